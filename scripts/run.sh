@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvellion and starts it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+build="$root/build/release"
+export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_BUILD_TESTS=OFF
+cmake --build "$build" --parallel "$(nproc)" --target orvellion
+exec "$build/src/app/orvellion" "$@"

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace orv {
+
+// The one error type of the application. Every case carries what the user
+// needs (usually a path or a detail text) and renders one user sentence.
+class OrvellionError : public std::exception {
+ public:
+  enum class Kind {
+    unsupportedFormat,
+    symlinkRefused,
+    hardlinkRefused,
+    iCloudNotMaterialized,
+    appleMusicManaged,
+    readOnlyVolume,
+    fileModifiedDuringWrite,
+    tagEngineFailure,
+    ioFailure,
+    journalUnavailable,
+    noBackupForUndo,
+    backupExpired,
+    noRoomForUndoCopy,
+    fileChangedSinceEdit,
+    undoIntegrityFailed,
+    fingerprintFailed,
+    unreadableAudio,
+    acoustIDLookupFailed,
+    noConfidentMatch,
+    musicBrainzLookupFailed,
+    discogsLookupFailed,
+    invalidAPIKey,
+    apiKeyMissing,
+    acoustIDRateLimited,
+    offline,
+    requestTimedOut,
+  };
+
+  static OrvellionError unsupportedFormat(std::string extension);
+  static OrvellionError symlinkRefused(std::string path);
+  static OrvellionError hardlinkRefused(std::string path, std::int64_t linkCount);
+  static OrvellionError iCloudNotMaterialized(std::string path);
+  static OrvellionError appleMusicManaged(std::string path);
+  static OrvellionError readOnlyVolume(std::string path);
+  static OrvellionError fileModifiedDuringWrite(std::string path);
+  static OrvellionError tagEngineFailure(std::string detail);
+  static OrvellionError ioFailure(std::string detail);
+  static OrvellionError journalUnavailable(std::string detail);
+  static OrvellionError noBackupForUndo(std::string path);
+  static OrvellionError backupExpired(std::string path);
+  static OrvellionError noRoomForUndoCopy(std::string path);
+  static OrvellionError fileChangedSinceEdit(std::string path);
+  static OrvellionError undoIntegrityFailed(std::string detail);
+  static OrvellionError fingerprintFailed(std::string detail);
+  static OrvellionError unreadableAudio(std::string message);
+  static OrvellionError acoustIDLookupFailed(std::optional<std::int64_t> code, std::string detail);
+  static OrvellionError noConfidentMatch(std::string detail);
+  static OrvellionError musicBrainzLookupFailed(std::string detail);
+  static OrvellionError discogsLookupFailed(std::string detail);
+  static OrvellionError invalidAPIKey();
+  static OrvellionError apiKeyMissing();
+  static OrvellionError acoustIDRateLimited();
+  static OrvellionError offline();
+  static OrvellionError requestTimedOut();
+
+  Kind kind() const { return kind_; }
+  // The path or detail text the case carries (empty for cases without one).
+  const std::string& text() const { return text_; }
+  std::int64_t linkCount() const { return number_.value_or(0); }
+  std::optional<std::int64_t> code() const { return number_; }
+
+  // The user sentence.
+  std::string message() const;
+  // The user sentence with `path` (as given and standardised) shown as `label`.
+  std::string message(const std::string& hidingPath, const std::string& as) const;
+  const char* what() const noexcept override { return what_.c_str(); }
+
+  friend bool operator==(const OrvellionError& a, const OrvellionError& b);
+
+ private:
+  OrvellionError(Kind kind, std::string text, std::optional<std::int64_t> number = std::nullopt);
+
+  Kind kind_;
+  std::string text_;
+  std::optional<std::int64_t> number_;  // link count or service status code
+  std::string what_;
+};
+
+}  // namespace orv
