@@ -15,10 +15,11 @@ Bytes::Bytes(const void* data, std::size_t size)
     : Bytes(std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(data),
                                       static_cast<const std::uint8_t*>(data) + size)) {}
 
-Bytes Bytes::fromString(std::string_view text) { return Bytes(text.data(), text.size()); }
+Bytes Bytes::fromString(std::string_view text) {
+  return Bytes(text.data(), text.size());
+}
 
-Bytes Bytes::adopt(std::shared_ptr<const void> owner, const std::uint8_t* data,
-                   std::size_t size) {
+Bytes Bytes::adopt(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size) {
   Bytes b;
   b.owner_ = std::move(owner);
   b.data_ = data;

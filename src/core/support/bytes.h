@@ -20,8 +20,7 @@ class Bytes {
   Bytes(const void* data, std::size_t size);
   static Bytes fromString(std::string_view text);
   // Wraps storage owned by `owner` without copying it.
-  static Bytes adopt(std::shared_ptr<const void> owner, const std::uint8_t* data,
-                     std::size_t size);
+  static Bytes adopt(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size);
 
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -30,9 +29,7 @@ class Bytes {
   std::uint8_t operator[](std::size_t i) const { return data_[i]; }
   const std::uint8_t* begin() const { return data_; }
   const std::uint8_t* end() const { return data_ + size_; }
-  std::string_view view() const {
-    return {reinterpret_cast<const char*>(data_), size_};
-  }
+  std::string_view view() const { return {reinterpret_cast<const char*>(data_), size_}; }
   std::vector<std::uint8_t> toVector() const { return {begin(), end()}; }
   // True when both buffers share the same storage (not only equal content).
   bool sharesStorageWith(const Bytes& other) const { return data_ == other.data_; }

@@ -33,7 +33,9 @@ Sha256::Sha256() : impl_(std::make_unique<Impl>()) {
   }
 }
 
-Sha256::~Sha256() { EVP_MD_CTX_free(impl_->ctx); }
+Sha256::~Sha256() {
+  EVP_MD_CTX_free(impl_->ctx);
+}
 
 void Sha256::update(const void* data, std::size_t size) {
   if (size > 0) EVP_DigestUpdate(impl_->ctx, data, size);
@@ -58,7 +60,9 @@ Digest sha256(std::span<const std::uint8_t> bytes) {
   return h.finish();
 }
 
-std::string sha256Hex(std::span<const std::uint8_t> bytes) { return hex(sha256(bytes)); }
+std::string sha256Hex(std::span<const std::uint8_t> bytes) {
+  return hex(sha256(bytes));
+}
 
 std::string sha256Hex(std::string_view bytes) {
   return sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));

@@ -21,7 +21,7 @@ struct Record {
 using Sink = std::function<void(const Record&)>;
 
 void info(std::string_view category, std::string_view message);   // default level
-void error(std::string_view category, std::string_view message);   // error level
+void error(std::string_view category, std::string_view message);  // error level
 void write(Level level, std::string_view category, std::string_view message);
 
 // Replaces the sink; an empty function restores standard error. Returns the

@@ -31,7 +31,8 @@ struct Utf8Matcher {
     UErrorCode status = U_ZERO_ERROR;
     ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     matcher.reset(pattern.matcher(status));
-    if (U_FAILURE(status) || !matcher) throw std::runtime_error("regular expression matcher failed");
+    if (U_FAILURE(status) || !matcher)
+      throw std::runtime_error("regular expression matcher failed");
     matcher->reset(ut);
   }
   ~Utf8Matcher() {

@@ -16,7 +16,7 @@ class Regex {
  public:
   struct Options {
     bool caseInsensitive = false;
-    bool multiline = false;            // ^ and $ match at line breaks
+    bool multiline = false;  // ^ and $ match at line breaks
     bool dotMatchesLineBreaks = false;
     bool allowCommentsAndWhitespace = false;
   };
@@ -41,8 +41,8 @@ class Regex {
   Regex(Regex&&) noexcept;
   Regex& operator=(Regex&&) noexcept;
 
-  bool search(std::string_view text) const;       // a match anywhere
-  bool fullMatch(std::string_view text) const;     // the whole text matches
+  bool search(std::string_view text) const;     // a match anywhere
+  bool fullMatch(std::string_view text) const;  // the whole text matches
   std::optional<Match> firstMatch(std::string_view text) const;
   std::vector<Match> allMatches(std::string_view text) const;
   // Replaces every match; `$1` style references are expanded (ICU template syntax).

@@ -40,7 +40,9 @@ char32_t widthFolded(char32_t c) {
   return c;
 }
 
-bool isHalfwidthForm(char32_t c) { return c >= 0xFF61 && c <= 0xFFEE; }
+bool isHalfwidthForm(char32_t c) {
+  return c >= 0xFF61 && c <= 0xFFEE;
+}
 
 }  // namespace
 
@@ -98,8 +100,8 @@ std::string trim(std::string_view s) {
     if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c))) break;
     end = prev;
   }
-  return std::string(s.substr(static_cast<std::size_t>(start),
-                              static_cast<std::size_t>(end - start)));
+  return std::string(
+      s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& s) {
@@ -220,13 +222,21 @@ bool hasNumericProperty(char32_t c) {
   return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-bool isLetter(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0; }
-bool isNumber(char32_t c) { return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0; }
-bool isLetterOrNumber(char32_t c) { return isLetter(c) || isNumber(c); }
+bool isLetter(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0;
+}
+bool isNumber(char32_t c) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+bool isLetterOrNumber(char32_t c) {
+  return isLetter(c) || isNumber(c);
+}
 bool isAlphanumeric(char32_t c) {
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & (U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK)) != 0;
 }
-bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool isAsciiDigit(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
 bool isPunctuation(char32_t c) {
   return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_P_MASK) != 0;
 }
@@ -240,8 +250,12 @@ char32_t firstScalar(std::string_view s) {
   return c < 0 ? U'\uFFFD' : static_cast<char32_t>(c);
 }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
-bool endsWith(std::string_view s, std::string_view suffix) { return s.ends_with(suffix); }
+bool startsWith(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix);
+}
+bool endsWith(std::string_view s, std::string_view suffix) {
+  return s.ends_with(suffix);
+}
 bool contains(std::string_view s, std::string_view part) {
   return s.find(part) != std::string_view::npos;
 }

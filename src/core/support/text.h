@@ -54,7 +54,7 @@ bool isNumber(char32_t c);            // general category N*
 bool isLetterOrNumber(char32_t c);    // L* or N*
 bool isAlphanumeric(char32_t c);      // L*, M* or N*
 bool isAsciiDigit(char32_t c);
-bool isPunctuation(char32_t c);       // general category P*
+bool isPunctuation(char32_t c);  // general category P*
 // The first code point of a character (or of a text), 0 for an empty text.
 char32_t firstScalar(std::string_view s);
 

@@ -36,7 +36,7 @@ std::uint32_t Artwork::beUInt32(const Bytes& d, std::size_t o) {
 }
 
 std::optional<std::pair<std::int64_t, std::int64_t>> Artwork::parseDimensions(const Bytes& d,
-                                                                             MIME mime) {
+                                                                              MIME mime) {
   switch (mime) {
     case MIME::gif:
     case MIME::unknown:
@@ -54,8 +54,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> Artwork::parseDimensions(co
   return std::nullopt;
 }
 
-std::optional<std::pair<std::int64_t, std::int64_t>> Artwork::parseJPEGDimensions(
-    const Bytes& d) {
+std::optional<std::pair<std::int64_t, std::int64_t>> Artwork::parseJPEGDimensions(const Bytes& d) {
   const std::size_t n = d.size();
   if (n < 12 || d[0] != 0xFF || d[1] != 0xD8) return std::nullopt;
   auto be16 = [&](std::size_t o) { return (std::size_t{d[o]} << 8) | std::size_t{d[o + 1]}; };
@@ -75,7 +74,7 @@ std::optional<std::pair<std::int64_t, std::int64_t>> Artwork::parseJPEGDimension
       const std::size_t w = be16(p + 7);
       if (w == 0 || h == 0) return std::nullopt;
       return std::pair<std::int64_t, std::int64_t>{static_cast<std::int64_t>(w),
-                                                  static_cast<std::int64_t>(h)};
+                                                   static_cast<std::int64_t>(h)};
     } else {
       const std::size_t len = be16(p + 2);
       if (len < 2) return std::nullopt;
@@ -105,16 +104,20 @@ bool Artwork::isUsableCover() const {
 
 bool operator==(const Artwork& a, const Artwork& b) {
   return a.mime == b.mime && a.pictureType == b.pictureType && a.pixelWidth == b.pixelWidth &&
-         a.pixelHeight == b.pixelHeight && a.sha256Hex == b.sha256Hex &&
-         a.hasImage == b.hasImage && a.data == b.data;
+         a.pixelHeight == b.pixelHeight && a.sha256Hex == b.sha256Hex && a.hasImage == b.hasImage &&
+         a.data == b.data;
 }
 
 const char* rawValue(Artwork::MIME mime) {
   switch (mime) {
-    case Artwork::MIME::jpeg: return "jpeg";
-    case Artwork::MIME::png: return "png";
-    case Artwork::MIME::gif: return "gif";
-    case Artwork::MIME::unknown: return "unknown";
+    case Artwork::MIME::jpeg:
+      return "jpeg";
+    case Artwork::MIME::png:
+      return "png";
+    case Artwork::MIME::gif:
+      return "gif";
+    case Artwork::MIME::unknown:
+      return "unknown";
   }
   return "unknown";
 }

@@ -52,7 +52,7 @@ struct Artwork {
 
   static MIME sniffMIME(const Bytes& data);
   static std::optional<std::pair<std::int64_t, std::int64_t>> parseDimensions(const Bytes& data,
-                                                                             MIME mime);
+                                                                              MIME mime);
   // Same picture with its bytes replaced when the new buffer has the same
   // length; nothing is derived again. Otherwise the picture unchanged.
   Artwork withBytes(const Bytes& bytes) const;
@@ -72,6 +72,8 @@ const char* rawValue(Artwork::MIME mime);
 std::optional<Artwork::MIME> mimeFromRaw(std::string_view raw);
 // A raw value above 20 is no picture type.
 std::optional<Artwork::PictureType> pictureTypeFromRaw(int raw);
-inline int rawValue(Artwork::PictureType type) { return static_cast<int>(type); }
+inline int rawValue(Artwork::PictureType type) {
+  return static_cast<int>(type);
+}
 
 }  // namespace orv

@@ -13,9 +13,9 @@ OrvellionError::OrvellionError(Kind kind, std::string text, std::optional<std::i
   what_ = message();
 }
 
-#define ORV_TEXT_CASE(name)                                     \
-  OrvellionError OrvellionError::name(std::string value) {      \
-    return OrvellionError(Kind::name, std::move(value));        \
+#define ORV_TEXT_CASE(name)                                \
+  OrvellionError OrvellionError::name(std::string value) { \
+    return OrvellionError(Kind::name, std::move(value));   \
   }
 ORV_TEXT_CASE(unsupportedFormat)
 ORV_TEXT_CASE(symlinkRefused)
@@ -45,12 +45,18 @@ OrvellionError OrvellionError::acoustIDLookupFailed(std::optional<std::int64_t> 
                                                     std::string detail) {
   return OrvellionError(Kind::acoustIDLookupFailed, std::move(detail), code);
 }
-OrvellionError OrvellionError::invalidAPIKey() { return OrvellionError(Kind::invalidAPIKey, {}); }
-OrvellionError OrvellionError::apiKeyMissing() { return OrvellionError(Kind::apiKeyMissing, {}); }
+OrvellionError OrvellionError::invalidAPIKey() {
+  return OrvellionError(Kind::invalidAPIKey, {});
+}
+OrvellionError OrvellionError::apiKeyMissing() {
+  return OrvellionError(Kind::apiKeyMissing, {});
+}
 OrvellionError OrvellionError::acoustIDRateLimited() {
   return OrvellionError(Kind::acoustIDRateLimited, {});
 }
-OrvellionError OrvellionError::offline() { return OrvellionError(Kind::offline, {}); }
+OrvellionError OrvellionError::offline() {
+  return OrvellionError(Kind::offline, {});
+}
 OrvellionError OrvellionError::requestTimedOut() {
   return OrvellionError(Kind::requestTimedOut, {});
 }
@@ -58,7 +64,8 @@ OrvellionError OrvellionError::requestTimedOut() {
 std::string OrvellionError::message() const {
   const std::string& t = text_;
   switch (kind_) {
-    case Kind::unsupportedFormat: return "Unsupported file type: ." + t;
+    case Kind::unsupportedFormat:
+      return "Unsupported file type: ." + t;
     case Kind::symlinkRefused:
       return "Skipped a symbolic link (editing it could replace the link instead of the file): " +
              t;
@@ -68,14 +75,17 @@ std::string OrvellionError::message() const {
     case Kind::iCloudNotMaterialized:
       return "Skipped an iCloud file that isn't fully downloaded yet: " + t;
     case Kind::appleMusicManaged:
-      return "This file is in an Apple Music managed library; iCloud sync may revert changes: " +
-             t;
-    case Kind::readOnlyVolume: return "The disk is read-only: " + t;
+      return "This file is in an Apple Music managed library; iCloud sync may revert changes: " + t;
+    case Kind::readOnlyVolume:
+      return "The disk is read-only: " + t;
     case Kind::fileModifiedDuringWrite:
       return "The file changed on disk while Orvellion was editing it; nothing was written: " + t;
-    case Kind::tagEngineFailure: return "Could not read or write tags: " + t;
-    case Kind::ioFailure: return "File operation failed: " + t;
-    case Kind::journalUnavailable: return "The undo history is unavailable: " + t;
+    case Kind::tagEngineFailure:
+      return "Could not read or write tags: " + t;
+    case Kind::ioFailure:
+      return "File operation failed: " + t;
+    case Kind::journalUnavailable:
+      return "The undo history is unavailable: " + t;
     case Kind::noBackupForUndo:
       return "This change can't be undone because no backup of the original was kept: " + t;
     case Kind::backupExpired:
@@ -89,14 +99,19 @@ std::string OrvellionError::message() const {
              t;
     case Kind::undoIntegrityFailed:
       return "Undo could not be completed safely and was aborted: " + t;
-    case Kind::fingerprintFailed: return "Could not fingerprint this track: " + t;
-    case Kind::unreadableAudio: return t;
+    case Kind::fingerprintFailed:
+      return "Could not fingerprint this track: " + t;
+    case Kind::unreadableAudio:
+      return t;
     case Kind::acoustIDLookupFailed:
       if (number_) return "AcoustID lookup failed (error " + numbers::format(*number_) + "): " + t;
       return "AcoustID lookup failed: " + t;
-    case Kind::noConfidentMatch: return "No confident match was found for this track: " + t;
-    case Kind::musicBrainzLookupFailed: return "MusicBrainz search failed: " + t;
-    case Kind::discogsLookupFailed: return "Discogs search failed: " + t;
+    case Kind::noConfidentMatch:
+      return "No confident match was found for this track: " + t;
+    case Kind::musicBrainzLookupFailed:
+      return "MusicBrainz search failed: " + t;
+    case Kind::discogsLookupFailed:
+      return "Discogs search failed: " + t;
     case Kind::invalidAPIKey:
       return "Orvellion's AcoustID key was rejected; fingerprint lookup is unavailable.";
     case Kind::apiKeyMissing:

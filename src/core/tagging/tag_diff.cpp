@@ -3,31 +3,46 @@
 namespace orv {
 
 const std::array<TagDiff::Field, 15>& TagDiff::allFields() {
-  static const std::array<Field, 15> kAll{
-      Field::title,       Field::artist,     Field::album,      Field::albumArtist,
-      Field::composer,    Field::genre,      Field::releaseDate, Field::year,
-      Field::trackNumber, Field::trackTotal, Field::discNumber, Field::discTotal,
-      Field::compilation, Field::comment,    Field::artwork};
+  static const std::array<Field, 15> kAll{Field::title,       Field::artist,     Field::album,
+                                          Field::albumArtist, Field::composer,   Field::genre,
+                                          Field::releaseDate, Field::year,       Field::trackNumber,
+                                          Field::trackTotal,  Field::discNumber, Field::discTotal,
+                                          Field::compilation, Field::comment,    Field::artwork};
   return kAll;
 }
 
 std::string_view TagDiff::rawValue(Field f) {
   switch (f) {
-    case Field::title: return "title";
-    case Field::artist: return "artist";
-    case Field::album: return "album";
-    case Field::albumArtist: return "albumArtist";
-    case Field::composer: return "composer";
-    case Field::genre: return "genre";
-    case Field::releaseDate: return "releaseDate";
-    case Field::year: return "year";
-    case Field::trackNumber: return "trackNumber";
-    case Field::trackTotal: return "trackTotal";
-    case Field::discNumber: return "discNumber";
-    case Field::discTotal: return "discTotal";
-    case Field::compilation: return "compilation";
-    case Field::comment: return "comment";
-    case Field::artwork: return "artwork";
+    case Field::title:
+      return "title";
+    case Field::artist:
+      return "artist";
+    case Field::album:
+      return "album";
+    case Field::albumArtist:
+      return "albumArtist";
+    case Field::composer:
+      return "composer";
+    case Field::genre:
+      return "genre";
+    case Field::releaseDate:
+      return "releaseDate";
+    case Field::year:
+      return "year";
+    case Field::trackNumber:
+      return "trackNumber";
+    case Field::trackTotal:
+      return "trackTotal";
+    case Field::discNumber:
+      return "discNumber";
+    case Field::discTotal:
+      return "discTotal";
+    case Field::compilation:
+      return "compilation";
+    case Field::comment:
+      return "comment";
+    case Field::artwork:
+      return "artwork";
   }
   return {};
 }

@@ -13,11 +13,16 @@ const std::array<TagEdits::Field, 5>& TagEdits::allFields() {
 
 std::string_view TagEdits::rawValue(Field f) {
   switch (f) {
-    case Field::title: return "Title";
-    case Field::artist: return "Artist";
-    case Field::album: return "Album";
-    case Field::year: return "Year";
-    case Field::genre: return "Genre";
+    case Field::title:
+      return "Title";
+    case Field::artist:
+      return "Artist";
+    case Field::album:
+      return "Album";
+    case Field::year:
+      return "Year";
+    case Field::genre:
+      return "Genre";
   }
   return {};
 }
@@ -31,11 +36,16 @@ std::optional<TagEdits::Field> TagEdits::fieldFromRaw(std::string_view raw) {
 
 std::optional<std::string>& TagEdits::operator[](Field f) {
   switch (f) {
-    case Field::title: return title;
-    case Field::artist: return artist;
-    case Field::album: return album;
-    case Field::year: return year;
-    case Field::genre: return genre;
+    case Field::title:
+      return title;
+    case Field::artist:
+      return artist;
+    case Field::album:
+      return album;
+    case Field::year:
+      return year;
+    case Field::genre:
+      return genre;
   }
   return title;
 }
@@ -55,10 +65,14 @@ std::optional<std::int64_t> shownYear(const TagSet& t) {
 
 std::string TagEdits::shown(Field f, const TagSet& in) {
   switch (f) {
-    case Field::title: return in.title.value_or("");
-    case Field::artist: return in.artist.value_or("");
-    case Field::album: return in.album.value_or("");
-    case Field::genre: return in.genre.value_or("");
+    case Field::title:
+      return in.title.value_or("");
+    case Field::artist:
+      return in.artist.value_or("");
+    case Field::album:
+      return in.album.value_or("");
+    case Field::genre:
+      return in.genre.value_or("");
     case Field::year: {
       auto y = shownYear(in);
       return y ? numbers::format(*y) : std::string();

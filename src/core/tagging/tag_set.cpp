@@ -81,7 +81,7 @@ TagSet normalized(const TagSet& tags) {
 namespace AudioFormats {
 
 const std::set<std::string>& supportedExtensions() {
-  static const std::set<std::string> kExtensions{"mp3", "m4a",  "flac", "wav",
+  static const std::set<std::string> kExtensions{"mp3",  "m4a", "flac", "wav",
                                                  "wave", "aif", "aiff", "aifc"};
   return kExtensions;
 }

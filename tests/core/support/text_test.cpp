@@ -14,18 +14,21 @@ TEST(Text, TrimsTheUnicodeWhiteSpaceAndLineBreakClass) {
 }
 
 TEST(Text, CountsUserPerceivedCharacters) {
-  struct Case { const char* text; std::size_t count; };
+  struct Case {
+    const char* text;
+    std::size_t count;
+  };
   const Case cases[] = {
       {"", 0},
       {"abc", 3},
-      {"e\u0301", 1},                                   // decomposed accent
-      {"\u00E9", 1},                                    // composed accent
-      {"a\u0301\u0316\u0330", 1},                       // several combining marks
+      {"e\u0301", 1},                                     // decomposed accent
+      {"\u00E9", 1},                                      // composed accent
+      {"a\u0301\u0316\u0330", 1},                         // several combining marks
       {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},  // family emoji sequence
-      {"\U0001F1EB\U0001F1F7", 1},                      // flag (regional indicators)
-      {"\U0001F44D\U0001F3FD", 1},                      // emoji with skin tone
+      {"\U0001F1EB\U0001F1F7", 1},                        // flag (regional indicators)
+      {"\U0001F44D\U0001F3FD", 1},                        // emoji with skin tone
       {"\r\n", 1},
-      {"\u0928\u093F", 1},                              // Devanagari with vowel sign
+      {"\u0928\u093F", 1},  // Devanagari with vowel sign
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text::characterCount(c.text), c.count) << c.text;
@@ -67,7 +70,9 @@ TEST(Text, NumericPropertyCoversEveryNumberCharacter) {
 }
 
 TEST(Text, InvalidUtf8IsReadWithReplacementCharacters) {
-  EXPECT_EQ(text::toUtf32("a\xFF" "b"), std::u32string(U"a\uFFFDb"));
+  EXPECT_EQ(text::toUtf32("a\xFF"
+                          "b"),
+            std::u32string(U"a\uFFFDb"));
   EXPECT_EQ(text::trim(" \xC3 "), "\xC3");
 }
 
