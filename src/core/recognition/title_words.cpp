@@ -1,0 +1,48 @@
+#include "recognition/title_words.h"
+
+#include "matching/candidate_selection.h"
+#include "support/regex.h"
+#include "support/text.h"
+
+namespace orv::ShazamPrimaryRules {
+namespace {
+
+const Regex& featuringTail() {
+  static const Regex regex("\\s+(?:feat\\.?|ft\\.|featuring)\\s+\\S.*$",
+                           Regex::Options{.caseInsensitive = true});
+  return regex;
+}
+
+const Regex& whiteSpaceRun() {
+  static const Regex regex("\\s+");
+  return regex;
+}
+
+}  // namespace
+
+std::set<std::string> titleWords(const std::optional<std::string>& title) {
+  if (!title) return {};
+  const std::string trimmed = text::trim(*title);
+  if (trimmed.empty()) return {};
+  std::string cleaned = CandidateSelection::stripParentheticals(trimmed);
+  cleaned = featuringTail().replaceAll(cleaned, "");
+  cleaned = text::trim(whiteSpaceRun().replaceAll(cleaned, " "));
+  if (cleaned.empty()) cleaned = trimmed;
+  const std::string folded =
+      text::fold(cleaned, {.caseInsensitive = true, .diacriticInsensitive = true});
+
+  std::set<std::string> words;
+  std::string word;
+  for (const std::string& ch : text::characters(folded)) {
+    if (text::isLetterOrNumber(text::firstScalar(ch))) {
+      word += ch;
+    } else if (!word.empty()) {
+      words.insert(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) words.insert(std::move(word));
+  return words;
+}
+
+}  // namespace orv::ShazamPrimaryRules
