@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orv::test {
+
+// A loopback HTTP server for web tests: listens on 127.0.0.1 at a free port
+// from construction to destruction (or stop()). Paths get canned replies,
+// either one reply for every request or a script of replies in turn; every
+// request is logged with the time it arrived. Requests for a path without a
+// reply get 404.
+class HttpTestServer {
+ public:
+  struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "application/json";
+    std::vector<std::pair<std::string, std::string>> headers;
+    double delay = 0;   // seconds before the reply goes out
+    bool drop = false;  // the connection closes after the headers, before the body
+
+    static Reply ok(std::string body) { return withStatus(200, std::move(body)); }
+    static Reply withStatus(int status, std::string body = {}) {
+      Reply reply;
+      reply.status = status;
+      reply.body = std::move(body);
+      return reply;
+    }
+    Reply&& header(std::string name, std::string value) && {
+      headers.emplace_back(std::move(name), std::move(value));
+      return std::move(*this);
+    }
+    Reply&& after(double seconds) && {
+      delay = seconds;
+      return std::move(*this);
+    }
+    static Reply dropped() {
+      Reply reply;
+      reply.drop = true;
+      return reply;
+    }
+  };
+
+  struct Request {
+    std::string path;    // without the query
+    std::string target;  // as sent: path and query
+    std::vector<std::pair<std::string, std::string>> headers;
+    double time = 0;  // seconds since the server started, on a monotonic clock
+    std::optional<std::string> header(std::string_view name) const;
+  };
+
+  HttpTestServer();
+  ~HttpTestServer();
+  HttpTestServer(const HttpTestServer&) = delete;
+  HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+  int port() const;
+  // "http://127.0.0.1:<port>" followed by `pathAndQuery` (which starts with "/").
+  std::string url(std::string_view pathAndQuery) const;
+
+  // Every request for `path` gets `reply`.
+  void route(const std::string& path, Reply reply);
+  // Requests for `path` get the replies in turn; the last one repeats.
+  void script(const std::string& path, std::vector<Reply> replies);
+  // Requests for `path` are sent on to `location`.
+  void redirect(const std::string& path, const std::string& location, int status = 302);
+
+  // While held, requests are logged on arrival and then wait, unanswered,
+  // until release() (or stop()).
+  void hold();
+  void release();
+
+  std::vector<Request> requests() const;
+  std::vector<Request> requests(const std::string& path) const;
+  // Waits until at least `count` requests for `path` arrived; false when that
+  // did not happen within `timeout` seconds.
+  bool waitForRequests(const std::string& path, std::size_t count, double timeout = 10) const;
+
+  // Stops listening and ends pending delays and holds. Called by the destructor.
+  void stop();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+// A port on 127.0.0.1 where nothing listens (bound once, then closed).
+int closedLoopbackPort();
+
+}  // namespace orv::test
