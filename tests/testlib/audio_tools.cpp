@@ -1,0 +1,199 @@
+#include "testlib/audio_tools.h"
+
+#include <cctype>
+#include <cstdint>
+#include <sstream>
+
+#include "testlib/temp_dir.h"
+
+namespace orv::test {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+const char* kMutagenScript = R"PY(
+import sys, hashlib, mutagen
+from mutagen.id3 import ID3
+from mutagen.mp4 import MP4Tags
+from mutagen._vorbis import VCommentDict
+path, raw = sys.argv[1], sys.argv[2] == "1"
+out = []
+def put(k, v): out.append(k + "\t" + str(v).replace("\n", "\\n"))
+f = mutagen.File(path)
+tags = f.tags if f is not None else None
+if raw and isinstance(tags, ID3) and path.endswith(".mp3"):
+    tags = ID3(path, translate=False)
+if isinstance(tags, ID3):
+    put("id3version", "%d.%d" % tags.version[:2])
+    names = {"TIT2": "title", "TPE1": "artist", "TALB": "album", "TPE2": "albumartist",
+             "TCOM": "composer", "TCON": "genre", "TDRC": "date", "TRCK": "track",
+             "TPOS": "disc", "TCMP": "compilation"}
+    for fid, key in names.items():
+        if fid in tags:
+            put(key, "; ".join(str(x) for x in tags[fid].text))
+    for c in tags.getall("COMM"):
+        if c.desc == "":
+            put("comment", "; ".join(c.text))
+    for p in tags.getall("APIC"):
+        put("picture", "%d %s" % (int(p.type), hashlib.sha256(p.data).hexdigest()))
+    if raw:
+        for key in tags.keys():
+            put("frame", key.split(":")[0])
+elif isinstance(tags, MP4Tags):
+    names = {"\xa9nam": "title", "\xa9ART": "artist", "\xa9alb": "album", "aART": "albumartist",
+             "\xa9wrt": "composer", "\xa9gen": "genre", "\xa9day": "date", "\xa9cmt": "comment"}
+    for k, key in names.items():
+        if k in tags:
+            put(key, "; ".join(tags[k]))
+    for k, key in (("trkn", "track"), ("disk", "disc")):
+        if k in tags:
+            n, t = tags[k][0]
+            put(key, "%d/%d" % (n, t) if t else "%d" % n)
+    if "cpil" in tags:
+        put("compilation", "1" if tags["cpil"] else "0")
+    for c in tags.get("covr", []):
+        put("picture", "3 " + hashlib.sha256(bytes(c)).hexdigest())
+elif isinstance(tags, VCommentDict):
+    for key in ("title", "artist", "album", "albumartist", "composer", "genre", "date",
+                "comment", "compilation"):
+        if key in tags:
+            put(key, "; ".join(tags[key]))
+    for key, total in (("tracknumber", "tracktotal"), ("discnumber", "disctotal")):
+        if key in tags:
+            v = tags[key][0]
+            if total in tags:
+                v += "/" + tags[total][0]
+            put("track" if key == "tracknumber" else "disc", v)
+    for p in getattr(f, "pictures", []):
+        put("picture", "%d %s" % (int(p.type), hashlib.sha256(p.data).hexdigest()))
+sys.stdout.write("\n".join(out) + "\n")
+)PY";
+
+const char* kSetFramesScript = R"PY(
+import sys, mutagen
+from mutagen import id3
+f = mutagen.File(sys.argv[1])
+if f.tags is None:
+    f.add_tags()
+args = sys.argv[2:]
+for i in range(0, len(args), 2):
+    fid, value = args[i], args[i + 1]
+    f.tags.delall(fid)
+    f.tags.add(getattr(id3, fid)(encoding=3, text=[value]))
+f.save(v2_version=3) if sys.argv[1].endswith(".mp3") else f.save()
+)PY";
+
+const char* kPictureScript = R"PY(
+import sys, os
+from PIL import Image
+fmt, w, h, path = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4]
+mode = "RGBA" if fmt == "png" else "RGB"
+im = Image.frombytes(mode, (w, h), os.urandom(w * h * len(mode)))
+im.save(path, "JPEG" if fmt == "jpeg" else "PNG", quality=95)
+)PY";
+
+std::vector<std::string> lines(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool makeAudioFile(const std::string& path) {
+  const std::string ext = path.substr(path.find_last_of('.') + 1);
+  std::vector<std::string> argv{"ffmpeg",
+                                "-v",
+                                "error",
+                                "-nostdin",
+                                "-y",
+                                "-f",
+                                "lavfi",
+                                "-i",
+                                "sine=frequency=440:duration=1",
+                                "-ac",
+                                "1",
+                                "-ar",
+                                "22050",
+                                "-map_metadata",
+                                "-1",
+                                "-fflags",
+                                "+bitexact"};
+  if (ext == "mp3") argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "32k"});
+  if (ext == "m4a") argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "32k"});
+  if (ext == "aiff") argv.insert(argv.end(), {"-write_id3v2", "0"});
+  argv.push_back(path);
+  return runProgram(argv) == 0;
+}
+
+std::string audioStreamMd5(const std::string& path) {
+  std::string out;
+  if (runProgram({"ffmpeg", "-v", "error", "-nostdin", "-i", path, "-map", "0:a", "-c", "copy",
+                  "-f", "md5", "-"},
+                 &out) != 0) {
+    return {};
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+std::map<std::string, std::vector<std::string>> mutagenTags(const std::string& path, bool rawID3) {
+  std::string out;
+  std::map<std::string, std::vector<std::string>> tags;
+  if (runProgram({kPython, "-c", kMutagenScript, path, rawID3 ? "1" : "0"}, &out) != 0) {
+    tags["error"].push_back("mutagen failed");
+    return tags;
+  }
+  for (const std::string& line : lines(out)) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) continue;
+    tags[line.substr(0, tab)].push_back(line.substr(tab + 1));
+  }
+  return tags;
+}
+
+std::map<std::string, std::string> ffprobeTags(const std::string& path) {
+  std::string out;
+  std::map<std::string, std::string> tags;
+  if (runProgram({"ffprobe", "-v", "error", "-show_entries", "format_tags", "-of",
+                  "default=noprint_wrappers=1", path},
+                 &out) != 0) {
+    return tags;
+  }
+  for (const std::string& line : lines(out)) {
+    if (line.rfind("TAG:", 0) != 0) continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = line.substr(4, eq - 4);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    tags[key] = line.substr(eq + 1);
+  }
+  return tags;
+}
+
+bool setID3Frames(const std::string& path,
+                  const std::vector<std::pair<std::string, std::string>>& frames) {
+  std::vector<std::string> argv{kPython, "-c", kSetFramesScript, path};
+  for (const auto& [id, value] : frames) {
+    argv.push_back(id);
+    argv.push_back(value);
+  }
+  return runProgram(argv) == 0;
+}
+
+std::vector<std::uint8_t> makeNoisePicture(const std::string& format, int width, int height,
+                                           const std::string& workFolder) {
+  const std::string path =
+      workFolder + "/noise-" + std::to_string(width) + "x" + std::to_string(height) + "." + format;
+  if (runProgram({kPython, "-c", kPictureScript, format, std::to_string(width),
+                  std::to_string(height), path}) != 0) {
+    return {};
+  }
+  return readFile(path);
+}
+
+}  // namespace orv::test

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Real audio files made with ffmpeg at test time, and independent readers of
+// their tags (python3-mutagen, ffprobe) and of their audio stream.
+namespace orv::test {
+
+// One second of a sine tone in the format named by the extension of `path`
+// ("mp3", "m4a", "flac", "wav", "aiff"), without tags. False when ffmpeg fails.
+bool makeAudioFile(const std::string& path);
+
+// The MD5 of the file's audio stream as ffmpeg copies it out (tags are not
+// part of it); empty on failure.
+std::string audioStreamMd5(const std::string& path);
+
+// The tags python3-mutagen reads, as key and values: "title", "artist",
+// "album", "albumartist", "composer", "genre", "date", "track" ("3/12" or
+// "3"), "disc", "compilation" ("1"/"0"), "comment", "picture" (one value per
+// picture: "<type> <sha256>", in stored order) and, for ID3 tags,
+// "id3version" ("2.3", "2.4"). With `rawID3`, ID3 frames are listed as
+// stored, without mutagen's update to version 2.4: "frame:TYER", ...
+std::map<std::string, std::vector<std::string>> mutagenTags(const std::string& path,
+                                                            bool rawID3 = false);
+
+// The format tags ffprobe reads, keys lower-cased.
+std::map<std::string, std::string> ffprobeTags(const std::string& path);
+
+// Writes raw ID3 text frames into an MP3/WAV/AIFF file with mutagen
+// ({"TRCK", "0"}, {"TCMP", "1"}, ...), keeping the other frames. False on failure.
+bool setID3Frames(const std::string& path,
+                  const std::vector<std::pair<std::string, std::string>>& frames);
+
+// Pictures made with python3-pil: a JPEG or PNG of the given size filled with
+// noise (so it does not compress well). Empty on failure.
+std::vector<std::uint8_t> makeNoisePicture(const std::string& format, int width, int height,
+                                           const std::string& workFolder);
+
+}  // namespace orv::test
