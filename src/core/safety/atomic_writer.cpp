@@ -1,0 +1,277 @@
+#include "safety/atomic_writer.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <memory>
+
+#include "safety/file_identity_reader.h"
+#include "safety/path_parts.h"
+#include "safety/platform_error.h"
+#include "safety/uuid.h"
+#include "support/hashing.h"
+
+namespace orv::AtomicWriter {
+
+namespace {
+
+constexpr std::string_view kTempMarker = ".orvellion-";
+constexpr std::size_t kBlockSize = 1 << 20;
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and answers the error number of close, 0 when it went well.
+  int close() {
+    int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int openRetrying(const char* path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Copies the content of `from` into the new file `to` (which must not exist)
+// with the permission bits `mode`, and answers the SHA-256 of exactly the
+// bytes copied, taken in the same pass. Each block is handed to the device as
+// soon as it is written, so that the later flush has little left to wait for.
+// Sets `created` once `to` exists.
+std::string copyContentHashing(const std::string& from, const std::string& to, mode_t mode,
+                               bool& created) {
+  Descriptor in(openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.get() < 0) throwPlatformError(errno, "cannot open " + from);
+  Descriptor out(openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (out.get() < 0) throwPlatformError(errno, "cannot create " + to);
+  created = true;
+
+  Hashing::Sha256 hash;
+  std::vector<char> buffer(kBlockSize);
+  off_t offset = 0;
+  for (;;) {
+    ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwPlatformError(errno, "cannot read " + from);
+    }
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        throwPlatformError(errno, "cannot write " + to);
+      }
+      done += w;
+    }
+    // Only a hint to start writing back; the flush before the swap is what counts.
+    (void)::sync_file_range(out.get(), offset, n, SYNC_FILE_RANGE_WRITE);
+    offset += n;
+    hash.update(buffer.data(), static_cast<std::size_t>(n));
+  }
+  if (::fchmod(out.get(), mode) != 0) throwPlatformError(errno, "cannot set permissions of " + to);
+  if (int error = out.close()) throwPlatformError(error, "cannot write " + to);
+  return hash.finishHex();
+}
+
+// Gives the copy the owner and group of the file where the system allows it,
+// and then the file's permission bits (changing the owner may clear some).
+void takeOwnershipAndMode(const std::string& temp, const FileIdentity& original) {
+  struct stat st {};
+  if (::lstat(temp.c_str(), &st) != 0) {
+    int error = errno;
+    throw OrvellionError::ioFailure("stat failed for " + temp + ": " + errnoText(error));
+  }
+  if (st.st_uid != original.uid || st.st_gid != original.gid) {
+    if (::lchown(temp.c_str(), original.uid, original.gid) != 0) {
+      // Not allowed to give the file away: keep at least its group when we may.
+      (void)::lchown(temp.c_str(), static_cast<uid_t>(-1), original.gid);
+    }
+  }
+  if (::chmod(temp.c_str(), original.mode) != 0) {
+    int error = errno;
+    throw OrvellionError::ioFailure("chmod failed for " + temp + ": " + errnoText(error));
+  }
+}
+
+bool isSymbolicLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Removes the hidden copy when the write ends early.
+class TempGuard {
+ public:
+  explicit TempGuard(std::string path) : path_(std::move(path)) {}
+  ~TempGuard() {
+    if (armed_) (void)::unlink(path_.c_str());
+  }
+  TempGuard(const TempGuard&) = delete;
+  TempGuard& operator=(const TempGuard&) = delete;
+  void arm() { armed_ = true; }
+  void disarm() { armed_ = false; }
+
+ private:
+  std::string path_;
+  bool armed_ = false;
+};
+
+}  // namespace
+
+const std::vector<std::string>& strippedXattrs() {
+  static const std::vector<std::string> kNames = {"com.apple.quarantine"};
+  return kNames;
+}
+
+std::string tempName(std::string_view fileName, std::string_view uuid) {
+  std::string name = ".";
+  name += fileName;
+  name += kTempMarker;
+  name += uuid;
+  std::string extension = PathParts::pathExtension(fileName);
+  if (!extension.empty()) name += "." + extension;
+  return name;
+}
+
+void write(const std::string& path, bool preserveOriginalXattrs,
+           const BeforeStateHook& beforeStateHook, const AfterEditHook& afterEditHook,
+           const Edit& edit, const Flush& flush) {
+  // 1. Links are refused before anything exists.
+  if (isSymbolicLink(path)) throw OrvellionError::symlinkRefused(path);
+  if (std::int64_t links = FileIdentityReader::linkCount(path); links >= 2) {
+    throw OrvellionError::hardlinkRefused(path, links);
+  }
+
+  // 2. The file as it is now. Its digest is taken while it is copied (step 5):
+  // the digest then describes exactly the bytes in the copy, and the re-check
+  // before the swap proves the file still holds them.
+  FileIdentity identity = FileIdentityReader::identity(path);
+  Xattrs xattrs = FileIdentityReader::listXattrs(path);
+
+  // 3-5. The hidden copy beside it; removed again on every failure from here on.
+  const std::string folder = PathParts::parentFolder(path);
+  const std::string temp =
+      PathParts::join(folder, tempName(PathParts::fileName(path), Uuid::random()));
+  TempGuard guard(temp);
+  bool created = false;
+  std::string digest;
+  try {
+    digest = copyContentHashing(path, temp, identity.mode, created);
+  } catch (...) {
+    if (created) guard.arm();
+    throw;
+  }
+  guard.arm();
+
+  // 6. The caller records the state before the edit.
+  if (beforeStateHook) beforeStateHook(BeforeState{path, temp, identity, digest, xattrs});
+
+  // 7. The edit.
+  try {
+    edit(temp);
+  } catch (const OrvellionError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw OrvellionError::tagEngineFailure(e.what());
+  } catch (...) {
+    throw OrvellionError::tagEngineFailure("unknown failure");
+  }
+
+  // 8. Attributes, owner, group and permission bits of the original.
+  if (preserveOriginalXattrs) {
+    Xattrs carried = xattrs;
+    for (const auto& name : strippedXattrs()) carried.erase(name);
+    FileIdentityReader::setXattrs(carried, temp);
+    for (const auto& name : strippedXattrs()) ExtendedAttributes::remove(name, temp);
+  }
+  takeOwnershipAndMode(temp, identity);
+
+  // 9. The edited copy goes to the device before anything depends on it.
+  flush(temp);
+
+  // 10. The caller records that the edit is done.
+  if (afterEditHook) afterEditHook(temp);
+
+  // 11. The file must still be the one that was copied.
+  std::string digestNow = FileIdentityReader::sha256Hex(path);
+  FileIdentity identityNow = FileIdentityReader::identity(path);
+  if (std::int64_t links = FileIdentityReader::linkCount(path); links >= 2) {
+    throw OrvellionError::hardlinkRefused(path, links);
+  }
+  if (digestNow != digest || identityNow.inode != identity.inode) {
+    throw OrvellionError::fileModifiedDuringWrite(path);
+  }
+
+  // 12. The swap: the name moves to the new content in one step.
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    throw OrvellionError::ioFailure("atomic replace failed for " + path + ": " + errnoText(error));
+  }
+  guard.disarm();
+
+  // 13. The folder entry goes to the device too.
+  try {
+    flush(folder);
+  } catch (const OrvellionError& e) {
+    throw SwapNotDurable(e);
+  } catch (const std::exception& e) {
+    throw SwapNotDurable(OrvellionError::ioFailure(e.what()));
+  }
+}
+
+bool isOwnTemp(std::string_view candidate, std::string_view fileName) {
+  std::string prefix = ".";
+  prefix += fileName;
+  prefix += kTempMarker;
+  if (candidate.substr(0, prefix.size()) != prefix) return false;
+  std::string_view rest = candidate.substr(prefix.size());
+  std::string extension = PathParts::pathExtension(fileName);
+  if (!extension.empty()) {
+    std::string suffix = "." + extension;
+    if (rest.size() >= suffix.size() && rest.substr(rest.size() - suffix.size()) == suffix) {
+      rest.remove_suffix(suffix.size());
+    }
+  }
+  return Uuid::isValid(rest);
+}
+
+std::vector<std::string> removeLeftoverTemps(const std::string& path) noexcept {
+  std::vector<std::string> removed;
+  try {
+    const std::string folder = PathParts::parentFolder(path);
+    const std::string fileName = PathParts::fileName(path);
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return removed;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir.get())) names.emplace_back(entry->d_name);
+    for (const auto& name : names) {
+      if (!isOwnTemp(name, fileName)) continue;
+      std::string entryPath = PathParts::join(folder, name);
+      struct stat st {};
+      if (::lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      if (::unlink(entryPath.c_str()) == 0) removed.push_back(name);
+    }
+  } catch (...) {
+    // Out of memory while listing: answer what was removed so far.
+  }
+  return removed;
+}
+
+}  // namespace orv::AtomicWriter

@@ -1,0 +1,370 @@
+#include "safety/atomic_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <thread>
+
+#include "safety/file_identity_reader.h"
+#include "safety/path_parts.h"
+#include "support/hashing.h"
+#include "testlib/private_mount.h"
+#include "testlib/temp_dir.h"
+
+namespace orv {
+namespace {
+
+using test::TempDir;
+
+std::set<std::string> namesIn(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string contentOf(const std::string& path) {
+  auto bytes = test::readFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+AtomicWriter::Edit writing(std::string content) {
+  return [content](const std::string& temp) { test::writeFile(temp, content); };
+}
+
+TEST(AtomicWriter, SwapsInTheEditedCopyAndKeepsWhatTheUserHad) {
+  TempDir dir;
+  std::string path = dir.file("Song.mp3");
+  test::writeFile(path, "old content");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  bool canChown = ::chown(path.c_str(), 1234, 5678) == 0;
+  FileIdentityReader::setXattrs({{"user.rating", {'5'}}, {"user.empty", {}}}, path);
+  FileIdentity before = FileIdentityReader::identity(path);
+
+  std::vector<std::string> calls;
+  AtomicWriter::BeforeState seen;
+  AtomicWriter::write(
+      path, true,
+      [&](const AtomicWriter::BeforeState& state) {
+        calls.push_back("before");
+        seen = state;
+        EXPECT_EQ(contentOf(state.tempURL), "old content");
+      },
+      [&](const std::string& temp) {
+        calls.push_back("after");
+        EXPECT_EQ(temp, seen.tempURL);
+        EXPECT_EQ(contentOf(path), "old content");  // not swapped yet
+      },
+      [&](const std::string& temp) {
+        calls.push_back("edit");
+        test::writeFile(temp, "new content");
+      });
+
+  EXPECT_EQ(calls, (std::vector<std::string>{"before", "edit", "after"}));
+  EXPECT_EQ(seen.url, path);
+  EXPECT_EQ(PathParts::parentFolder(seen.tempURL), dir.path());
+  EXPECT_TRUE(AtomicWriter::isOwnTemp(PathParts::fileName(seen.tempURL), "Song.mp3"));
+  EXPECT_EQ(seen.identity, before);
+  EXPECT_EQ(seen.sha256, Hashing::sha256Hex(std::string_view("old content")));
+  EXPECT_EQ(seen.xattrs.size(), 2u);
+
+  EXPECT_EQ(contentOf(path), "new content");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"Song.mp3"}));
+  FileIdentity after = FileIdentityReader::identity(path);
+  EXPECT_NE(after.inode, before.inode);
+  EXPECT_EQ(after.mode, 0640);
+  if (canChown) {
+    EXPECT_EQ(after.uid, 1234u);
+    EXPECT_EQ(after.gid, 5678u);
+  }
+  EXPECT_EQ(FileIdentityReader::listXattrs(path), seen.xattrs);
+}
+
+TEST(AtomicWriter, WithoutPreservingTheCopyKeepsOnlyWhatTheEditLeft) {
+  TempDir dir;
+  std::string path = dir.file("song.flac");
+  test::writeFile(path, "old");
+  FileIdentityReader::setXattrs({{"user.rating", {'5'}}}, path);
+  AtomicWriter::write(path, false, {}, {}, writing("new"));
+  EXPECT_EQ(contentOf(path), "new");
+  EXPECT_TRUE(FileIdentityReader::listXattrs(path).empty());
+}
+
+TEST(AtomicWriter, NameWithoutExtensionGetsNoTrailingExtension) {
+  TempDir dir;
+  std::string path = dir.file("Song");
+  test::writeFile(path, "old");
+  std::string tempName;
+  AtomicWriter::write(path, false, {}, {},
+                      [&](const std::string& temp) { tempName = PathParts::fileName(temp); });
+  ASSERT_EQ(tempName.size(), std::string(".Song.orvellion-").size() + 36);
+  EXPECT_EQ(tempName.substr(0, 16), ".Song.orvellion-");
+  EXPECT_TRUE(AtomicWriter::isOwnTemp(tempName, "Song"));
+}
+
+// Every failure before the swap leaves the file as it was (or as another
+// program left it) and no hidden copy behind.
+TEST(AtomicWriter, FailuresBeforeTheSwapLeaveTheFileAndNoCopy) {
+  using Hook = std::function<void(const std::string& path, const std::string& temp)>;
+  struct Case {
+    const char* name;
+    Hook before, edit, after;
+    bool failCopyFlush = false;
+    std::function<bool(const std::exception&, const std::string& path)> expected;
+    std::string contentAfter = "original";
+  };
+  auto isError = [](std::function<OrvellionError(const std::string&)> make) {
+    return [make](const std::exception& e, const std::string& path) {
+      auto* error = dynamic_cast<const OrvellionError*>(&e);
+      return error && *error == make(path);
+    };
+  };
+  auto noop = [](const std::string&, const std::string&) {};
+  const Case cases[] = {
+      {"before hook fails",
+       [](const std::string&, const std::string&) {
+         throw OrvellionError::journalUnavailable("disk full");
+       },
+       noop, noop, false,
+       isError([](const std::string&) { return OrvellionError::journalUnavailable("disk full"); })},
+      {"edit fails with our error", noop,
+       [](const std::string&, const std::string&) {
+         throw OrvellionError::tagEngineFailure("bad frame");
+       },
+       noop, false,
+       isError([](const std::string&) { return OrvellionError::tagEngineFailure("bad frame"); })},
+      {"edit fails otherwise", noop,
+       [](const std::string&, const std::string& temp) {
+         test::writeFile(temp, "half written");
+         throw std::runtime_error("disk on fire");
+       },
+       noop, false, isError([](const std::string&) {
+         return OrvellionError::tagEngineFailure("disk on fire");
+       })},
+      {"after hook fails", noop, noop,
+       [](const std::string&, const std::string&) {
+         throw OrvellionError::journalUnavailable("marker");
+       },
+       false,
+       isError([](const std::string&) { return OrvellionError::journalUnavailable("marker"); })},
+      {"copy cannot be flushed", noop, noop, noop, true,
+       [](const std::exception& e, const std::string&) {
+         auto* error = dynamic_cast<const OrvellionError*>(&e);
+         return error && error->kind() == OrvellionError::Kind::ioFailure;
+       }},
+      {"another program rewrites the file", noop,
+       [](const std::string& path, const std::string&) {
+         std::error_code ec;
+         std::filesystem::resize_file(path, 3, ec);  // same inode, new content
+       },
+       noop, false, isError(OrvellionError::fileModifiedDuringWrite), "ori"},
+      {"the file is replaced by an equal one", noop,
+       [](const std::string& path, const std::string&) {
+         test::writeFile(path + ".new", "original");
+         std::filesystem::rename(path + ".new", path);
+       },
+       noop, false, isError(OrvellionError::fileModifiedDuringWrite)},
+      {"a hard link appears", noop,
+       [](const std::string& path, const std::string&) {
+         std::filesystem::create_hard_link(path, path + ".link");
+       },
+       noop, false,
+       isError([](const std::string& p) { return OrvellionError::hardlinkRefused(p, 2); })},
+      {"the file disappears", noop,
+       [](const std::string& path, const std::string&) { std::filesystem::remove(path); }, noop,
+       false,
+       [](const std::exception& e, const std::string&) {
+         return dynamic_cast<const std::system_error*>(&e) != nullptr;
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::string path = dir.file("song.mp3");
+    test::writeFile(path, "original");
+    std::string tempSeen;
+    AtomicWriter::Flush flush = [&](const std::string& p) {
+      if (c.failCopyFlush && p == tempSeen) throw OrvellionError::ioFailure("fsync failed");
+    };
+    try {
+      AtomicWriter::write(
+          path, true,
+          [&](const AtomicWriter::BeforeState& s) {
+            tempSeen = s.tempURL;
+            c.before(path, s.tempURL);
+          },
+          [&](const std::string& temp) { c.after(path, temp); },
+          [&](const std::string& temp) {
+            c.edit(path, temp);
+            if (std::filesystem::exists(temp) && contentOf(temp) == "original") {
+              test::writeFile(temp, "edited");
+            }
+          },
+          flush);
+      ADD_FAILURE() << c.name << ": the write succeeded";
+    } catch (const std::exception& e) {
+      EXPECT_TRUE(c.expected(e, path)) << c.name << ": " << e.what();
+    }
+    std::set<std::string> names = namesIn(dir.path());
+    for (const auto& name : names) {
+      EXPECT_FALSE(AtomicWriter::isOwnTemp(name, "song.mp3")) << c.name << " left " << name;
+    }
+    if (!c.contentAfter.empty()) {
+      EXPECT_EQ(contentOf(path), c.contentAfter) << c.name;
+    }
+  }
+}
+
+TEST(AtomicWriter, LinksAreRefusedBeforeAnyCopyExists) {
+  TempDir dir;
+  test::writeFile(dir.file("real.mp3"), "audio");
+  ASSERT_EQ(::symlink(dir.file("real.mp3").c_str(), dir.file("link.mp3").c_str()), 0);
+  test::writeFile(dir.file("shared.mp3"), "audio");
+  ASSERT_EQ(::link(dir.file("shared.mp3").c_str(), dir.file("twin.mp3").c_str()), 0);
+  auto before = namesIn(dir.path());
+  bool edited = false;
+  auto edit = [&](const std::string&) { edited = true; };
+
+  try {
+    AtomicWriter::write(dir.file("link.mp3"), true, {}, {}, edit);
+    ADD_FAILURE() << "wrote through a link";
+  } catch (const OrvellionError& e) {
+    EXPECT_EQ(e, OrvellionError::symlinkRefused(dir.file("link.mp3")));
+  }
+  try {
+    AtomicWriter::write(dir.file("shared.mp3"), true, {}, {}, edit);
+    ADD_FAILURE() << "wrote a hard-linked file";
+  } catch (const OrvellionError& e) {
+    EXPECT_EQ(e, OrvellionError::hardlinkRefused(dir.file("shared.mp3"), 2));
+  }
+  EXPECT_FALSE(edited);
+  EXPECT_EQ(namesIn(dir.path()), before);
+}
+
+TEST(AtomicWriter, FolderFlushFailureAfterTheSwapSaysTheFileChanged) {
+  TempDir dir;
+  std::string path = dir.file("song.mp3");
+  test::writeFile(path, "old");
+  AtomicWriter::Flush flush = [&](const std::string& p) {
+    if (p == dir.path()) throw OrvellionError::ioFailure("fsync failed for " + p + ": I/O error");
+  };
+  EXPECT_THROW(AtomicWriter::write(path, false, {}, {}, writing("new"), flush),
+               AtomicWriter::SwapNotDurable);
+  EXPECT_EQ(contentOf(path), "new");
+  EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"song.mp3"}));
+}
+
+TEST(AtomicWriter, DeviceFlushFailsForWhatCannotBeOpened) {
+  TempDir dir;
+  std::string missing = dir.file("missing");
+  try {
+    DeviceFlush::flush(missing);
+    FAIL() << "flushed a missing file";
+  } catch (const OrvellionError& e) {
+    EXPECT_EQ(e, OrvellionError::ioFailure("open for fsync failed for " + missing +
+                                           ": No such file or directory"));
+  }
+  EXPECT_NO_THROW(DeviceFlush::flush(dir.path()));
+}
+
+// A reader never sees a half-written file: only the old or the new content.
+TEST(AtomicWriter, TheSwapIsOneStepForReaders) {
+  TempDir dir;
+  std::string path = dir.file("song.mp3");
+  const std::string oldContent(256 * 1024, 'o');
+  const std::string newContent(300 * 1024, 'n');
+  test::writeFile(path, oldContent);
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0}, reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      std::string seen = contentOf(path);
+      if (seen != oldContent && seen != newContent) ++torn;
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    const std::string& next = i % 2 == 0 ? newContent : oldContent;
+    AtomicWriter::write(path, false, {}, {}, [&](const std::string& temp) {
+      test::writeFile(temp, next.substr(0, next.size() / 2));  // a slow, two-step edit
+      test::writeFile(temp, next);
+    });
+  }
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(torn.load(), 0);
+}
+
+TEST(AtomicWriter, OwnTempNames) {
+  const std::string uuid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  struct Case {
+    std::string candidate, file;
+    bool own;
+  };
+  const Case cases[] = {
+      {".Song.mp3.orvellion-" + uuid + ".mp3", "Song.mp3", true},
+      {".Song.mp3.orvellion-" + uuid, "Song.mp3", true},
+      {".Song.mp3.orvellion-0f8fad5b-d9cb-469f-a165-70867728950e.mp3", "Song.mp3", true},
+      {".Song.orvellion-" + uuid, "Song", true},
+      {".Song.mp3.orvellion-" + uuid.substr(1) + ".mp3", "Song.mp3", false},
+      {".Song.mp3.orvellion-" + uuid + "A.mp3", "Song.mp3", false},
+      {".Song.mp3.orvellion-0F8FAD5B_D9CB-469F-A165-70867728950E.mp3", "Song.mp3", false},
+      {".Other.mp3.orvellion-" + uuid + ".mp3", "Song.mp3", false},
+      {"Song.mp3.orvellion-" + uuid + ".mp3", "Song.mp3", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AtomicWriter::isOwnTemp(c.candidate, c.file), c.own) << c.candidate;
+  }
+  EXPECT_EQ(AtomicWriter::tempName("Song.mp3", uuid), ".Song.mp3.orvellion-" + uuid + ".mp3");
+}
+
+TEST(AtomicWriter, LeftoverRemovalTakesOnlyOwnRegularCopies) {
+  TempDir dir;
+  const std::string uuid = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+  const std::string uuid2 = "1F8FAD5B-D9CB-469F-A165-70867728950E";
+  std::string path = dir.file("Song.mp3");
+  test::writeFile(path, "audio");
+  std::string ownCopy = AtomicWriter::tempName("Song.mp3", uuid);
+  std::string ownBare = ".Song.mp3.orvellion-" + uuid2;
+  std::string folderCopy =
+      AtomicWriter::tempName("Song.mp3", "2F8FAD5B-D9CB-469F-A165-70867728950E");
+  std::string linkCopy = AtomicWriter::tempName("Song.mp3", "3F8FAD5B-D9CB-469F-A165-70867728950E");
+  std::string otherCopy = AtomicWriter::tempName("Other.mp3", uuid);
+  test::writeFile(dir.file(ownCopy), "x");
+  test::writeFile(dir.file(ownBare), "x");
+  std::filesystem::create_directory(dir.file(folderCopy));
+  ASSERT_EQ(::symlink(path.c_str(), dir.file(linkCopy).c_str()), 0);
+  test::writeFile(dir.file(otherCopy), "x");
+
+  auto removed = AtomicWriter::removeLeftoverTemps(path);
+  EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+            (std::set<std::string>{ownCopy, ownBare}));
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::set<std::string>{"Song.mp3", folderCopy, linkCopy, otherCopy}));
+  EXPECT_TRUE(AtomicWriter::removeLeftoverTemps(dir.file("nowhere/Song.mp3")).empty());
+}
+
+TEST(AtomicWriter, WorksOnAFileSystemWithoutAttributes) {
+  TempDir dir;
+  std::string mountPoint = dir.file("ramfs");
+  ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
+  int result = test::runWithPrivateMount(mountPoint, "ramfs", [&] {
+    std::string path = mountPoint + "/song.mp3";
+    test::writeFile(path, "old");
+    AtomicWriter::write(path, true, {}, {}, writing("new"));
+    return contentOf(path) == "new" ? 0 : 10;
+  });
+  if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+  EXPECT_EQ(result, 0);
+}
+
+}  // namespace
+}  // namespace orv
