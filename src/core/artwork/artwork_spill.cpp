@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +13,9 @@
 #include <memory>
 #include <mutex>
 
+#include "support/file_io.h"
 #include "support/numbers.h"
+#include "support/user_folders.h"
 
 namespace orv::ArtworkSpill {
 namespace {
@@ -34,32 +34,10 @@ State& state() {
   return s;
 }
 
-std::optional<std::string> homeFolder() {
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home);
-  struct passwd pw;
-  struct passwd* found = nullptr;
-  char buffer[4096];
-  if (getpwuid_r(geteuid(), &pw, buffer, sizeof buffer, &found) == 0 && found && pw.pw_dir &&
-      pw.pw_dir[0] == '/') {
-    return std::string(pw.pw_dir);
-  }
-  return std::nullopt;
-}
-
-// The user's cache folder: $XDG_CACHE_HOME when it is an absolute path,
-// otherwise ~/.cache.
-std::optional<std::string> userCacheFolder() {
-  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/') {
-    return std::string(xdg);
-  }
-  if (auto home = homeFolder()) return *home + "/.cache";
-  return std::nullopt;
-}
-
 // Caller holds the lock.
 const std::optional<std::string>& rootLocked(State& s) {
   if (!s.rootKnown) {
-    auto base = s.cacheOverride ? s.cacheOverride : userCacheFolder();
+    auto base = s.cacheOverride ? s.cacheOverride : UserFolders::cache();
     if (base) s.root = *base + "/Orvellion/ArtSpill";
     s.rootKnown = true;
   }
@@ -70,26 +48,13 @@ std::string ownName() {
   return numbers::format(static_cast<std::int64_t>(getpid()));
 }
 
-// Makes `path` and every missing folder above it with mode 0700.
-bool makeFolders(const std::string& path) {
-  std::size_t pos = 1;
-  while (true) {
-    pos = path.find('/', pos);
-    const std::string part = path.substr(0, pos);
-    if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (pos == std::string::npos) break;
-    ++pos;
-  }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Caller holds the lock. The process's folder, made on first use.
 const std::optional<std::string>& folderLocked(State& s) {
   if (s.folderKnown) return s.folder;
   s.folderKnown = true;
   const auto& root = rootLocked(s);
-  if (!root || !makeFolders(*root)) return s.folder;
+  std::error_code folderError;
+  if (!root || !UserFolders::makePrivateFolders(*root, folderError)) return s.folder;
   const std::string own = *root + "/" + ownName();
   // A folder of our process id left by an earlier process that had the same
   // id: its files are not ours to trust.
@@ -118,40 +83,11 @@ bool writeAtomically(const std::string& folder, const std::string& path, const B
   std::string temp = folder + "/.spill-XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600
   if (fd < 0) return false;
-  const std::uint8_t* p = bytes.data();
-  std::size_t left = bytes.size();
-  bool ok = true;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  bool ok = FileIO::writeAll(fd, bytes.data(), bytes.size());
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
-}
-
-std::optional<Bytes> mapFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
-  void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (address == MAP_FAILED) return std::nullopt;
-  std::shared_ptr<const void> owner(address,
-                                    [size](const void* a) { munmap(const_cast<void*>(a), size); });
-  return Bytes::adopt(std::move(owner), static_cast<const std::uint8_t*>(address), size);
 }
 
 // A whole decimal number in the signed 32-bit range, optional sign.
@@ -176,7 +112,7 @@ Artwork spill(const Artwork& artwork) {
   if (lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT || !writeAtomically(*folder, path, artwork.data)) return artwork;
   }
-  auto mapped = mapFile(path);
+  auto mapped = FileIO::mapFile(path, /*followLinks=*/false);
   if (!mapped || mapped->size() != artwork.data.size()) return artwork;
   return artwork.withBytes(*mapped);
 }

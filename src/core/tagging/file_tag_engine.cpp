@@ -1,7 +1,6 @@
 #include "tagging/file_tag_engine.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include <vector>
 
 #include "artwork/artwork_spill.h"
+#include "support/file_io.h"
 #include "support/numbers.h"
 #include "support/text.h"
 #include "tagging/id3_compilation_frame.h"
@@ -72,113 +72,6 @@ std::string errnoText(int error) {
 
 OrvellionError failure(const char* verb, const std::string& path, const std::string& description) {
   return OrvellionError::tagEngineFailure(std::string(verb) + fileName(path) + ": " + description);
-}
-
-// The whole file as a read-only memory map (an empty file gives empty bytes).
-std::optional<Bytes> mapWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (st.st_size == 0) {
-    ::close(fd);
-    return Bytes();
-  }
-  const auto size = static_cast<std::size_t>(st.st_size);
-  void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
-  if (address == MAP_FAILED) return std::nullopt;
-  std::shared_ptr<const void> owner(address,
-                                    [size](const void* a) { munmap(const_cast<void*>(a), size); });
-  return Bytes::adopt(std::move(owner), static_cast<const std::uint8_t*>(address), size);
-}
-
-// The whole file read into memory.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  struct stat st;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
-  std::uint8_t buffer[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return out;
-}
-
-bool writeAll(int fd, const std::uint8_t* p, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Replaces the file's content in one step: a temporary file in the same
-// folder gets the bytes, the file's mode (and owner, where allowed) and a
-// flush, then takes the file's place. Throws the errno of the failed step.
-void replaceAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  // Through a symbolic link, the file it names is the one replaced.
-  std::string target = path;
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
-  struct stat original;
-  if (::stat(target.c_str(), &original) != 0)
-    throw std::system_error(errno, std::generic_category());
-  const auto slash = target.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  // A short name of its own, so that long file names still leave room for it.
-  std::string temp = folder + "/.orvellion-tags-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  auto fail = [&](int error) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw std::system_error(error, std::generic_category());
-  };
-  if (::fchown(fd, original.st_uid, original.st_gid) != 0) {
-    // Only the owner's group may be kept by an ordinary user; try that.
-    [[maybe_unused]] int ignored = ::fchown(fd, static_cast<uid_t>(-1), original.st_gid);
-  }
-  if (::fchmod(fd, original.st_mode & 07777) != 0) fail(errno);
-  if (!writeAll(fd, bytes.data(), bytes.size())) fail(errno);
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw std::system_error(error, std::generic_category());
-  }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw std::system_error(error, std::generic_category());
-  }
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    const bool flushed = ::fsync(dir) == 0;
-    const int error = errno;
-    ::close(dir);
-    if (!flushed && error != EINVAL) throw std::system_error(error, std::generic_category());
-  }
 }
 
 // Writes `bytes` over the file at `offset`, in place, and flushes it.
@@ -577,7 +470,7 @@ TagSet FileTagEngine::read(const std::string& from) const {
   // An explicit 0 in the raw compilation frame reads as false; TagLib may
   // report such a frame as set.
   if (t.compilation == true && isID3Format(format)) {
-    if (auto raw = mapWholeFile(from)) {
+    if (auto raw = FileIO::mapFile(from)) {
       if (auto tag = ID3CompilationFrame::tagBytes(spanOf(*raw), *format)) {
         if (ID3CompilationFrame::value(*tag) == false) t.compilation = false;
       }
@@ -596,7 +489,7 @@ TagSet FileTagEngine::read(const std::string& from) const {
   const bool broken = std::any_of(t.artworks.begin(), t.artworks.end(),
                                   [](const Artwork& a) { return !a.hasImage; });
   if (broken && isID3Format(format)) {
-    if (auto raw = mapWholeFile(from)) {
+    if (auto raw = FileIO::mapFile(from)) {
       if (auto tag = ID3CompilationFrame::tagBytes(spanOf(*raw), *format)) {
         if (auto frames = ID3PictureFrames::pictures(*tag)) {
           t.artworks = ID3PictureFrames::recovered(t.artworks, *frames);
@@ -669,7 +562,7 @@ void FileTagEngine::write(const TagSet& tags, const std::string& to) const {
     attachPictures(o, n.artworks);
 
     if (isMP3) {
-      if (auto raw = mapWholeFile(to)) before = ID3v1Tag::Before::of(spanOf(*raw));
+      if (auto raw = FileIO::mapFile(to)) before = ID3v1Tag::Before::of(spanOf(*raw));
       ID3v1Tag::Values newValues;
       newValues.title = n.title;
       newValues.artist = n.artist;
@@ -700,7 +593,7 @@ void FileTagEngine::write(const TagSet& tags, const std::string& to) const {
   }
 
   if (isMP3) {
-    const auto savedBytes = readWholeFile(to);
+    const auto savedBytes = FileIO::readFile(to);
     if (!savedBytes) return;
     const std::span<const std::uint8_t> saved(*savedBytes);
     const auto downgraded = ID3Downgrade::toV23(saved);
@@ -719,7 +612,7 @@ void FileTagEngine::write(const TagSet& tags, const std::string& to) const {
                                                                : nullptr;
     if (!finalBytes) return;
     try {
-      replaceAtomically(to, *finalBytes);
+      FileIO::replaceContents(to, *finalBytes);
     } catch (const std::system_error& e) {
       throw failure("finalize ", to, errnoText(e.code().value()));
     }
@@ -729,7 +622,7 @@ void FileTagEngine::write(const TagSet& tags, const std::string& to) const {
   if (format == AudioFormat::wav || format == AudioFormat::aiff) {
     std::optional<ID3DateFrames::Patch> patch;
     {
-      const auto raw = mapWholeFile(to);
+      const auto raw = FileIO::mapFile(to);
       if (!raw) return;
       patch = ID3DateFrames::patch(spanOf(*raw), *format, date);
     }
