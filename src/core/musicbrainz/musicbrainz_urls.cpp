@@ -4,7 +4,6 @@
 
 #include "matching/candidate_selection.h"
 #include "support/numbers.h"
-#include "support/regex.h"
 #include "support/text.h"
 
 #ifndef ORV_VERSION
@@ -19,23 +18,9 @@ bool isUnreserved(unsigned char c) {
          c == '.' || c == '_' || c == '~';
 }
 
-const Regex& featuringTail() {
-  static const Regex regex("\\s+(?:feat\\.?|ft\\.|featuring)\\s+\\S.*$",
-                           Regex::Options{.caseInsensitive = true});
-  return regex;
-}
-
-const Regex& whiteSpaceRun() {
-  static const Regex regex("\\s+");
-  return regex;
-}
-
 // The word list of a text, as the album-song query reads it.
 std::vector<std::string> wordList(std::string_view input) {
-  std::string s = CandidateSelection::stripParentheticals(input);
-  s = featuringTail().replaceAll(s, "");
-  s = whiteSpaceRun().replaceAll(s, " ");
-  s = text::trim(s);
+  const std::string s = CandidateSelection::searchSeedTitle(input);
   std::vector<std::string> words;
   std::string piece;
   bool pieceIsWord = true;

@@ -1,32 +1,14 @@
 #include "recognition/title_words.h"
 
 #include "matching/candidate_selection.h"
-#include "support/regex.h"
 #include "support/text.h"
 
 namespace orv::ShazamPrimaryRules {
-namespace {
-
-const Regex& featuringTail() {
-  static const Regex regex("\\s+(?:feat\\.?|ft\\.|featuring)\\s+\\S.*$",
-                           Regex::Options{.caseInsensitive = true});
-  return regex;
-}
-
-const Regex& whiteSpaceRun() {
-  static const Regex regex("\\s+");
-  return regex;
-}
-
-}  // namespace
-
 std::set<std::string> titleWords(const std::optional<std::string>& title) {
   if (!title) return {};
   const std::string trimmed = text::trim(*title);
   if (trimmed.empty()) return {};
-  std::string cleaned = CandidateSelection::stripParentheticals(trimmed);
-  cleaned = featuringTail().replaceAll(cleaned, "");
-  cleaned = text::trim(whiteSpaceRun().replaceAll(cleaned, " "));
+  std::string cleaned = CandidateSelection::searchSeedTitle(trimmed);
   if (cleaned.empty()) cleaned = trimmed;
   const std::string folded =
       text::fold(cleaned, {.caseInsensitive = true, .diacriticInsensitive = true});
