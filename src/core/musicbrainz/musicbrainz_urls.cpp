@@ -1,5 +1,6 @@
 #include "musicbrainz/musicbrainz_urls.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "matching/candidate_selection.h"
