@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "safety/atomic_writer.h"
+#include "tagging/orvellion_error.h"
 #include "undo/journal_operation.h"
 #include "undo/sqlite_db.h"
 
@@ -20,8 +23,10 @@ namespace orv {
 // database is its own write transaction.
 //
 // The store is defined in undo_journal_store.cpp, the backup room check and
-// retention in undo_journal_retention.cpp, and the steps that settle
-// interrupted writes at opening in undo_journal_recovery.cpp.
+// retention in undo_journal_retention.cpp, the write protocol in
+// undo_journal_write.cpp, undo and set-aside in undo_journal_undo.cpp, and
+// the steps that settle interrupted writes at opening in
+// undo_journal_recovery.cpp.
 class UndoJournal {
  public:
   using Operation = JournalOperation;
@@ -30,6 +35,45 @@ class UndoJournal {
   using PreEditState = JournalPreEditState;
   // Free bytes for backups; absent when not known.
   using AvailableBytes = std::function<std::optional<std::int64_t>()>;
+  // Changes the hidden copy whose path it is given; may raise.
+  using Edit = AtomicWriter::Edit;
+
+  // A verified backup copy: its file name in the backups folder, its digest
+  // and its size.
+  struct BackupCopy {
+    std::string rel;
+    std::string sha;
+    std::int64_t bytes = 0;
+  };
+
+  // One row whose undo failed, with the failure as it was raised (an
+  // OrvellionError, or the platform's error when a file could not be read).
+  struct UndoFailure {
+    std::int64_t id = 0;
+    std::exception_ptr error;
+    // The failure as the application's error: a foreign failure becomes
+    // ioFailure carrying its description.
+    OrvellionError orvellionError() const;
+  };
+
+  // What an undo did: rows restored and rows not, in the order processed.
+  struct GroupUndoResult {
+    std::vector<std::int64_t> restored;
+    std::vector<UndoFailure> failed;
+  };
+
+  // The points of a write between which the process may die. A test observer
+  // (setWriteStepObserver) is told of each as it is reached, so that crash
+  // tests can stop the process there and check what the next opening settles.
+  enum class WriteStep {
+    copied,         // the hidden copy exists; no row yet
+    backedUp,       // the backup is verified and the row is pending
+    edited,         // the copy is edited; the row is still pending
+    markedWritten,  // the row is written; the file is not yet replaced
+    swapped,        // the copy has replaced the file; the row is still written
+    beforeCommit,   // the writer is done; the row is about to be committed
+  };
+  using WriteStepObserver = std::function<void(WriteStep)>;
 
   // The 19 columns of `operations`, in order, as every whole-row SELECT lists them.
   static constexpr const char* kOperationColumns =
@@ -84,10 +128,56 @@ class UndoJournal {
   std::vector<Operation> committedWithBackupOldestFirst(
       const std::optional<std::string>& excludingBatch);
 
+  // --- the write protocol --------------------------------------------------
+  // Rewrites `path` through the atomic writer with `edit`, recording a
+  // verified backup and a row that says at every instant how far the write
+  // got. Answers the row's id once the row is committed; absent when the
+  // file was replaced but the row could not be committed (it is settled at
+  // the next opening). Raises the failure of any step before the file was
+  // replaced; the file is then untouched and the row is gone.
+  std::optional<std::int64_t> performWrite(const std::string& path, BackupPolicy backup,
+                                           const std::string& batchId, JournalTime at,
+                                           const Edit& edit);
+  // Opens a pending row (after the room check and a verified backup when the
+  // policy asks for one); answers its id.
+  std::int64_t openEntry(const PreEditState& state, BackupPolicy policy, const std::string& batchId,
+                         JournalTime at);
+  void markWritten(std::int64_t id, const std::string& expectedAfterSHA);
+  // Commits the row, then runs retention protecting its batch.
+  void commitEntry(std::int64_t id, const std::string& afterSHA);
+  // Deletes the row and its backup file; never raises.
+  void abortEntry(std::int64_t id) noexcept;
+  // Lists `path` in inflight_writes while `body` runs.
+  void trackingInflight(const std::string& path, const std::function<void()>& body);
+  // Copies `source` into a new backup file, flushes it and checks that its
+  // digest is `expectedSHA`.
+  BackupCopy writeBackup(const std::string& source, const std::string& expectedSHA);
+  // Tests only: told of each step of every later write.
+  void setWriteStepObserver(WriteStepObserver observer) { stepObserver_ = std::move(observer); }
+
+  // --- undo, restore and set-aside -----------------------------------------
+  // The committed rows that still have a backup, grouped by batch (ids
+  // ascending), the groups ordered by their newest row, oldest group first.
+  std::vector<std::vector<std::int64_t>> undoSteps();
+  // Undoes the rows newest first; every failure is recorded for its row.
+  GroupUndoResult undo(std::vector<std::int64_t> ids, bool force);
+  // Raises when the row may not be put back. With `force`, the file's
+  // current content is not compared with what the journal wrote.
+  void preflightUndo(const Operation& op, bool force);
+  // Puts the file back from its backup and verifies it; the row becomes undone.
+  void restore(const Operation& op, bool force);
+  // Clears the row's backup columns, then removes its backup file.
+  void freeBackup(const Operation& op);
+  // Marks committed rows kept and frees their backups; answers those ids.
+  std::vector<std::int64_t> setAside(const std::vector<std::int64_t>& ids);
+
   // --- settling interrupted writes, run at the end of opening --------------
   void recoverInterrupted();
   void reconcileOrphanBackups();
   void removeCrashLeftoverTemps();
+  std::vector<Operation> operations(const std::vector<OperationStatus>& statusIn);
+  std::vector<std::string> allBackupRelPaths();
+  void promote(std::int64_t id, const std::string& afterSHA);
 
  private:
   void initSchema();
@@ -101,6 +191,7 @@ class UndoJournal {
   std::int64_t retentionByteCap_;
   AvailableBytes availableBytes_;
   std::unique_ptr<SQLiteDB> db_;
+  WriteStepObserver stepObserver_;
 };
 
 }  // namespace orv

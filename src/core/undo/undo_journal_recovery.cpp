@@ -1,14 +1,154 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <set>
+
+#include "safety/atomic_writer.h"
+#include "safety/file_identity_reader.h"
+#include "safety/path_parts.h"
+#include "support/numbers.h"
+#include "tagging/orvellion_error.h"
 #include "undo/undo_journal.h"
 
 namespace orv {
 
-// Settling interrupted writes needs the write protocol's traces; until those
-// steps are built, opening settles nothing and leaves every row as it is.
+namespace {
 
-void UndoJournal::recoverInterrupted() {}
+using Status = UndoJournal::OperationStatus;
 
-void UndoJournal::reconcileOrphanBackups() {}
+bool entryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
 
-void UndoJournal::removeCrashLeftoverTemps() {}
+// The file's digest; absent when it cannot be read.
+std::optional<std::string> digestOf(const std::string& path) {
+  try {
+    return FileIdentityReader::sha256Hex(path);
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::vector<UndoJournal::Operation> UndoJournal::operations(
+    const std::vector<OperationStatus>& statusIn) {
+  if (statusIn.empty()) return {};
+  std::string sql =
+      std::string("SELECT ") + kOperationColumns + " FROM operations WHERE status IN (";
+  for (std::size_t i = 0; i < statusIn.size(); ++i) sql += i == 0 ? "?" : ",?";
+  sql += ") ORDER BY id;";
+  Statement select = db_->prepare(sql);
+  for (std::size_t i = 0; i < statusIn.size(); ++i) {
+    select.bind(static_cast<int>(i + 1),
+                std::string(JournalOperationStatuses::storedText(statusIn[i])));
+  }
+  std::vector<Operation> rows;
+  while (select.step()) rows.push_back(row(select));
+  return rows;
+}
+
+// A pending row never reached the swap. A written row may or may not have:
+// the file's content decides. Its digest before the write means the file was
+// never replaced (or holds those bytes again), so the row has nothing to
+// undo; the digest of the edited copy means the swap happened and the row is
+// committed. The inode is no proof either way: file systems that make up
+// their inode numbers (FAT, some network and FUSE file systems) can give the
+// replaced file the number recorded for the old one, and dropping the backup
+// then would lose the only way back. Anything else keeps the row and its
+// backup for the user.
+void UndoJournal::recoverInterrupted() {
+  for (const Operation& op : operations({Status::pending, Status::written})) {
+    if (op.status == Status::pending) {
+      abortEntry(op.id);
+      continue;
+    }
+    if (!op.backupPath || !op.backupSHA) {
+      setStatus(op.id, Status::needsAttention);
+      continue;
+    }
+    std::optional<std::string> backup = backupFilePath(*op.backupPath);
+    if (!backup || !entryExists(*backup)) {
+      setStatus(op.id, Status::needsAttention);
+      continue;
+    }
+    std::optional<std::string> backupDigest = digestOf(*backup);
+    if (!backupDigest || *backupDigest != *op.backupSHA) {
+      setStatus(op.id, Status::needsAttention);
+      continue;
+    }
+    if (!entryExists(op.path)) {
+      setStatus(op.id, Status::orphaned);
+      continue;
+    }
+    std::optional<std::string> digest = digestOf(op.path);
+    if (digest && *digest == op.beforeSHA) {
+      abortEntry(op.id);
+    } else if (digest && op.expectedAfterSHA && *digest == *op.expectedAfterSHA) {
+      promote(op.id, *op.expectedAfterSHA);
+    } else {
+      setStatus(op.id, Status::needsAttention);
+    }
+  }
+}
+
+void UndoJournal::promote(std::int64_t id, const std::string& afterSHA) {
+  writeTransaction([&] {
+    Statement update =
+        db_->prepare("UPDATE operations SET status=?, after_sha=? WHERE id=? AND status=?;");
+    update.bind(1, "committed");
+    update.bind(2, afterSHA.c_str());
+    update.bind(3, id);
+    update.bind(4, "written");
+    update.step();
+    if (db_->changes() != 1) {
+      throw OrvellionError::journalUnavailable("recovery could not promote undo entry #" +
+                                               numbers::format(id) +
+                                               ": the row was not in the 'written' state");
+    }
+  });
+}
+
+std::vector<std::string> UndoJournal::allBackupRelPaths() {
+  Statement select =
+      db_->prepare("SELECT backup_path FROM operations WHERE backup_path IS NOT NULL;");
+  std::vector<std::string> names;
+  while (select.step()) {
+    if (auto name = select.optionalText(0)) names.push_back(std::move(*name));
+  }
+  return names;
+}
+
+void UndoJournal::reconcileOrphanBackups() {
+  std::vector<std::string> named = allBackupRelPaths();
+  const std::set<std::string> kept(named.begin(), named.end());
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(backupsDir_.c_str()), ::closedir);
+  if (!dir) return;
+  std::vector<std::string> listed;
+  while (dirent* entry = ::readdir(dir.get())) listed.emplace_back(entry->d_name);
+  for (const std::string& name : listed) {
+    if (!name.ends_with(".bak") || kept.contains(name)) continue;
+    (void)::unlink(PathParts::join(backupsDir_, name).c_str());
+  }
+}
+
+void UndoJournal::removeCrashLeftoverTemps() {
+  std::vector<std::string> paths;
+  {
+    Statement select = db_->prepare("SELECT path FROM inflight_writes;");
+    while (select.step()) {
+      if (auto path = select.optionalText(0)) paths.push_back(std::move(*path));
+    }
+  }
+  for (const std::string& path : paths) {
+    (void)AtomicWriter::removeLeftoverTemps(path);
+    Statement unmark = db_->prepare("DELETE FROM inflight_writes WHERE path=?;");
+    unmark.bind(1, path.c_str());
+    unmark.step();
+  }
+}
 
 }  // namespace orv

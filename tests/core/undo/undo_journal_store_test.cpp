@@ -115,15 +115,18 @@ TEST(UndoJournalStore, SchemaVersions) {
       try {
         UndoJournal journal(dir.path(), kCap);
         EXPECT_FALSE(c.refusal) << c.stored << ": opened";
-        EXPECT_EQ(journal.operation(rowId)->status, Status::written);
+        // Opening settled the interrupted write (its backup file is missing).
+        EXPECT_EQ(journal.operation(rowId)->status, Status::needsAttention);
       } catch (const OrvellionError& e) {
         ASSERT_TRUE(c.refusal) << c.stored << ": " << e.what();
         EXPECT_EQ(e, OrvellionError::journalUnavailable(*c.refusal));
       }
     }
-    // A refused history is left exactly as it was, and the file is not locked.
+    // A refused history is left exactly as it was (no row settled), and the
+    // file is not locked.
     SQLiteDB db(dir.file("undo.sqlite3"));
-    EXPECT_EQ(column(db, "SELECT status FROM operations;"), std::vector<std::string>{"written"});
+    EXPECT_EQ(column(db, "SELECT status FROM operations;"),
+              std::vector<std::string>{c.refusal ? "written" : "needs_attention"});
     EXPECT_EQ(column(db, "SELECT value FROM schema_meta;"), std::vector<std::string>{c.stored});
     EXPECT_NO_THROW(db.exec("BEGIN IMMEDIATE; COMMIT;"));
   }

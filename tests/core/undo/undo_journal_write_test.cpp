@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/undo/journal_test_files.h"
+#include "safety/extended_attributes.h"
+#include "tagging/orvellion_error.h"
+#include "testlib/temp_dir.h"
+#include "undo/undo_journal.h"
+
+namespace orv {
+namespace {
+
+using test::TempDir;
+using Status = UndoJournal::OperationStatus;
+using Step = UndoJournal::WriteStep;
+
+constexpr std::int64_t kCap = 5'000'000'000;
+const JournalTime kAt = fromUnixSeconds(1700000000.5);
+
+TEST(JournalWrite, CommittedWriteKeepsAVerifiedBackup) {
+  TempDir dir;
+  const std::string song = dir.file("music/Song.mp3");
+  std::filesystem::create_directories(dir.file("music"));
+  test::writeFile(song, "original audio");
+  ASSERT_EQ(::chmod(song.c_str(), 0640), 0);
+  FileIdentityReader::setXattrs({{"user.rating", {'5'}}}, song);
+  const std::string before = test::sha(song);
+  const std::uint64_t inode = test::inodeOf(song);
+
+  UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
+  std::vector<Step> steps;
+  journal.setWriteStepObserver([&](Step step) { steps.push_back(step); });
+  std::optional<std::int64_t> id = journal.performWrite(song, UndoJournal::BackupPolicy::full,
+                                                        "batch-A", kAt, test::appending(" edited"));
+  ASSERT_TRUE(id);
+  EXPECT_EQ(steps, (std::vector<Step>{Step::copied, Step::backedUp, Step::edited,
+                                      Step::markedWritten, Step::swapped, Step::beforeCommit}));
+
+  EXPECT_EQ(test::textOf(song), "original audio edited");
+  EXPECT_EQ(test::permissionsOf(song), 0640u);
+  EXPECT_EQ(FileIdentityReader::listXattrs(song), (Xattrs{{"user.rating", {'5'}}}));
+
+  std::optional<UndoJournal::Operation> op = journal.operation(*id);
+  ASSERT_TRUE(op);
+  EXPECT_EQ(op->status, Status::committed);
+  EXPECT_EQ(op->batchId, "batch-A");
+  EXPECT_EQ(toUnixSeconds(op->createdAt), 1700000000.5);
+  EXPECT_EQ(op->path, song);
+  EXPECT_EQ(op->inode, inode);
+  EXPECT_EQ(op->mode, 0640u);
+  EXPECT_EQ(op->size, 14u);
+  EXPECT_EQ(op->beforeSHA, before);
+  EXPECT_EQ(op->afterSHA, test::sha(song));
+  EXPECT_EQ(op->expectedAfterSHA, op->afterSHA);
+  EXPECT_EQ(op->xattrs, (Xattrs{{"user.rating", {'5'}}}));
+  EXPECT_EQ(op->backupBytes, 14);
+  EXPECT_EQ(op->backupSHA, before);
+  ASSERT_TRUE(op->backupPath);
+  const std::string backup = journal.backupsDir() + "/" + *op->backupPath;
+  EXPECT_EQ(test::sha(backup), before);
+  EXPECT_EQ(test::permissionsOf(backup), 0600u);
+  EXPECT_EQ(test::namesIn(journal.backupsDir()), std::vector<std::string>{*op->backupPath});
+
+  EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+  EXPECT_EQ(test::namesIn(dir.file("music")), std::vector<std::string>{"Song.mp3"});
+}
+
+// Every failure before the swap leaves the file as it was, no row, no
+// backup, no in-flight mark and no hidden copy, and raises the step's failure.
+TEST(JournalWrite, FailedWritesLeaveNothingBehind) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> freeBytes;
+    // The edit, given the journal and the song's path.
+    std::function<void(UndoJournal&, const std::string& song, const std::string& temp)> edit;
+    std::function<OrvellionError(const std::string& song)> expected;
+  };
+  const Case cases[] = {
+      {"foreign edit failure", std::nullopt,
+       [](UndoJournal&, const std::string&, const std::string&) {
+         throw std::runtime_error("the engine gave up");
+       },
+       [](const std::string&) { return OrvellionError::tagEngineFailure("the engine gave up"); }},
+      {"own edit failure", std::nullopt,
+       [](UndoJournal&, const std::string&, const std::string&) {
+         throw OrvellionError::ioFailure("disk full");
+       },
+       [](const std::string&) { return OrvellionError::ioFailure("disk full"); }},
+      {"no room for the backup", 1'000'000'000,
+       [](UndoJournal&, const std::string&, const std::string&) { FAIL() << "edited"; },
+       [](const std::string& song) { return OrvellionError::noRoomForUndoCopy(song); }},
+      {"file changed meanwhile", std::nullopt,
+       [](UndoJournal&, const std::string& song, const std::string& temp) {
+         test::writeFile(temp, "new tags");
+         test::writeFile(song, "someone else's audio");
+       },
+       [](const std::string& song) { return OrvellionError::fileModifiedDuringWrite(song); }},
+      {"row no longer pending", std::nullopt,
+       [](UndoJournal& journal, const std::string&, const std::string&) {
+         journal.db().exec("UPDATE operations SET status='kept';");
+       },
+       [](const std::string&) {
+         return OrvellionError::journalUnavailable(
+             "undo entry #1 was not in the expected 'pending' state; the pre-swap marker was "
+             "skipped");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string song = dir.file("Song.mp3");
+    test::writeFile(song, "original audio");
+    std::optional<std::int64_t> free = c.freeBytes;
+    UndoJournal journal(dir.file("journal"), kCap, [free] { return free; });
+    try {
+      journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kAt,
+                           [&](const std::string& temp) { c.edit(journal, song, temp); });
+      ADD_FAILURE() << "the write went through";
+    } catch (const OrvellionError& e) {
+      EXPECT_EQ(e, c.expected(song)) << e.what();
+    }
+    std::string expectedContent =
+        std::string(c.name) == "file changed meanwhile" ? "someone else's audio" : "original audio";
+    EXPECT_EQ(test::textOf(song), expectedContent);
+    EXPECT_TRUE(test::texts(journal.db(), "SELECT id FROM operations;").empty());
+    EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+    EXPECT_TRUE(test::namesIn(journal.backupsDir()).empty());
+    EXPECT_EQ(test::namesIn(dir.path()), (std::vector<std::string>{"Song.mp3", "journal"}));
+  }
+}
+
+TEST(JournalWrite, WithoutBackupTheRowCommitsButCannotBeUndone) {
+  TempDir dir;
+  const std::string song = dir.file("Song.mp3");
+  test::writeFile(song, "original audio");
+  UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
+  std::optional<std::int64_t> id = journal.performWrite(song, UndoJournal::BackupPolicy::none,
+                                                        "batch-A", kAt, test::appending("!"));
+  ASSERT_TRUE(id);
+  auto op = journal.operation(*id);
+  EXPECT_EQ(op->status, Status::committed);
+  EXPECT_EQ(op->backupPath, std::nullopt);
+  EXPECT_EQ(op->backupSHA, std::nullopt);
+  EXPECT_EQ(op->backupBytes, std::nullopt);
+  EXPECT_TRUE(test::namesIn(journal.backupsDir()).empty());
+  EXPECT_TRUE(journal.undoSteps().empty());
+
+  UndoJournal::GroupUndoResult result = journal.undo({*id}, false);
+  EXPECT_TRUE(result.restored.empty());
+  ASSERT_EQ(result.failed.size(), 1u);
+  EXPECT_EQ(result.failed[0].orvellionError(), OrvellionError::noBackupForUndo(song));
+  EXPECT_EQ(test::textOf(song), "original audio!");
+}
+
+// Once the copy has replaced the file, no failure fails the write: a commit
+// that cannot be made (another program holds the database) or a folder flush
+// that fails right after the swap leaves the row written and the result
+// absent; the next opening commits the row, and its undo works.
+TEST(JournalWrite, AReplacedFileIsCommittedAtTheNextOpening) {
+  struct Case {
+    const char* name;
+    Step at;
+  };
+  for (const Case& c : {Case{"database held by another program", Step::beforeCommit},
+                        Case{"folder flush failed after the swap", Step::swapped}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string song = dir.file("Song.mp3");
+    test::writeFile(song, "original audio");
+    const std::string before = test::sha(song);
+    std::optional<SQLiteDB> other;
+    {
+      UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
+      journal.setWriteStepObserver([&](Step step) {
+        if (step != c.at) return;
+        if (step == Step::swapped) throw OrvellionError::ioFailure("fsync failed");
+        other.emplace(journal.databasePath());
+        other->exec("BEGIN EXCLUSIVE;");
+      });
+      EXPECT_EQ(journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kAt,
+                                     test::appending(" edited")),
+                std::nullopt);
+      EXPECT_EQ(test::textOf(song), "original audio edited");
+      if (other) other->exec("ROLLBACK;");
+      EXPECT_EQ(test::texts(journal.db(), "SELECT status FROM operations;"),
+                std::vector<std::string>{"written"});
+      EXPECT_EQ(test::namesIn(journal.backupsDir()).size(), 1u);
+    }
+    UndoJournal reopened(dir.file("journal"), kCap, test::unknownFreeSpace);
+    EXPECT_EQ(reopened.undoSteps(), (std::vector<std::vector<std::int64_t>>{{1}}));
+    EXPECT_EQ(reopened.operation(1)->afterSHA, test::sha(song));
+    EXPECT_EQ(reopened.undo({1}, false).restored, std::vector<std::int64_t>{1});
+    EXPECT_EQ(test::sha(song), before);
+    EXPECT_EQ(test::namesIn(dir.path()), (std::vector<std::string>{"Song.mp3", "journal"}));
+  }
+}
+
+}  // namespace
+}  // namespace orv
