@@ -70,14 +70,24 @@ std::string formatHttpDate(double time) {
   std::chrono::weekday weekday(days);
   long long inDay = seconds - days.time_since_epoch().count() * 86400LL;
   auto two = [](long long value) {
-    std::string text = numbers::format(static_cast<std::int64_t>(value));
-    return value < 10 ? "0" + text : text;
+    std::string text = value < 10 ? "0" : "";
+    text += numbers::format(static_cast<std::int64_t>(value));
+    return text;
   };
   std::string out(kWeekdays[weekday.c_encoding()]);
-  out += ", " + two(static_cast<unsigned>(date.day())) + " ";
+  out += ", ";
+  out += two(static_cast<unsigned>(date.day()));
+  out += ' ';
   out += kMonths[static_cast<unsigned>(date.month()) - 1];
-  out += " " + numbers::format(static_cast<std::int64_t>(static_cast<int>(date.year())));
-  out += " " + two(inDay / 3600) + ":" + two(inDay / 60 % 60) + ":" + two(inDay % 60) + " GMT";
+  out += ' ';
+  out += numbers::format(static_cast<std::int64_t>(static_cast<int>(date.year())));
+  out += ' ';
+  out += two(inDay / 3600);
+  out += ':';
+  out += two(inDay / 60 % 60);
+  out += ':';
+  out += two(inDay % 60);
+  out += " GMT";
   return out;
 }
 

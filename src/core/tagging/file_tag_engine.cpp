@@ -402,7 +402,10 @@ void setNumberAndTotal(PropertyMap& map, const char* key, const std::optional<st
     return;
   }
   std::string t = numbers::format(n.value_or(0));
-  if (total) t += "/" + numbers::format(*total);
+  if (total) {
+    t += '/';
+    t += numbers::format(*total);
+  }
   map.replace(key, StringList(taglibText(t)));
 }
 

@@ -95,8 +95,14 @@ std::vector<std::uint8_t> frames(const std::optional<std::string>& releaseDate, 
   const std::string year = leftFilled(p->year, 4);
   if (version == 4) {
     std::string date = year;
-    if (p->month) date += "-" + leftFilled(*p->month, 2);
-    if (p->month && p->day) date += "-" + leftFilled(*p->day, 2);
+    if (p->month) {
+      date += '-';
+      date += leftFilled(*p->month, 2);
+    }
+    if (p->month && p->day) {
+      date += '-';
+      date += leftFilled(*p->day, 2);
+    }
     return digitFrame("TDRC", date, 4);
   }
   std::vector<std::uint8_t> out = digitFrame("TYER", year, version);
