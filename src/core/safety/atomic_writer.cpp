@@ -13,6 +13,7 @@
 #include "safety/path_parts.h"
 #include "safety/platform_error.h"
 #include "safety/uuid.h"
+#include "support/file_io.h"
 #include "support/hashing.h"
 
 namespace orv::AtomicWriter {
@@ -42,14 +43,6 @@ class Descriptor {
   int fd_;
 };
 
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 // Copies the content of `from` into the new file `to` (which must not exist)
 // with the permission bits `mode`, and answers the SHA-256 of exactly the
 // bytes copied, taken in the same pass. Each block is handed to the device as
@@ -57,9 +50,9 @@ int openRetrying(const char* path, int flags, mode_t mode = 0) {
 // Sets `created` once `to` exists.
 std::string copyContentHashing(const std::string& from, const std::string& to, mode_t mode,
                                bool& created) {
-  Descriptor in(openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  Descriptor in(FileIO::openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (in.get() < 0) throwPlatformError(errno, "cannot open " + from);
-  Descriptor out(openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  Descriptor out(FileIO::openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (out.get() < 0) throwPlatformError(errno, "cannot create " + to);
   created = true;
 
@@ -73,13 +66,8 @@ std::string copyContentHashing(const std::string& from, const std::string& to, m
       throwPlatformError(errno, "cannot read " + from);
     }
     if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.get(), buffer.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        throwPlatformError(errno, "cannot write " + to);
-      }
-      done += w;
+    if (!FileIO::writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n))) {
+      throwPlatformError(errno, "cannot write " + to);
     }
     // Only a hint to start writing back; the flush before the swap is what counts.
     (void)::sync_file_range(out.get(), offset, n, SYNC_FILE_RANGE_WRITE);

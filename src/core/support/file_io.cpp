@@ -54,6 +54,19 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
   return out;
 }
 
+bool entryExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+int openRetrying(const char* path, int flags, unsigned mode) {
+  int fd;
+  do {
+    fd = ::open(path, flags, static_cast<mode_t>(mode));
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 bool writeAll(int fd, const void* data, std::size_t size) {
   const auto* p = static_cast<const std::uint8_t*>(data);
   while (size > 0) {

@@ -21,6 +21,13 @@ std::optional<Bytes> mapFile(const std::string& path, bool followLinks = true);
 // The whole file read into memory; absent when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readFile(const std::string& path);
 
+// True when something (a file, a folder, a link) has this name; links are
+// not followed.
+bool entryExists(const std::string& path);
+
+// open(2), retried while it is interrupted by a signal.
+int openRetrying(const char* path, int flags, unsigned mode = 0);
+
 // Writes every byte, retrying interrupted and short writes; false (errno set)
 // on failure.
 bool writeAll(int fd, const void* data, std::size_t size);

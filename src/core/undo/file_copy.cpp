@@ -16,20 +16,13 @@ namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
 
-int openRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path, flags, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 void copyToNewFile(const std::string& from, const std::string& to, mode_t mode) {
-  int in = openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  int in = FileIO::openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (in < 0) throwPlatformError(errno, "cannot open " + from);
-  int out = openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+  int out =
+      FileIO::openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
   if (out < 0) {
     int error = errno;
     ::close(in);

@@ -8,6 +8,7 @@
 #include "safety/atomic_writer.h"
 #include "safety/file_identity_reader.h"
 #include "safety/path_parts.h"
+#include "support/file_io.h"
 #include "support/numbers.h"
 #include "tagging/orvellion_error.h"
 #include "undo/undo_journal.h"
@@ -17,11 +18,6 @@ namespace orv {
 namespace {
 
 using Status = UndoJournal::OperationStatus;
-
-bool entryExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The file's digest; absent when it cannot be read.
 std::optional<std::string> digestOf(const std::string& path) {
@@ -71,7 +67,7 @@ void UndoJournal::recoverInterrupted() {
       continue;
     }
     std::optional<std::string> backup = backupFilePath(*op.backupPath);
-    if (!backup || !entryExists(*backup)) {
+    if (!backup || !FileIO::entryExists(*backup)) {
       setStatus(op.id, Status::needsAttention);
       continue;
     }
@@ -80,7 +76,7 @@ void UndoJournal::recoverInterrupted() {
       setStatus(op.id, Status::needsAttention);
       continue;
     }
-    if (!entryExists(op.path)) {
+    if (!FileIO::entryExists(op.path)) {
       setStatus(op.id, Status::orphaned);
       continue;
     }
@@ -88,28 +84,11 @@ void UndoJournal::recoverInterrupted() {
     if (digest && *digest == op.beforeSHA) {
       abortEntry(op.id);
     } else if (digest && op.expectedAfterSHA && *digest == *op.expectedAfterSHA) {
-      promote(op.id, *op.expectedAfterSHA);
+      markCommitted(op.id, *op.expectedAfterSHA);
     } else {
       setStatus(op.id, Status::needsAttention);
     }
   }
-}
-
-void UndoJournal::promote(std::int64_t id, const std::string& afterSHA) {
-  writeTransaction([&] {
-    Statement update =
-        db_->prepare("UPDATE operations SET status=?, after_sha=? WHERE id=? AND status=?;");
-    update.bind(1, "committed");
-    update.bind(2, afterSHA.c_str());
-    update.bind(3, id);
-    update.bind(4, "written");
-    update.step();
-    if (db_->changes() != 1) {
-      throw OrvellionError::journalUnavailable("recovery could not promote undo entry #" +
-                                               numbers::format(id) +
-                                               ": the row was not in the 'written' state");
-    }
-  });
 }
 
 std::vector<std::string> UndoJournal::allBackupRelPaths() {

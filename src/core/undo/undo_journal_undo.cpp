@@ -10,6 +10,7 @@
 #include "safety/extended_attributes.h"
 #include "safety/file_identity_reader.h"
 #include "safety/platform_error.h"
+#include "support/file_io.h"
 #include "support/numbers.h"
 #include "tagging/orvellion_error.h"
 #include "undo/file_copy.h"
@@ -20,11 +21,6 @@ namespace orv {
 namespace {
 
 using Status = UndoJournal::OperationStatus;
-
-bool entryExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 }  // namespace
 
@@ -87,13 +83,13 @@ void UndoJournal::preflightUndo(const Operation& op, bool force) {
   if (op.status == Status::expired) throw OrvellionError::backupExpired(op.path);
   if (!op.backupPath || !op.backupSHA) throw OrvellionError::noBackupForUndo(op.path);
   std::optional<std::string> backup = backupFilePath(*op.backupPath);
-  if (!backup || !entryExists(*backup)) {
+  if (!backup || !FileIO::entryExists(*backup)) {
     throw OrvellionError::undoIntegrityFailed("backup file is missing for " + op.path);
   }
   if (FileIdentityReader::sha256Hex(*backup) != *op.backupSHA || *op.backupSHA != op.beforeSHA) {
     throw OrvellionError::undoIntegrityFailed("backup is corrupt for " + op.path);
   }
-  if (!entryExists(op.path)) throw OrvellionError::fileChangedSinceEdit(op.path);
+  if (!FileIO::entryExists(op.path)) throw OrvellionError::fileChangedSinceEdit(op.path);
   if (!force) {
     std::string now = FileIdentityReader::sha256Hex(op.path);
     bool asWritten = op.afterSHA && now == *op.afterSHA;

@@ -199,7 +199,7 @@ void UndoJournal::markWritten(std::int64_t id, const std::string& expectedAfterS
   });
 }
 
-void UndoJournal::commitEntry(std::int64_t id, const std::string& afterSHA) {
+void UndoJournal::markCommitted(std::int64_t id, const std::string& afterSHA) {
   writeTransaction([&] {
     Statement update =
         db_->prepare("UPDATE operations SET status=?, after_sha=? WHERE id=? AND status=?;");
@@ -214,6 +214,10 @@ void UndoJournal::commitEntry(std::int64_t id, const std::string& afterSHA) {
                                                "commit skipped");
     }
   });
+}
+
+void UndoJournal::commitEntry(std::int64_t id, const std::string& afterSHA) {
+  markCommitted(id, afterSHA);
   std::optional<Operation> committed = operation(id);
   enforceRetention(committed ? std::optional<std::string>(committed->batchId) : std::nullopt);
 }
