@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <unistd.h>
@@ -21,8 +20,8 @@
 #include <vector>
 
 #include "safety/atomic_writer.h"
+#include "testlib/temp_dir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -44,17 +43,6 @@ double mean(const std::vector<double>& v) {
 std::string gFolder;  // private folder of this run
 std::string gSource;  // the 8 MB MP3
 
-int run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void setTitle(const std::string& path, const char* title) {
   TagLib::MPEG::File file(path.c_str());
   file.ID3v2Tag(true)->setTitle(title);
@@ -70,9 +58,9 @@ bool prepare() {
   gFolder = buffer.data();
   gSource = gFolder + "/source.mp3";
   // 205 s of 320 kbit/s MP3 is about 8.2 MB.
-  if (run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-           "sine=frequency=440:duration=205", "-b:a", "320k", "-metadata", "title=Title A", "-y",
-           gSource}) != 0) {
+  if (orv::test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "sine=frequency=440:duration=205", "-b:a", "320k", "-metadata",
+                             "title=Title A", "-y", gSource}) != 0) {
     return false;
   }
   setTitle(gSource, "Title A");  // the tag gets room to be rewritten in place

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2tag.h>
@@ -27,8 +26,8 @@
 
 #include "library/library_scanner.h"
 #include "tagging/file_tag_engine.h"
+#include "testlib/temp_dir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -52,22 +51,11 @@ std::string gLarge;  // 10,000 files
 std::vector<std::string> gLargeFiles;
 std::int64_t gNeedingExpected = 0;
 
-int run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A 64 by 64 PNG made by ffmpeg: a real, small front cover.
 TagLib::ByteVector makeCover() {
   const std::string path = gFolder + "/cover.png";
-  if (run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-           "color=c=teal:s=64x64", "-frames:v", "1", "-y", path}) != 0) {
+  if (orv::test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "color=c=teal:s=64x64", "-frames:v", "1", "-y", path}) != 0) {
     return {};
   }
   std::ifstream in(path, std::ios::binary);
@@ -125,8 +113,9 @@ bool prepare() {
   if (!mkdtemp(buffer.data())) return false;
   gFolder = buffer.data();
   const std::string silent = gFolder + "/silent.mp3";
-  if (run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
-           "anullsrc=r=44100:cl=stereo", "-t", "1", "-b:a", "64k", "-y", silent}) != 0) {
+  if (orv::test::runProgram({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                             "anullsrc=r=44100:cl=stereo", "-t", "1", "-b:a", "64k", "-y",
+                             silent}) != 0) {
     return false;
   }
   const TagLib::ByteVector cover = makeCover();

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
-#include <sys/wait.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
 #include <unistd.h>
@@ -23,8 +22,8 @@
 
 #include "artwork/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
+#include "testlib/temp_dir.h"
 
-extern char** environ;
 
 namespace {
 
@@ -40,17 +39,6 @@ Timing gEngine, gBare;
 std::string gFolder;
 std::vector<std::string> gFiles;
 
-int run(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool makeCorpus() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-bench-tags-XXXXXX";
@@ -58,11 +46,11 @@ bool makeCorpus() {
   gFolder = pattern;
   const std::string source = gFolder + "/source.mp3";
   const std::string cover = gFolder + "/cover.jpg";
-  if (run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-           "sine=frequency=440:duration=1", "-ac", "1", "-ar", "22050", "-b:a", "32k", source}) !=
-          0 ||
-      run({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", "testsrc=size=96x96",
-           "-frames:v", "1", cover}) != 0) {
+  if (orv::test::runProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                             "sine=frequency=440:duration=1", "-ac", "1", "-ar", "22050", "-b:a",
+                             "32k", source}) != 0 ||
+      orv::test::runProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                             "testsrc=size=96x96", "-frames:v", "1", cover}) != 0) {
     return false;
   }
   std::ifstream in(cover, std::ios::binary);
