@@ -1,6 +1,8 @@
 #include "undo/journal_operation.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace orv {
@@ -42,6 +44,11 @@ double toUnixSeconds(JournalTime time) {
 }
 
 JournalTime fromUnixSeconds(double seconds) {
+  // A damaged row may hold any number: keep it inside what a time point can
+  // hold (about 292 years either side of 1970) instead of overflowing.
+  constexpr double kLimit = 9.0e9;
+  if (!std::isfinite(seconds)) seconds = 0;
+  seconds = std::clamp(seconds, -kLimit, kLimit);
   return JournalTime(
       std::chrono::duration_cast<JournalTime::duration>(std::chrono::duration<double>(seconds)));
 }

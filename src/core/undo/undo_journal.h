@@ -145,8 +145,10 @@ class UndoJournal {
   void markWritten(std::int64_t id, const std::string& expectedAfterSHA);
   // Commits the row, then runs retention protecting its batch.
   void commitEntry(std::int64_t id, const std::string& afterSHA);
-  // Moves a written row to committed with the digest the file now has.
-  void markCommitted(std::int64_t id, const std::string& afterSHA);
+  // Moves a written row to committed with the digest the file now has; a row
+  // that is no longer written raises journalUnavailable with `notWritten()`.
+  void markCommitted(std::int64_t id, const std::string& afterSHA,
+                     const std::function<std::string()>& notWritten);
   // Deletes the row and its backup file; never raises.
   void abortEntry(std::int64_t id) noexcept;
   // Lists `path` in inflight_writes while `body` runs.
@@ -179,6 +181,9 @@ class UndoJournal {
   void removeCrashLeftoverTemps();
   std::vector<Operation> operations(const std::vector<OperationStatus>& statusIn);
   std::vector<std::string> allBackupRelPaths();
+  // Moves a written row, found replaced at opening, to committed with the
+  // digest of its edited copy.
+  void promote(std::int64_t id, const std::string& afterSHA);
 
  private:
   void initSchema();

@@ -84,11 +84,18 @@ void UndoJournal::recoverInterrupted() {
     if (digest && *digest == op.beforeSHA) {
       abortEntry(op.id);
     } else if (digest && op.expectedAfterSHA && *digest == *op.expectedAfterSHA) {
-      markCommitted(op.id, *op.expectedAfterSHA);
+      promote(op.id, *op.expectedAfterSHA);
     } else {
       setStatus(op.id, Status::needsAttention);
     }
   }
+}
+
+void UndoJournal::promote(std::int64_t id, const std::string& afterSHA) {
+  markCommitted(id, afterSHA, [id] {
+    return "recovery could not promote undo entry #" + numbers::format(id) +
+           ": the row was not in the 'written' state";
+  });
 }
 
 std::vector<std::string> UndoJournal::allBackupRelPaths() {

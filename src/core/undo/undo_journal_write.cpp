@@ -199,7 +199,8 @@ void UndoJournal::markWritten(std::int64_t id, const std::string& expectedAfterS
   });
 }
 
-void UndoJournal::markCommitted(std::int64_t id, const std::string& afterSHA) {
+void UndoJournal::markCommitted(std::int64_t id, const std::string& afterSHA,
+                                const std::function<std::string()>& notWritten) {
   writeTransaction([&] {
     Statement update =
         db_->prepare("UPDATE operations SET status=?, after_sha=? WHERE id=? AND status=?;");
@@ -208,16 +209,15 @@ void UndoJournal::markCommitted(std::int64_t id, const std::string& afterSHA) {
     update.bind(3, id);
     update.bind(4, "written");
     update.step();
-    if (db_->changes() != 1) {
-      throw OrvellionError::journalUnavailable("undo entry #" + numbers::format(id) +
-                                               " was not in the expected 'written' state; "
-                                               "commit skipped");
-    }
+    if (db_->changes() != 1) throw OrvellionError::journalUnavailable(notWritten());
   });
 }
 
 void UndoJournal::commitEntry(std::int64_t id, const std::string& afterSHA) {
-  markCommitted(id, afterSHA);
+  markCommitted(id, afterSHA, [id] {
+    return "undo entry #" + numbers::format(id) +
+           " was not in the expected 'written' state; commit skipped";
+  });
   std::optional<Operation> committed = operation(id);
   enforceRetention(committed ? std::optional<std::string>(committed->batchId) : std::nullopt);
 }

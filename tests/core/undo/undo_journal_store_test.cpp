@@ -152,6 +152,13 @@ TEST(UndoJournalStore, RowsReadBackAsWritten) {
 
   std::int64_t odd = test::insertOperation(journal, sampleOperation(), "half-done");
   EXPECT_EQ(journal.operation(odd)->status, Status::needsAttention);
+
+  // Dates far outside any clock's range read as the nearest date it holds.
+  journal.db().exec("UPDATE operations SET created_at=1e300, birthtime=-1e300 WHERE id=" +
+                    std::to_string(odd) + ";");
+  auto far = journal.operation(odd);
+  EXPECT_GT(far->createdAt, fromUnixSeconds(4e9));
+  EXPECT_LT(far->birthtime, fromUnixSeconds(-4e9));
 }
 
 TEST(UndoJournalStore, StatusChanges) {
@@ -169,6 +176,21 @@ TEST(UndoJournalStore, StatusChanges) {
   EXPECT_EQ(op->backupSHA, std::nullopt);
   EXPECT_EQ(op->backupBytes, std::nullopt);
   EXPECT_EQ(op->beforeSHA, sampleOperation().beforeSHA);
+
+  // Promotion at opening takes only a written row.
+  std::int64_t written = test::insertOperation(journal, sampleOperation());
+  journal.promote(written, std::string(64, 'c'));
+  EXPECT_EQ(journal.operation(written)->status, Status::committed);
+  EXPECT_EQ(journal.operation(written)->afterSHA, std::string(64, 'c'));
+  try {
+    journal.promote(written, std::string(64, 'd'));
+    FAIL() << "promoted a committed row";
+  } catch (const OrvellionError& e) {
+    EXPECT_EQ(e, OrvellionError::journalUnavailable("recovery could not promote undo entry #" +
+                                                    std::to_string(written) +
+                                                    ": the row was not in the 'written' state"));
+  }
+  EXPECT_EQ(journal.operation(written)->afterSHA, std::string(64, 'c'));
 }
 
 TEST(UndoJournalStore, FailedChangeIsRolledBack) {
