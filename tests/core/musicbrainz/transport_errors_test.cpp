@@ -36,14 +36,16 @@ TEST(TransportErrors, ConnectionFailuresAreOfflineAndRecordedWithTheirCode) {
   setenv("OV_MB_REQUEST_LOG", trace.c_str(), 1);
   test::LogCapture log;
 
+  // A label of 64 characters is longer than DNS allows, so the resolver gives
+  // up on this machine: the test never sends a query to a name server.
+  const std::string unresolvable = "https://" + std::string(64, 'x') + ".invalid/ws/2/artist";
   struct Case {
     const char* name;
     std::string url;
     UrlErrorCode code;
   };
   const Case cases[] = {
-      {"host that does not resolve", "https://no-such-host.invalid/ws/2/artist",
-       UrlErrorCode::cannotFindHost},
+      {"host that does not resolve", unresolvable, UrlErrorCode::cannotFindHost},
       {"closed port", "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/x",
        UrlErrorCode::cannotConnectToHost},
       {"dropped connection", rig.server.url("/drop"), UrlErrorCode::networkConnectionLost},
@@ -60,15 +62,13 @@ TEST(TransportErrors, ConnectionFailuresAreOfflineAndRecordedWithTheirCode) {
   unsetenv("OV_MB_REQUEST_LOG");
   // No retries: one trace line and one error log line per GET.
   std::string lines = readText(trace);
-  EXPECT_NE(lines.find("\terror -1003\thttps://no-such-host.invalid/ws/2/artist\n"),
-            std::string::npos);
+  EXPECT_NE(lines.find("\terror -1003\t" + unresolvable + "\n"), std::string::npos);
   EXPECT_NE(lines.find("\terror -1004\t"), std::string::npos);
   EXPECT_NE(lines.find("\terror -1005\t"), std::string::npos);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 3);
   auto errors = log.messages(Log::Level::Error);
   ASSERT_EQ(errors.size(), 3u);
-  EXPECT_EQ(errors[0].rfind("GET https://no-such-host.invalid/ws/2/artist: URLError -1003 ", 0),
-            0u);
+  EXPECT_EQ(errors[0].rfind("GET " + unresolvable + ": URLError -1003 ", 0), 0u);
 }
 
 TEST(TransportErrors, TheFirstFailureOfAFileWinsAndAnswersStayMarked) {

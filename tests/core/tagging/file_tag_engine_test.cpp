@@ -144,11 +144,20 @@ TEST_F(FileTagEngineTest, ReleaseDatesAreWrittenAsGiven) {
   fullDate.releaseDate = "2001-02-03";
   TagSet yearWithoutDate;  // a year and no release date: the year is the date
   yearWithoutDate.year = 1999;
+  TagSet shortDate;  // TagLib stores it as given; our rewrite fills in the zeros
+  shortDate.releaseDate = "2001-2-3";
   const std::vector<Case> cases{
-      {"mp3", yearOnlyDate, "1999", {"TYER"}},    {"mp3", fullDate, "2001-02-03", {"TDAT", "TYER"}},
-      {"mp3", yearWithoutDate, "1999", {"TYER"}}, {"m4a", fullDate, "2001-02-03", {}},
-      {"m4a", yearWithoutDate, "1999", {}},       {"flac", yearWithoutDate, "1999", {}},
-      {"wav", yearOnlyDate, "1999", {}},          {"aiff", yearWithoutDate, "1999", {}},
+      {"mp3", yearOnlyDate, "1999", {"TYER"}},
+      {"mp3", fullDate, "2001-02-03", {"TDAT", "TYER"}},
+      {"mp3", yearWithoutDate, "1999", {"TYER"}},
+      {"m4a", fullDate, "2001-02-03", {}},
+      {"m4a", yearWithoutDate, "1999", {}},
+      {"flac", yearWithoutDate, "1999", {}},
+      {"wav", yearOnlyDate, "1999", {}},
+      {"aiff", yearWithoutDate, "1999", {}},
+      {"wav", shortDate, "2001-02-03", {}},
+      {"aiff", shortDate, "2001-02-03", {}},
+      {"mp3", shortDate, "2001-02-03", {"TDAT", "TYER"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ext + " " + c.date);

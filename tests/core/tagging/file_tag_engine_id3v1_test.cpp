@@ -1,0 +1,65 @@
+// FileTagEngine and the ID3v1 block at the end of an MP3 file: the fields a
+// write did not change keep their old bytes, and no block is added.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "artwork/artwork_spill.h"
+#include "tagging/file_tag_engine.h"
+#include "tagging/id3v1_tag.h"
+#include "testlib/id3_test_bytes.h"
+#include "testlib/temp_dir.h"
+#include "testlib/test_paths.h"
+
+namespace orv {
+namespace {
+
+using namespace test::id3;
+
+class FileTagEngineID3v1 : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!toolsAvailable()) GTEST_SKIP() << "ffmpeg or python3-mutagen missing";
+    ArtworkSpill::setCacheFolder(dir_.file("cache"));
+  }
+  void TearDown() override { ArtworkSpill::setCacheFolder(std::nullopt); }
+  test::TempDir dir_;
+  FileTagEngine engine_;
+};
+
+TEST_F(FileTagEngineID3v1, UnchangedFieldsKeepTheirOldBytes) {
+  const std::string path = dir_.file("v1.mp3");
+  ASSERT_TRUE(makeAudio(path, {"-c:a", "libmp3lame", "-write_id3v1", "1", "-id3v2_version", "3",
+                               "-metadata", "title=Old", "-metadata", "artist=Artist", "-metadata",
+                               "album=Album", "-metadata", "date=1999", "-metadata", "track=7"}));
+  // Bytes after the first zero of the artist field, which no save keeps.
+  auto original = test::readFile(path);
+  const std::size_t at = original.size() - 128;
+  ASSERT_EQ(std::memcmp(original.data() + at, "TAG", 3), 0);
+  std::memcpy(original.data() + at + 33 + 10, "junk", 4);
+  test::writeFile(path, original);
+  const ByteVec oldBlock(original.end() - 128, original.end());
+
+  TagSet t = engine_.read(path);
+  ASSERT_EQ(t.artist, "Artist");
+  t.title = "New";
+  engine_.write(t, path);
+
+  const auto after = test::readFile(path);
+  const auto block = ID3v1Tag::trailing(after);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(std::string(block->begin() + 3, block->begin() + 6), "New");
+  EXPECT_EQ(ByteVec(block->begin() + 33, block->end()),
+            ByteVec(oldBlock.begin() + 33, oldBlock.end()));
+
+  // A file without a block gets none.
+  const std::string bare = dir_.file("bare.mp3");
+  ASSERT_TRUE(makeAudio(bare, {"-c:a", "libmp3lame", "-id3v2_version", "3"}));
+  engine_.write(t, bare);
+  EXPECT_FALSE(ID3v1Tag::trailing(test::readFile(bare)));
+}
+
+}  // namespace
+}  // namespace orv
