@@ -29,15 +29,16 @@ TagSet settled(const TagSet& proposed, const TagSet& current,
   return TagNormalization::normalized(p);
 }
 
-IdentificationReviewRow filling(const IdentificationReviewRow& row,
-                                const std::optional<std::string>& genre, const std::string& album) {
+IdentificationService::ReviewRow filling(const IdentificationService::ReviewRow& row,
+                                         const std::optional<std::string>& genre,
+                                         const std::string& album) {
   const std::string trimmedAlbum = text::trim(album);
   if (trimmedAlbum.empty()) return row;
   const std::string key = CandidateSelection::norm(trimmedAlbum);
   if (key.empty()) return row;
   const auto trimmedGenre = TagNormalization::trimmedNonEmpty(genre);
   if (!trimmedGenre) return row;
-  IdentificationReviewRow out = row;
+  IdentificationService::ReviewRow out = row;
   out.proposed = settled(row.proposed, row.current, {{key, *trimmedGenre}});
   out.diff = TagDiff::between(row.current, out.proposed);
   return out;

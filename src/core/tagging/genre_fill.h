@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "identification/review_row.h"
+#include "identification/identification_service.h"
 #include "tagging/tag_set.h"
 
 // Whether a song wants a genre, and the filling of a genre found for its
@@ -25,7 +25,8 @@ TagSet settled(const TagSet& proposed, const TagSet& current,
 
 // The row with `genre`, found for `album`, settled into its proposal and its
 // difference recomputed; unchanged when the album or the genre is blank.
-IdentificationReviewRow filling(const IdentificationReviewRow& row,
-                                const std::optional<std::string>& genre, const std::string& album);
+IdentificationService::ReviewRow filling(const IdentificationService::ReviewRow& row,
+                                         const std::optional<std::string>& genre,
+                                         const std::string& album);
 
 }  // namespace orv::GenreFill

@@ -41,14 +41,14 @@ TEST(GenreFill, SettledKeepsTheFilesGenreElseTakesTheAlbums) {
 }
 
 TEST(GenreFill, FillingARow) {
-  IdentificationReviewRow row;
+  IdentificationService::ReviewRow row;
   row.url = "/music/song.mp3";
   row.current.title = "Song";
   row.proposed.title = "Song";
   row.proposed.album = "The Album";
   row.proposed.genre = "Pop";
   row.keptOwnArtistsAlbum = "Own";
-  row.verdict.confident = true;
+  row.verdict.isConfident = true;
   row.diff = TagDiff::between(row.current, row.proposed);
 
   for (const auto& [genre, album] : std::vector<std::pair<std::optional<std::string>, std::string>>{
@@ -56,7 +56,7 @@ TEST(GenreFill, FillingARow) {
     EXPECT_EQ(GenreFill::filling(row, genre, album), row) << album;
   }
 
-  const IdentificationReviewRow jazz = GenreFill::filling(row, " Jazz ", "the album");
+  const IdentificationService::ReviewRow jazz = GenreFill::filling(row, " Jazz ", "the album");
   EXPECT_EQ(jazz.proposed.genre, "Jazz");
   EXPECT_TRUE(jazz.diff.contains(TagDiff::Field::genre));
   EXPECT_EQ(jazz.diff, TagDiff::between(row.current, jazz.proposed));
@@ -68,7 +68,7 @@ TEST(GenreFill, FillingARow) {
   EXPECT_EQ(GenreFill::filling(row, "Jazz", "Other Album").proposed.genre, std::nullopt);
 
   // A file with a genre of its own keeps the proposal as it was.
-  IdentificationReviewRow tagged = row;
+  IdentificationService::ReviewRow tagged = row;
   tagged.current.genre = "Rock";
   EXPECT_EQ(GenreFill::filling(tagged, "Jazz", "The Album").proposed, tagged.proposed);
 }
