@@ -49,9 +49,9 @@ class ImagingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new test::TempDir();
-    ok_ =
-        test::runProgram({"/usr/bin/python3", "-c", kPictures, folder_->path()}) == 0 &&
-        test::runProgram({"convert", folder_->file("plain.png"), folder_->file("plain.heic")}) == 0;
+    ok_ = test::runProgram({"/usr/bin/python3", "-c", kPictures, folder_->path()}) == 0 &&
+          test::runProgram(
+              {"/usr/bin/convert", folder_->file("plain.png"), folder_->file("plain.heic")}) == 0;
   }
   static void TearDownTestSuite() { delete folder_; }
   void SetUp() override { ASSERT_TRUE(ok_) << "python3-pil or ImageMagick failed"; }

@@ -36,9 +36,9 @@ class ChosenCoverTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = new test::TempDir();
-    ok_ =
-        test::runProgram({"/usr/bin/python3", "-c", kPictures, folder_->path()}) == 0 &&
-        test::runProgram({"convert", "-size", "64x32", "xc:red", folder_->file("photo.heic")}) == 0;
+    ok_ = test::runProgram({"/usr/bin/python3", "-c", kPictures, folder_->path()}) == 0 &&
+          test::runProgram(
+              {"/usr/bin/convert", "-size", "64x32", "xc:red", folder_->file("photo.heic")}) == 0;
   }
   static void TearDownTestSuite() { delete folder_; }
   void SetUp() override { ASSERT_TRUE(ok_) << "python3-pil or ImageMagick failed"; }
