@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "artwork/artwork_spill.h"
+#include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/temp_dir.h"
-
 
 namespace {
 

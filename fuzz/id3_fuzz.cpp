@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "tagging/id3_compilation_frame.h"
-#include "tagging/id3_date_frames.h"
-#include "tagging/id3_downgrade.h"
-#include "tagging/id3_picture_frames.h"
-#include "tagging/id3v1_tag.h"
-#include "tagging/id3v2_tag.h"
+#include "tagging/id3/id3_compilation_frame.h"
+#include "tagging/id3/id3_date_frames.h"
+#include "tagging/id3/id3_downgrade.h"
+#include "tagging/id3/id3_picture_frames.h"
+#include "tagging/id3/id3v1_tag.h"
+#include "tagging/id3/id3v2_tag.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tagging/artwork.h"
+#include "model/artwork.h"
 
 // The rules that decide which pictures of a file show as its covers.
 namespace orv::ArtworkMerge {

@@ -1,51 +1,19 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "musicbrainz/candidate.h"
+#include "textkeys/artwork_text_keys.h"
 
-// The artist and album keys shared by the cover rules and many others: the
-// folded artist key, the main artist of a credit, the title key, the rank of
-// one album name against another, and the test for compilation titles.
-// Only ASCII letters and digits are kept; every other character separates
-// words.
+// The album-record rules of the cover sources (the text keys they compare
+// with are in textkeys/artwork_text_keys.h).
 namespace orv::ArtworkSource {
-
-// Diacritics folded, lower-cased, "&" and "+" read as "and", a leading "the"
-// dropped when more words follow, the words from the first "feat", "ft" or
-// "featuring" on dropped. Absent or letterless names give the empty text.
-std::string artistFoldKey(const std::optional<std::string>& name);
-
-// The words of artistFoldKey.
-std::set<std::string> artistTokens(const std::optional<std::string>& name);
-
-// The words of a credit before its first featuring word, joined by one blank;
-// absent when nothing remains.
-std::optional<std::string> primaryArtistName(const std::optional<std::string>& credit);
-
-// A song title without its bracketed parts, as norm gives it.
-std::string titleKey(const std::optional<std::string>& title);
-
-// One word of a normalised album name that only names an edition ("deluxe",
-// "2011", "25th", ...).
-bool isEditionWord(std::string_view word);
-
-// 0 when the names read the same, 1 when they differ only by edition words,
-// absent when they differ.
-std::optional<int> albumNameRank(const std::optional<std::string>& want,
-                                 const std::optional<std::string>& got);
 
 // The artist album whose title ranks best against the name; on equal rank a
 // studio album, then the earlier date (missing last), then the smaller id.
 std::optional<AlbumRef> albumRef(const std::optional<std::string>& named,
                                  const std::vector<AlbumRef>& in);
-
-// A title that names a collection ("Greatest Hits", "The Best of ...").
-bool isCompilationCollection(const std::optional<std::string>& title);
 
 }  // namespace orv::ArtworkSource

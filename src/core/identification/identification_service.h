@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "matching/candidate_verdict.h"
+#include "model/tag_diff.h"
+#include "model/tag_set.h"
 #include "recognition/fingerprint.h"
 #include "recognition/shazam_hint.h"
-#include "tagging/tag_diff.h"
-#include "tagging/tag_set.h"
 
 namespace orv {
 

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "library/needs_tuning_analyzer.h"
-#include "tagging/tag_set.h"
+#include "model/tag_set.h"
 
 namespace orv {
 namespace {

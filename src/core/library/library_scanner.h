@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tagging/tag_engine.h"
+#include "model/tag_engine.h"
 
 namespace orv {
 

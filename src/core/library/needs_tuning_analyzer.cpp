@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "albums/compilation_detection.h"
 #include "support/text.h"
-#include "tagging/compilation_detection.h"
 
 namespace orv::NeedsTuningAnalyzer {
 namespace {

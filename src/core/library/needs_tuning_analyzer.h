@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tagging/tag_set.h"
+#include "model/tag_set.h"
 
 namespace orv {
 

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "musicbrainz/ascii_text.h"
+#include "model/tag_set.h"
 #include "support/numbers.h"
 #include "support/text.h"
-#include "tagging/tag_set.h"
+#include "textkeys/ascii_text.h"
 
 namespace orv {
 namespace {

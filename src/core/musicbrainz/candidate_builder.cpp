@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <set>
 
-#include "matching/candidate_selection.h"
-#include "musicbrainz/ascii_text.h"
+#include "model/tag_set.h"
 #include "musicbrainz/musicbrainz_response.h"
 #include "support/text.h"
-#include "tagging/tag_set.h"
+#include "textkeys/ascii_text.h"
+#include "textkeys/candidate_text_keys.h"
 
 namespace orv::MusicBrainzResponse {
 namespace {

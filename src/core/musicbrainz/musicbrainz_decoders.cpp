@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "matching/candidate_selection.h"
-#include "musicbrainz/ascii_text.h"
+#include "model/tag_set.h"
 #include "musicbrainz/json_reader.h"
 #include "musicbrainz/musicbrainz_response.h"
 #include "musicbrainz/response_reading.h"
-#include "recognition/title_words.h"
+#include "support/orvellion_error.h"
 #include "support/text.h"
-#include "tagging/orvellion_error.h"
-#include "tagging/tag_set.h"
+#include "textkeys/ascii_text.h"
+#include "textkeys/candidate_text_keys.h"
+#include "textkeys/title_words.h"
 
 namespace orv::MusicBrainzResponse {
 

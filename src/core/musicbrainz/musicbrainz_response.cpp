@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "artwork/artwork_source.h"
-#include "musicbrainz/ascii_text.h"
 #include "musicbrainz/json_reader.h"
 #include "musicbrainz/response_reading.h"
 #include "support/numbers.h"
 #include "support/text.h"
+#include "textkeys/artwork_text_keys.h"
+#include "textkeys/ascii_text.h"
 
 namespace orv::MusicBrainzResponse {
 

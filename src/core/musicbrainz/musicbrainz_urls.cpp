@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "matching/candidate_selection.h"
 #include "support/numbers.h"
 #include "support/text.h"
+#include "textkeys/candidate_text_keys.h"
 
 #ifndef ORV_VERSION
 #define ORV_VERSION "0.0.0"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "musicbrainz/url_error.h"
+#include "web/url_error.h"
 
 namespace orv::ConnectionWait {
 

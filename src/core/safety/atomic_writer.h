@@ -8,7 +8,7 @@
 #include "safety/device_flush.h"
 #include "safety/extended_attributes.h"
 #include "safety/file_identity.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 
 // Rewrites a file without ever editing it in place: the file is copied to a
 // hidden name in its own folder, the copy is edited, flushed and checked, and

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "safety/platform_error.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 
 namespace orv::ExtendedAttributes {
 

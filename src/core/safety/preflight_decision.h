@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 
 namespace orv {
 

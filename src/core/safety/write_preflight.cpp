@@ -6,10 +6,10 @@
 #include <array>
 #include <string_view>
 
+#include "model/tag_set.h"
 #include "safety/file_identity_reader.h"
 #include "safety/path_parts.h"
 #include "support/text.h"
-#include "tagging/tag_set.h"
 
 namespace orv::WritePreflight {
 

@@ -30,16 +30,16 @@
 #include <system_error>
 #include <vector>
 
-#include "artwork/artwork_spill.h"
 #include "support/file_io.h"
 #include "support/numbers.h"
+#include "support/orvellion_error.h"
 #include "support/text.h"
-#include "tagging/id3_compilation_frame.h"
-#include "tagging/id3_date_frames.h"
-#include "tagging/id3_downgrade.h"
-#include "tagging/id3_picture_frames.h"
-#include "tagging/id3v1_tag.h"
-#include "tagging/orvellion_error.h"
+#include "tagging/artwork_spill.h"
+#include "tagging/id3/id3_compilation_frame.h"
+#include "tagging/id3/id3_date_frames.h"
+#include "tagging/id3/id3_downgrade.h"
+#include "tagging/id3/id3_picture_frames.h"
+#include "tagging/id3/id3v1_tag.h"
 
 namespace orv {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "tagging/tag_engine.h"
+#include "model/tag_engine.h"
 
 namespace orv {
 

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "support/numbers.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/sqlite_db.h"
 
 namespace orv {

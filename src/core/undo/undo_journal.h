@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "safety/atomic_writer.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/journal_operation.h"
 #include "undo/sqlite_db.h"
 

@@ -10,7 +10,7 @@
 #include "safety/path_parts.h"
 #include "support/file_io.h"
 #include "support/numbers.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/undo_journal.h"
 
 namespace orv {

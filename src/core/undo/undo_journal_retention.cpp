@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "safety/path_parts.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/undo_journal.h"
 
 namespace orv {

@@ -5,7 +5,7 @@
 #include "safety/device_flush.h"
 #include "safety/path_parts.h"
 #include "support/numbers.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/journal_location.h"
 #include "undo/undo_journal.h"
 #include "undo/xattr_plist.h"

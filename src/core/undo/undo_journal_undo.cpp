@@ -12,7 +12,7 @@
 #include "safety/platform_error.h"
 #include "support/file_io.h"
 #include "support/numbers.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/file_copy.h"
 #include "undo/undo_journal.h"
 

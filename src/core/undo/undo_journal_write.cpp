@@ -9,7 +9,7 @@
 #include "safety/path_parts.h"
 #include "safety/uuid.h"
 #include "support/numbers.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "undo/file_copy.h"
 #include "undo/undo_journal.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "support/hashing.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 
 namespace orv::XattrPlist {
 

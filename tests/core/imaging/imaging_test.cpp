@@ -13,7 +13,7 @@
 #include "imaging/image_probe.h"
 #include "imaging/image_properties.h"
 #include "imaging/image_render.h"
-#include "tagging/artwork.h"
+#include "model/artwork.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {

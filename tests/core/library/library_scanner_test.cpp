@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {

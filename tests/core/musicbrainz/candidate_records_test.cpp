@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "musicbrainz/ascii_text.h"
+#include "model/tag_set.h"
 #include "musicbrainz/candidate.h"
-#include "tagging/tag_set.h"
+#include "textkeys/ascii_text.h"
 
 namespace orv {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "musicbrainz/musicbrainz_response.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 
 namespace orv {
 namespace {

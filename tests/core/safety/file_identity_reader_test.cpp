@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "support/hashing.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 

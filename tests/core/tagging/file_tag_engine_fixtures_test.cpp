@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "artwork/artwork_spill.h"
+#include "support/orvellion_error.h"
+#include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
-#include "tagging/orvellion_error.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "artwork/artwork_spill.h"
+#include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
-#include "tagging/id3v1_tag.h"
+#include "tagging/id3/id3v1_tag.h"
 #include "testlib/id3_test_bytes.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "artwork/artwork_spill.h"
 #include "support/hashing.h"
+#include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
 #include "testlib/temp_dir.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "artwork/artwork_spill.h"
+#include "support/orvellion_error.h"
+#include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
-#include "tagging/orvellion_error.h"
 #include "testlib/audio_tools.h"
 #include "testlib/temp_dir.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/undo/journal_test_rows.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 

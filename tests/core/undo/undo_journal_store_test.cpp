@@ -11,7 +11,7 @@
 #include "core/undo/journal_test_rows.h"
 #include "safety/file_identity_reader.h"
 #include "support/hashing.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 #include "undo/journal_location.h"
 

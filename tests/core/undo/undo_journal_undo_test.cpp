@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "core/undo/journal_test_files.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 

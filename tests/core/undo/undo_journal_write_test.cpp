@@ -6,7 +6,7 @@
 
 #include "core/undo/journal_test_files.h"
 #include "safety/extended_attributes.h"
-#include "tagging/orvellion_error.h"
+#include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 

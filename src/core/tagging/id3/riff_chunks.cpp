@@ -1,0 +1,77 @@
+#include "tagging/id3/riff_chunks.h"
+
+#include <algorithm>
+
+namespace orv::RiffChunks {
+
+namespace {
+
+bool validName(std::span<const std::uint8_t> file, std::uint64_t at) {
+  if (!ID3v2::fits(at, 4, file.size())) return false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    const std::uint8_t c = file[static_cast<std::size_t>(at) + k];
+    if (c < 0x20 || c > 0x7F) return false;
+  }
+  return true;
+}
+
+bool named(std::span<const std::uint8_t> file, std::uint64_t at, const char* name) {
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (file[static_cast<std::size_t>(at) + k] != static_cast<std::uint8_t>(name[k])) return false;
+  }
+  return true;
+}
+
+std::uint32_t sizeAt(std::span<const std::uint8_t> file, std::uint64_t at, bool littleEndian) {
+  const auto i = static_cast<std::size_t>(at);
+  if (littleEndian) {
+    return std::uint32_t{file[i]} | std::uint32_t{file[i + 1]} << 8 |
+           std::uint32_t{file[i + 2]} << 16 | std::uint32_t{file[i + 3]} << 24;
+  }
+  return ID3v2::plain32(file, i);
+}
+
+// A chunk could start here: a valid name, and data that fits into the file.
+bool plausibleChunk(std::span<const std::uint8_t> file, std::uint64_t at, bool littleEndian) {
+  if (!ID3v2::fits(at, 8, file.size()) || !validName(file, at)) return false;
+  return sizeAt(file, at + 4, littleEndian) <= file.size() - at - 8;
+}
+
+// Where the next chunk starts after a chunk of odd size ending at `end`: after
+// the pad byte when it is 0x00; otherwise at whichever of the two positions a
+// chunk plausibly starts (a writer that left the pad byte out), the padded one
+// when both or neither look like a chunk and a name starts there.
+std::uint64_t afterOddChunk(std::span<const std::uint8_t> file, std::uint64_t end,
+                            bool littleEndian) {
+  if (file[static_cast<std::size_t>(end)] == 0) return end + 1;
+  const bool padded = plausibleChunk(file, end + 1, littleEndian);
+  const bool unpadded = plausibleChunk(file, end, littleEndian);
+  if (padded) return end + 1;
+  if (unpadded) return end;
+  return validName(file, end + 1) ? end + 1 : end;
+}
+
+}  // namespace
+
+std::optional<ID3v2::Range> id3ChunkData(std::span<const std::uint8_t> file, AudioFormat format) {
+  const char* container = nullptr;
+  if (format == AudioFormat::wav) container = "RIFF";
+  if (format == AudioFormat::aiff) container = "FORM";
+  if (!container || file.size() < 12 || !named(file, 0, container)) return std::nullopt;
+  const bool littleEndian = format == AudioFormat::wav;
+  const std::uint64_t total = file.size();
+  std::uint64_t offset = 12;
+  while (ID3v2::fits(offset, 8, total) && validName(file, offset)) {
+    const std::uint32_t raw = sizeAt(file, offset + 4, littleEndian);
+    const std::uint64_t dataStart = offset + 8;
+    const std::uint64_t size = std::min<std::uint64_t>(raw, total - dataStart);
+    if (named(file, offset, "ID3 ") || named(file, offset, "id3 ")) {
+      return ID3v2::Range{dataStart, size};
+    }
+    const std::uint64_t end = dataStart + size;
+    offset = size % 2 == 1 && end < total ? afterOddChunk(file, end, littleEndian) : end;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orv::RiffChunks

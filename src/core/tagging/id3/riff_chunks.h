@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "tagging/id3/id3v2_tag.h"
+
+// The one chunk walk over WAV (RIFF, little-endian sizes) and AIFF (FORM,
+// big-endian sizes) files, so every reader and writer of the ID3 chunk agrees
+// on where it lies.
+namespace orv::RiffChunks {
+
+// The data of the first chunk named "ID3 " or "id3 ". A chunk that claims more
+// bytes than the file holds is cut to the file's end. After a chunk of odd
+// size the pad byte is skipped when it is 0x00 or when a chunk plausibly
+// starts right after it; when a chunk plausibly starts only at the odd end,
+// the writer left the pad byte out. The walk stops (none) at a name that is
+// not four bytes in 0x20 to 0x7F, or when fewer than 8 bytes remain.
+std::optional<ID3v2::Range> id3ChunkData(std::span<const std::uint8_t> file, AudioFormat format);
+
+}  // namespace orv::RiffChunks

@@ -1,0 +1,195 @@
+#include "web/http_transport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "support/clock.h"
+#include "support/log.h"
+#include "support/numbers.h"
+#include "support/task_context.h"
+#include "support/trace_file.h"
+#include "web/http_retry.h"
+#include "web/network_reach.h"
+
+namespace orv {
+
+namespace {
+
+bool isBusy(int status) {
+  return status == 429 || status == 503;
+}
+
+std::string decimal(std::int64_t value) {
+  return numbers::format(value);
+}
+
+}  // namespace
+
+HttpTransport::HttpTransport(std::shared_ptr<UrlLoader> session,
+                             std::shared_ptr<RateLimiter> limiter, Settings settings,
+                             ClockFunction clock, Sleep sleep)
+    : session_(std::move(session)),
+      limiter_(std::move(limiter)),
+      settings_(std::move(settings)),
+      clock_(clock ? std::move(clock) : ClockFunction([] { return Clock::system().now(); })),
+      sleep_(sleep ? std::move(sleep) : Sleep(&HTTPRetry::realSleep)) {}
+
+void HttpTransport::failCancelled() {
+  throw OrvellionError::musicBrainzLookupFailed(describe(UrlErrorCode::cancelled));
+}
+
+OrvellionError HttpTransport::translate(const UrlError& error) {
+  switch (error.code()) {
+    case UrlErrorCode::timedOut:
+      return OrvellionError::requestTimedOut();
+    case UrlErrorCode::notConnectedToInternet:
+    case UrlErrorCode::networkConnectionLost:
+    case UrlErrorCode::cannotConnectToHost:
+    case UrlErrorCode::cannotFindHost:
+    case UrlErrorCode::dataNotAllowed:
+    case UrlErrorCode::internationalRoamingOff:
+      return OrvellionError::offline();
+    default:
+      return OrvellionError::musicBrainzLookupFailed(error.description());
+  }
+}
+
+double HttpTransport::backoffDelay(const HttpResponse& response, int attempt, double now,
+                                   const RetryPolicy& policy) {
+  double retryAfter = HTTPRetry::parseRetryAfter(response.header("Retry-After"), now).value_or(0);
+  double exponential = policy.baseBackoff * std::pow(2.0, attempt - 1);
+  double delay = retryAfter <= exponential ? exponential : retryAfter;
+  if (!(delay >= 0)) delay = 0;
+  return std::min(policy.maxSingleWait, delay);
+}
+
+HttpResult HttpTransport::performGETWithRetry(const std::string& url) {
+  const std::string& key = url;
+  AskedGET asked;
+  for (;;) {
+    auto turn = sharedGETs_.turn(key);
+    using Kind = SharedAsks<AskedGET>::Turn::Kind;
+    if (turn.kind == Kind::again) continue;
+    if (turn.kind == Kind::answered) {
+      asked = std::move(*turn.answer);
+      break;
+    }
+    if (turn.kind == Kind::cancelled) {
+      asked.result = std::make_exception_ptr(
+          OrvellionError::musicBrainzLookupFailed(describe(UrlErrorCode::cancelled)));
+      asked.answered = false;
+      asked.failure.reset();
+      asked.stopped = true;
+      break;
+    }
+    // This caller asks: a fresh record collects what this GET alone meets, so
+    // that every caller of the URL learns the same facts.
+    auto fresh = std::make_shared<NetworkReach::Box>();
+    {
+      NetworkReach::Binding binding(fresh);
+      try {
+        asked.result = sendGETWithRetry(url);
+      } catch (...) {
+        asked.result = std::current_exception();
+      }
+    }
+    asked.answered = fresh->gotAnswer();
+    asked.failure = fresh->firstFailure();
+    asked.stopped = TaskContext::isCancelled();
+    bool again = asked.stopped || std::holds_alternative<std::exception_ptr>(asked.result);
+    if (!again) {
+      int status = std::get<HttpResult>(asked.result).response.status;
+      again = status == 429 || status >= 500;
+    }
+    sharedGETs_.finish(key, asked, again);
+    break;
+  }
+
+  if (auto record = NetworkReach::current()) {
+    if (asked.answered) record->setGotAnswer();
+    if (asked.failure) record->noteFailure(*asked.failure);
+  }
+  if (auto* error = std::get_if<std::exception_ptr>(&asked.result)) std::rethrow_exception(*error);
+  return std::get<HttpResult>(std::move(asked.result));
+}
+
+HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
+  const RetryPolicy& policy = settings_.policy;
+  int attempt = 1;
+  std::optional<double> start;
+  bool timeoutRetryAvailable = true;
+  for (;;) {
+    if (TaskContext::isCancelled()) failCancelled();
+    limiter_->acquire();
+    if (TaskContext::isCancelled()) failCancelled();
+    if (!start) start = clock_();
+
+    HttpResult result;
+    try {
+      result = performGET(url);
+    } catch (const UrlError& error) {
+      if (timeoutRetryAvailable && error.code() == UrlErrorCode::timedOut &&
+          attempt < policy.maxAttempts && !TaskContext::isCancelled()) {
+        Log::info(settings_.logCategory, "GET " + url + ": timed out - trying once more");
+        timeoutRetryAvailable = false;
+        ++attempt;
+        if (TaskContext::isCancelled()) failCancelled();
+        continue;
+      }
+      Log::error(settings_.logCategory, "GET " + url + ": URLError " +
+                                            decimal(numericValue(error.code())) + " " +
+                                            error.description());
+      if (auto record = NetworkReach::current()) record->noteFailure(error.code());
+      throw translate(error);
+    }
+
+    int status = result.response.status;
+    if (!isBusy(status)) return result;
+
+    double elapsed = clock_() - *start;
+    if (attempt < policy.maxAttempts && elapsed < policy.maxElapsed) {
+      double delay = backoffDelay(result.response, attempt, clock_(), policy);
+      double wait = std::min(policy.maxElapsed - elapsed, delay);
+      Log::info(settings_.logCategory,
+                "GET " + url + ": HTTP " + decimal(status) + " busy (who " +
+                    result.response.header("X-RateLimit-Who").value_or("-") + ", remaining " +
+                    result.response.header("X-RateLimit-Remaining").value_or("-") +
+                    ") \u2014 retry " + decimal(attempt) + "/" + decimal(policy.maxAttempts) +
+                    " in " + numbers::formatFixed(wait, 6) + "s");
+      limiter_->holdOff(wait);
+      sleep_(wait);
+      ++attempt;
+      if (TaskContext::isCancelled()) failCancelled();
+      continue;
+    }
+    Log::error(settings_.logCategory, "GET " + url + ": HTTP " + decimal(status) + " after " +
+                                          decimal(attempt) + " attempt(s) \u2014 giving up");
+    return result;
+  }
+}
+
+HttpResult HttpTransport::performGET(const std::string& url) {
+  HttpRequest request{url, {{"User-Agent", settings_.userAgent}, {"Accept", settings_.accept}}};
+  HttpResult result;
+  try {
+    result = session_->get(request, TaskContext::currentStopToken());
+  } catch (const UrlError& error) {
+    trace("error " + decimal(numericValue(error.code())), url);
+    throw;
+  } catch (const OrvellionError&) {
+    throw;
+  } catch (const std::exception& other) {
+    Log::error(settings_.logCategory, "GET " + url + ": " + other.what());
+    throw OrvellionError::musicBrainzLookupFailed(other.what());
+  }
+  if (auto record = NetworkReach::current()) record->setGotAnswer();
+  trace(decimal(result.response.status), url);
+  return result;
+}
+
+void HttpTransport::trace(const std::string& middle, const std::string& url) {
+  TraceFile::append(settings_.traceVariable.c_str(), clock_() + kSecondsFrom1970To2001,
+                    {middle, url});
+}
+
+}  // namespace orv

@@ -1,0 +1,87 @@
+#include "web/network_reach.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "pipeline/connection_wait.h"
+
+namespace orv {
+namespace {
+
+using Code = UrlErrorCode;
+
+TEST(NetworkReach, TheFirstFailureWinsAndCancellationsAreNeverRecorded) {
+  struct Case {
+    std::vector<Code> noted;
+    std::optional<Code> expected;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt},
+      {{Code::cancelled}, std::nullopt},
+      {{Code::cancelled, Code::timedOut}, Code::timedOut},
+      {{Code::timedOut, Code::notConnectedToInternet}, Code::timedOut},
+      {{Code::cannotFindHost, Code::cancelled, Code::networkConnectionLost}, Code::cannotFindHost},
+  };
+  for (const auto& c : cases) {
+    NetworkReach::Box record;
+    for (Code code : c.noted) record.noteFailure(code);
+    EXPECT_EQ(record.firstFailure(), c.expected);
+    EXPECT_FALSE(record.gotAnswer());
+    EXPECT_FALSE(record.coverNoAnswer());
+  }
+}
+
+TEST(NetworkReach, BindingsNestAndFollowTheTaskToItsWorkers) {
+  EXPECT_FALSE(NetworkReach::current());
+  auto file = std::make_shared<NetworkReach::Box>();
+  auto shared = std::make_shared<NetworkReach::Box>();
+  {
+    NetworkReach::Binding forFile(file);
+    EXPECT_EQ(NetworkReach::current(), file);
+    {
+      NetworkReach::Binding forSharedRequest(shared);
+      EXPECT_EQ(NetworkReach::current(), shared);
+      NetworkReach::current()->noteFailure(Code::timedOut);
+    }
+    EXPECT_EQ(NetworkReach::current(), file);
+
+    // A worker of the same file re-binds the file's context and records into
+    // the same record; an unrelated thread sees none.
+    TaskContextPtr context = TaskContext::current();
+    std::shared_ptr<NetworkReach::Box> seenByStranger = file;
+    std::thread worker([context] {
+      TaskScope scope(context);
+      NetworkReach::current()->setGotAnswer();
+    });
+    std::thread stranger([&] { seenByStranger = NetworkReach::current(); });
+    worker.join();
+    stranger.join();
+    EXPECT_FALSE(seenByStranger);
+  }
+  EXPECT_FALSE(NetworkReach::current());
+  EXPECT_TRUE(file->gotAnswer());
+  EXPECT_FALSE(file->firstFailure());  // the inner record kept its own failure
+  EXPECT_EQ(shared->firstFailure(), Code::timedOut);
+}
+
+TEST(ConnectionWait, KindOfAFailure) {
+  struct Case {
+    Code code;
+    ConnectionWait::Kind kind;
+  };
+  const Case cases[] = {
+      {Code::notConnectedToInternet, ConnectionWait::Kind::offline},
+      {Code::dataNotAllowed, ConnectionWait::Kind::offline},
+      {Code::internationalRoamingOff, ConnectionWait::Kind::offline},
+      {Code::timedOut, ConnectionWait::Kind::unreachable},
+      {Code::cannotFindHost, ConnectionWait::Kind::unreachable},
+      {Code::cannotConnectToHost, ConnectionWait::Kind::unreachable},
+      {Code::networkConnectionLost, ConnectionWait::Kind::unreachable},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ConnectionWait::kind(c.code), c.kind) << numericValue(c.code);
+}
+
+}  // namespace
+}  // namespace orv
