@@ -22,8 +22,8 @@ class HttpTestServer {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    double delay = 0;   // seconds before the reply goes out
-    bool drop = false;  // the connection closes after the headers, before the body
+    double delay = 0;      // seconds before the reply goes out
+    bool drop = false;     // the connection closes after the headers, before the body
     bool endless = false;  // the body never ends: `body` is sent again and again
 
     static Reply ok(std::string body) { return withStatus(200, std::move(body)); }

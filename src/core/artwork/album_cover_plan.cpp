@@ -56,9 +56,8 @@ Artwork sizeFloor(const Artwork& winner, const std::vector<AlbumCoverSong>& song
 
 }  // namespace
 
-std::optional<AlbumCoverPlan> albumCoverPlan(
-    const std::vector<AlbumCoverSong>& songs,
-    const std::function<Artwork(const Artwork&)>& sized) {
+std::optional<AlbumCoverPlan> albumCoverPlan(const std::vector<AlbumCoverSong>& songs,
+                                             const std::function<Artwork(const Artwork&)>& sized) {
   const auto winner = voteWinner(songs);
   if (!winner) return std::nullopt;
   const Artwork chosen = sizeFloor(*winner, songs);

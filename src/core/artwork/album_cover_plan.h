@@ -28,8 +28,7 @@ struct AlbumCoverPlan {
 // The album cover and the songs that take it; absent when no song votes or no
 // song qualifies. `sized` gets the chosen cover once (only when a song voted)
 // and returns the copy that will be written.
-std::optional<AlbumCoverPlan> albumCoverPlan(
-    const std::vector<AlbumCoverSong>& songs,
-    const std::function<Artwork(const Artwork&)>& sized);
+std::optional<AlbumCoverPlan> albumCoverPlan(const std::vector<AlbumCoverSong>& songs,
+                                             const std::function<Artwork(const Artwork&)>& sized);
 
 }  // namespace orv::ArtworkMerge

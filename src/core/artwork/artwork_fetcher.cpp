@@ -79,8 +79,7 @@ double ArtworkFetcher::now() {
   return clock_.now();
 }
 
-std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url,
-                                                    std::string_view accept,
+std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url, std::string_view accept,
                                                     std::size_t maxBytes) {
   // Only a definite answer is handed to the waiting callers: after no answer,
   // a rate limit or a server error each of them asks for itself.
@@ -93,8 +92,8 @@ std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url,
   return outcome.result;
 }
 
-std::optional<HttpResult> ArtworkFetcher::sendData(const std::string& url,
-                                                   std::string_view accept, std::size_t maxBytes) {
+std::optional<HttpResult> ArtworkFetcher::sendData(const std::string& url, std::string_view accept,
+                                                   std::size_t maxBytes) {
   HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes};
   auto record = NetworkReach::current();
   HttpResult result;

@@ -55,9 +55,9 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::groupCover(const std::string& mbid,
 
   const ImageFetch archive = archiveCover(mbid);
   ImageFetch answer = archive;
-  const bool large = archive.kind == Kind::hit &&
-                     std::max(archive.result->pixelWidth, archive.result->pixelHeight) >=
-                         largeFrontPixels;
+  const bool large =
+      archive.kind == Kind::hit &&
+      std::max(archive.result->pixelWidth, archive.result->pixelHeight) >= largeFrontPixels;
   if (!large && (archive.kind == Kind::hit || archive.kind == Kind::small)) {
     if (auto bigger = biggerPrinting(*archive.result, mbid, releases)) {
       answer = ImageFetch{Kind::hit, std::move(bigger)};

@@ -17,8 +17,8 @@ void logGenre(const std::optional<std::string>& artist, const std::optional<std:
               const std::optional<std::string>& album, const std::optional<std::string>& genre) {
   const auto path = TraceFile::path(ArtworkFetcher::genreTraceVariable);
   if (!path) return;
-  TraceFile::appendLine(*path, {artist.value_or("-"), title.value_or("-"), album.value_or(""),
-                                genre.value_or("-")});
+  TraceFile::appendLine(
+      *path, {artist.value_or("-"), title.value_or("-"), album.value_or(""), genre.value_or("-")});
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ std::optional<std::string> ArtworkFetcher::storeGenre(const Candidate& candidate
   const std::string fold = ArtworkSource::artistFoldKey(artist);
   if (fold.empty() || fold == "various artists") return std::nullopt;
 
-  const std::string key = fold + "|" + ArtworkSource::titleKey(candidate.title) + "|" +
-                          CandidateSelection::norm(album);
+  const std::string key =
+      fold + "|" + ArtworkSource::titleKey(candidate.title) + "|" + CandidateSelection::norm(album);
   {
     std::lock_guard lock(mutex_);
     auto found = genreCache_.find(key);

@@ -27,9 +27,9 @@ struct Decision {
 struct ArtworkFetcher::Vetting {
   const Artwork& fetched;
   const std::vector<Artwork>& fileCovers;
-  std::string album;             // the row album, trimmed
+  std::string album;              // the row album, trimmed
   std::vector<Artwork> strays{};  // of the fetched cover in the file
-  bool unanswered = false;       // a look-up or a read got no answer
+  bool unanswered = false;        // a look-up or a read got no answer
   std::vector<Artwork> printings{};
   std::string detail = "no release group";
 };

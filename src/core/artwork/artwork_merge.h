@@ -22,8 +22,7 @@ std::vector<Artwork> shownCovers(const std::vector<Artwork>& in);
 bool replacesCover(const std::optional<Artwork>& newFrontCover, const std::vector<Artwork>& in);
 
 // A new cover for a file that holds no usable cover at all.
-bool frontCoverChanges(const std::optional<Artwork>& newFrontCover,
-                       const std::vector<Artwork>& in);
+bool frontCoverChanges(const std::optional<Artwork>& newFrontCover, const std::vector<Artwork>& in);
 
 // The file's front covers of another album that sit beside a copy of the new
 // cover: when one of the shown covers with a look is alike the new cover,
@@ -55,8 +54,7 @@ std::vector<Artwork> withoutStrays(const std::vector<Artwork>& in,
 std::vector<Artwork> withoutDuplicates(const std::vector<Artwork>& in);
 
 // The first shown cover that looks different from the new cover.
-std::optional<Artwork> removedPicture(const Artwork& newFrontCover,
-                                      const std::vector<Artwork>& in);
+std::optional<Artwork> removedPicture(const Artwork& newFrontCover, const std::vector<Artwork>& in);
 
 // The review's texts for repeated usable covers ("same picture twice" →
 // "one copy", ...); absent when no cover is repeated.

@@ -47,8 +47,7 @@ std::optional<std::string> coverArtArchiveFrontURL(const CoverServices& services
 // "/release/" + id + "/front-250" (or "/front-1200"). Absent unless the id, as
 // given, is a well-formed MBID.
 std::optional<std::string> coverArtArchiveReleaseFrontURL(const CoverServices& services,
-                                                          std::string_view releaseMBID,
-                                                          int pixels);
+                                                          std::string_view releaseMBID, int pixels);
 
 // Fanart's album covers of a release group: base + "/v3/music/albums/" + the
 // trimmed, lower-cased id, with "api_key" = the trimmed project key and, when

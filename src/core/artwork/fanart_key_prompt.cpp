@@ -5,9 +5,10 @@ namespace orv::FanartKeyPrompt {
 Texts texts(const std::string& name) {
   Texts t;
   t.messageText = name + " Personal Key";
-  t.informativeText = "Orvellion gets most covers from " + name + ".  A personal key from your own " +
-                      name + " account brings newly added covers sooner and helps support " +
-                      name + ".\n\nIt is optional: Orvellion finds covers without one.\n\n" +
+  t.informativeText = "Orvellion gets most covers from " + name +
+                      ".  A personal key from your own " + name +
+                      " account brings newly added covers sooner and helps support " + name +
+                      ".\n\nIt is optional: Orvellion finds covers without one.\n\n" +
                       "Get a Key\u2026 opens " + name +
                       "'s key page in your browser.  Log in or register there and create your "
                       "key; this box comes back when you return to Orvellion, ready for you to "

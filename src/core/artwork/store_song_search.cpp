@@ -86,9 +86,9 @@ std::vector<GuardedSongResult> guardedSongResults(const Bytes& data,
   std::vector<GuardedSongResult> kept;
   for (const auto& item : *response->results) {
     const std::set<std::string> tokens = artistTokens(item.artistName);
-    const bool sameArtist = artistCount > 1 ? std::includes(tokens.begin(), tokens.end(),
-                                                            wanted.begin(), wanted.end())
-                                            : tokens == wanted;
+    const bool sameArtist =
+        artistCount > 1 ? std::includes(tokens.begin(), tokens.end(), wanted.begin(), wanted.end())
+                        : tokens == wanted;
     if (!sameArtist || titleKey(item.trackName) != wantedTitle) continue;
     kept.push_back({item, CandidateSelection::norm(item.trackName) == plainTitle});
   }

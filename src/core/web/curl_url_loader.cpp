@@ -196,9 +196,8 @@ Hop runHop(const std::string& url, bool loopback, curl_slist* headers, std::size
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    milliseconds(std::min(settings.requestTimeout, remaining)));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, milliseconds(remaining));
-  curl_easy_setopt(
-      e, CURLOPT_MAXFILESIZE_LARGE,
-      static_cast<curl_off_t>(std::min<std::size_t>(maxBody, INT64_MAX)));
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::size_t>(maxBody, INT64_MAX)));
   curl_multi_add_handle(multi.get(), e);
 
   const auto idleLimit = std::chrono::duration_cast<SteadyClock::duration>(

@@ -32,8 +32,8 @@ const std::vector<Recipe>& recipes() {
        {"-size", "600x600", "gradient:lime-black", "-fill", "magenta", "-draw",
         "polygon 300,40 560,560 40,560"}},
       {"c.png",
-       {"-size", "600x600", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 299,599",
-        "-fill", "cyan", "-draw", "circle 420,150 420,60"}},
+       {"-size", "600x600", "xc:white", "-fill", "black", "-draw", "rectangle 0,0 299,599", "-fill",
+        "cyan", "-draw", "circle 420,150 420,60"}},
       {"a.jpg", {"@a.png", "-quality", "92"}},
       {"b.jpg", {"@b.png", "-quality", "92"}},
       {"c.jpg", {"@c.png", "-quality", "92"}},
@@ -61,7 +61,8 @@ const std::vector<Recipe>& recipes() {
       {"icon.png", {"-size", "64x64", "gradient:orange-purple"}},
       {"icon-2.png", {"-size", "64x64", "gradient:purple-orange"}},
       // A navy disc on a transparent ground, and the same laid on black and on white.
-      {"t.png", {"-size", "600x600", "xc:none", "-fill", "navy", "-draw", "circle 300,300 300,120"}},
+      {"t.png",
+       {"-size", "600x600", "xc:none", "-fill", "navy", "-draw", "circle 300,300 300,120"}},
       {"t-black.jpg", {"@t.png", "-background", "black", "-flatten", "-quality", "92"}},
       {"t-white.jpg", {"@t.png", "-background", "white", "-flatten", "-quality", "92"}},
       // Large pictures for the shrinking.
@@ -72,8 +73,7 @@ const std::vector<Recipe>& recipes() {
       {"noise-1400.png", {"-size", "1400x1400", "xc:", "+noise", "Random"}},
       // Noise in the middle, transparent around it.
       {"alpha-2000.png",
-       {"-size", "1000x1000", "xc:", "+noise", "Random", "-bordercolor", "none", "-border",
-        "500"}},
+       {"-size", "1000x1000", "xc:", "+noise", "Random", "-bordercolor", "none", "-border", "500"}},
   };
   return list;
 }
@@ -130,7 +130,8 @@ bool makeLocked(Folder& f, const std::string& name) {
 }
 
 void appendUInt32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void appendChunk(std::vector<std::uint8_t>& out, const char* type,
@@ -139,7 +140,8 @@ void appendChunk(std::vector<std::uint8_t>& out, const char* type,
   std::vector<std::uint8_t> typed(type, type + 4);
   typed.insert(typed.end(), data.begin(), data.end());
   out.insert(out.end(), typed.begin(), typed.end());
-  appendUInt32(out, static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+  appendUInt32(out,
+               static_cast<std::uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
 }  // namespace

@@ -109,15 +109,18 @@ TEST(CoverRequestsTest, FanartCoversComeMostLikedFirst) {
       "cdart": [{"url": "https://assets.example/disc.png", "likes": "100"}]
     }}
   })";
-  EXPECT_EQ(decodeFanartAlbumCovers(Bytes::fromString(answer), kGroup),
-            (std::vector<std::string>{
-                "https://assets.example/b.jpg", "https://assets.example/d.jpg",
-                "https://assets.example/e.jpg", "https://assets.example/a.jpg",
-                "https://assets.example/i.jpg", "https://assets.example/c.jpg",
-                "https://assets.example/g.jpg", "https://assets.example/h.jpg",
-                "https://assets.example/f.jpg"}));
+  EXPECT_EQ(
+      decodeFanartAlbumCovers(Bytes::fromString(answer), kGroup),
+      (std::vector<std::string>{"https://assets.example/b.jpg", "https://assets.example/d.jpg",
+                                "https://assets.example/e.jpg", "https://assets.example/a.jpg",
+                                "https://assets.example/i.jpg", "https://assets.example/c.jpg",
+                                "https://assets.example/g.jpg", "https://assets.example/h.jpg",
+                                "https://assets.example/f.jpg"}));
   // The answer is keyed by the lower-case id; an upper-case key is not it.
-  EXPECT_EQ(decodeFanartAlbumCovers(Bytes::fromString(answer), std::string("1B022E01-4DA6-387B-8658-8678046E4CEF")).size(), 9u);
+  EXPECT_EQ(decodeFanartAlbumCovers(Bytes::fromString(answer),
+                                    std::string("1B022E01-4DA6-387B-8658-8678046E4CEF"))
+                .size(),
+            9u);
 }
 
 TEST(CoverRequestsTest, FanartAnswersOfAnotherShapeHoldNoCovers) {

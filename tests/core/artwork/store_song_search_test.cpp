@@ -22,15 +22,16 @@ Bytes answerOf(const std::vector<Song>& songs) {
   std::string results;
   for (const Song& s : songs) {
     if (!results.empty()) results += ",";
-    results += R"({"wrapperType":"track","kind":"song","artistId":909253,"collectionId":1440857781,)"
-               R"("trackId":1440857798,"artistName":")" +
-               s.artist + R"(","collectionName":")" + s.collection + R"(","trackName":")" +
-               s.track + R"(","previewUrl":"https://audio.example/p.m4a","trackTimeMillis":213000,)"
-               R"("country":"USA","currency":"USD","primaryGenreName":")" +
-               s.genre + R"(","isStreamable":true})";
+    results +=
+        R"({"wrapperType":"track","kind":"song","artistId":909253,"collectionId":1440857781,)"
+        R"("trackId":1440857798,"artistName":")" +
+        s.artist + R"(","collectionName":")" + s.collection + R"(","trackName":")" + s.track +
+        R"(","previewUrl":"https://audio.example/p.m4a","trackTimeMillis":213000,)"
+        R"("country":"USA","currency":"USD","primaryGenreName":")" +
+        s.genre + R"(","isStreamable":true})";
   }
-  return Bytes::fromString(R"({"resultCount":)" + std::to_string(songs.size()) +
-                           R"(,"results":[)" + results + "]}");
+  return Bytes::fromString(R"({"resultCount":)" + std::to_string(songs.size()) + R"(,"results":[)" +
+                           results + "]}");
 }
 
 TEST(StoreSongSearchTest, TheTermJoinsArtistAndTitleWithSingleBlanks) {
@@ -123,7 +124,8 @@ TEST(StoreSongSearchTest, TheGenreOfTheBestFittingAlbumWins) {
             "Night Songs",
             "Pop"},
            {"a live album without brackets does not count",
-            {{"A", "Song", "Night Songs - Live", "Rock"}, {"A", "Song", "Night Songs Live", "Jazz"}},
+            {{"A", "Song", "Night Songs - Live", "Rock"},
+             {"A", "Song", "Night Songs Live", "Jazz"}},
             "Night Songs",
             std::nullopt},
            {"a blank genre is skipped",
