@@ -30,12 +30,6 @@ std::vector<std::string> trimmedPrefix(const std::vector<std::string>& chars, st
   return head;
 }
 
-std::string joined(const std::vector<std::string>& chars) {
-  std::string out;
-  for (const auto& c : chars) out += c;
-  return out;
-}
-
 // Drops a short fragment after the head's last "·" (such as the "20" of a
 // cut year), together with the separator before it.
 std::vector<std::string> withoutDanglingFragment(std::vector<std::string> head) {
@@ -57,7 +51,7 @@ std::string fitted(std::string_view text, const Measure& measure, double width) 
 
   const std::vector<std::string> chars = text::characters(text);
   auto fits = [&](std::size_t count) {
-    return measure(joined(trimmedPrefix(chars, count)) + std::string(kEllipsis)) <= width;
+    return measure(text::join(trimmedPrefix(chars, count), "") + std::string(kEllipsis)) <= width;
   };
   std::size_t low = 0;
   std::size_t high = chars.size();
@@ -71,7 +65,7 @@ std::string fitted(std::string_view text, const Measure& measure, double width) 
   }
 
   const std::vector<std::string> head = withoutDanglingFragment(trimmedPrefix(chars, low));
-  return joined(head) + std::string(kEllipsis);
+  return text::join(head, "") + std::string(kEllipsis);
 }
 
 }  // namespace orv::LabelFit

@@ -30,13 +30,6 @@ std::int64_t lengthOf(std::string_view text) {
   return static_cast<std::int64_t>(text::characterCount(text));
 }
 
-std::string joined(std::vector<std::string>::const_iterator first,
-                   std::vector<std::string>::const_iterator last) {
-  std::string out;
-  for (auto it = first; it != last; ++it) out += *it;
-  return out;
-}
-
 // Spoken values read a size as "1000 by 1000".
 std::string spokenValue(std::string_view value) {
   return text::replaceAll(value, "\u00D7", " by ");
@@ -90,14 +83,13 @@ std::string ReviewFieldChange::coverNarrowed(std::string_view text) {
 
 std::string ReviewFieldChange::middleTruncated(std::string_view text, std::int64_t max) {
   const std::vector<std::string> chars = text::characters(text);
-  const auto count = static_cast<std::int64_t>(chars.size());
-  if (max < 3 || count <= max) return std::string(text);
-  auto headEnd = chars.begin() + max / 2;
-  auto tailBegin = chars.end() - (max - 1) / 2;
-  auto headBegin = chars.begin();
-  while (headEnd != headBegin && isCutJunk(*(headEnd - 1))) --headEnd;
-  while (tailBegin != chars.end() && isCutJunk(*tailBegin)) ++tailBegin;
-  return joined(headBegin, headEnd) + std::string(kEllipsis) + joined(tailBegin, chars.end());
+  if (max < 3 || static_cast<std::int64_t>(chars.size()) <= max) return std::string(text);
+  std::vector<std::string> head(chars.begin(), chars.begin() + max / 2);
+  std::vector<std::string> tail(chars.end() - (max - 1) / 2, chars.end());
+  while (!head.empty() && isCutJunk(head.back())) head.pop_back();
+  auto tailStart = std::find_if_not(tail.begin(), tail.end(), isCutJunk);
+  tail.erase(tail.begin(), tailStart);
+  return text::join(head, "") + std::string(kEllipsis) + text::join(tail, "");
 }
 
 std::string ReviewFieldChange::coverShortened(std::string_view text, std::int64_t max) {
@@ -123,7 +115,7 @@ std::string ReviewFieldChange::coverShortened(std::string_view text, std::int64_
   std::vector<std::string> chars = text::characters(result);
   while (!chars.empty() && isCutJunk(chars.back())) chars.pop_back();
   if (chars.empty()) return middleTruncated(text, max);
-  return joined(chars.begin(), chars.end()) + std::string(kEllipsis);
+  return text::join(chars, "") + std::string(kEllipsis);
 }
 
 std::string ReviewFieldChange::labelSummary(const std::vector<ReviewFieldChange>& changes) {
