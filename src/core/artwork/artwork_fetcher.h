@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "artwork/cover_album_browsing.h"
 #include "artwork/cover_requests.h"
 #include "model/artwork.h"
+#include "musicbrainz/answer_memory.h"
 #include "musicbrainz/candidate.h"
+#include "musicbrainz/musicbrainz_album_browsing.h"
 #include "support/clock.h"
 #include "support/settings_store.h"
 #include "web/curl_url_loader.h"
@@ -35,7 +36,7 @@ namespace orv {
 // pause. Cancellation is the calling task's stop token; what the requests meet
 // is recorded in the per-file network record bound to the calling task
 // (web/network_reach.h). Nothing here throws: a failure is an absent answer.
-class ArtworkFetcher {
+class ArtworkFetcher final : public AnswerMemory {
  public:
   enum class Source { fanart, archive };
 
@@ -96,7 +97,7 @@ class ArtworkFetcher {
                                 const std::optional<std::string>& albumHint,
                                 const std::optional<std::string>& proposedAlbum,
                                 const std::optional<std::string>& albumOwner, bool allowSmallCover,
-                                CoverAlbumBrowsing* releases);
+                                MusicBrainzAlbumBrowsing* releases);
 
   // The picture to propose when the song keeps its file's album and the
   // fetched cover would change the file's pictures: the fetched cover only
@@ -109,7 +110,7 @@ class ArtworkFetcher {
                                 const std::optional<std::string>& fileAlbum,
                                 const std::optional<std::string>& rowAlbum,
                                 const std::optional<std::string>& albumOwner,
-                                CoverAlbumBrowsing* releases);
+                                MusicBrainzAlbumBrowsing* releases);
 
   // The genre of the candidate's song on `album` from the store's song
   // search. Answers are remembered per artist, title and album; searches are
@@ -119,7 +120,7 @@ class ArtworkFetcher {
 
   // Empties every remembered answer; requests in flight finish and serve
   // their waiters.
-  void forgetAnswers();
+  void forgetAnswers() override;
 
   // The single-flight key of a request, and the table (for tests and
   // diagnostics).
@@ -157,29 +158,30 @@ class ArtworkFetcher {
   ImageFetch fanartCover(const std::string& mbid);
   ImageFetch archiveCover(const std::string& mbid);
   std::optional<Result> biggerPrinting(const Result& small, const std::string& groupID,
-                                       CoverAlbumBrowsing* releases);
+                                       MusicBrainzAlbumBrowsing* releases);
   std::optional<Artwork> releaseFront(const std::string& releaseID, bool& unanswered);
 
   // --- cover choice (artwork_fetcher_covers.cpp) ---
   // A hit's cover, or a small one when small covers are acceptable.
   static std::optional<Result> usable(const ImageFetch& fetch, bool allowSmallCover);
-  ImageFetch groupCover(const std::string& mbid, CoverAlbumBrowsing* releases);
+  ImageFetch groupCover(const std::string& mbid, MusicBrainzAlbumBrowsing* releases);
   std::optional<Result> artworkForKeptAlbum(const Candidate& candidate, const std::string& album,
                                             const std::optional<std::string>& albumOwner,
-                                            bool allowSmallCover, CoverAlbumBrowsing* releases);
+                                            bool allowSmallCover,
+                                            MusicBrainzAlbumBrowsing* releases);
   // The album of that name among its owner's albums: the album owner, or the
   // candidate's first artist when the owner is absent or Various Artists.
   // `failed` is set when a look-up threw.
   std::optional<AlbumRef> ownersAlbum(const Candidate& candidate, const std::string& album,
                                       const std::optional<std::string>& albumOwner,
-                                      CoverAlbumBrowsing& releases, bool& failed);
+                                      MusicBrainzAlbumBrowsing& releases, bool& failed);
 
   // --- vetting (artwork_fetcher_vetting.cpp) ---
   struct Vetting;
   std::optional<std::vector<std::string>> vettingReleaseIDs(Vetting& vetting,
                                                             const Candidate& candidate,
                                                             const std::optional<std::string>& owner,
-                                                            CoverAlbumBrowsing* releases);
+                                                            MusicBrainzAlbumBrowsing* releases);
   void readPrintings(Vetting& vetting, const std::vector<std::string>& releaseIDs);
 
   // --- genre (artwork_fetcher_genre.cpp) ---

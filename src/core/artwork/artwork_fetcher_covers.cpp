@@ -34,7 +34,7 @@ std::optional<ArtworkFetcher::Result> ArtworkFetcher::usable(const ImageFetch& f
 std::optional<ArtworkFetcher::Result> ArtworkFetcher::artwork(
     const Candidate& candidate, const std::optional<std::string>& albumHint,
     const std::optional<std::string>& proposedAlbum, const std::optional<std::string>& albumOwner,
-    bool allowSmallCover, CoverAlbumBrowsing* releases) {
+    bool allowSmallCover, MusicBrainzAlbumBrowsing* releases) {
   const auto best = CandidateSelection::bestReleaseGroup(candidate.releaseGroups, albumHint);
   if (const auto album = text::trimmedNonEmpty(proposedAlbum)) {
     std::vector<ReleaseGroupRef> chosen;
@@ -48,7 +48,7 @@ std::optional<ArtworkFetcher::Result> ArtworkFetcher::artwork(
 }
 
 ArtworkFetcher::ImageFetch ArtworkFetcher::groupCover(const std::string& mbid,
-                                                      CoverAlbumBrowsing* releases) {
+                                                      MusicBrainzAlbumBrowsing* releases) {
   using Kind = ImageFetch::Kind;
   const ImageFetch fanart = fanartCover(mbid);
   if (fanart.kind == Kind::hit) return fanart;
@@ -72,7 +72,7 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::groupCover(const std::string& mbid,
 std::optional<ArtworkFetcher::Result> ArtworkFetcher::artworkForKeptAlbum(
     const Candidate& candidate, const std::string& album,
     const std::optional<std::string>& albumOwner, bool allowSmallCover,
-    CoverAlbumBrowsing* releases) {
+    MusicBrainzAlbumBrowsing* releases) {
   if (const auto group = ArtworkSource::albumGroup(album, candidate.releaseGroups)) {
     return usable(groupCover(group->id, releases), allowSmallCover);
   }
@@ -87,7 +87,8 @@ std::optional<ArtworkFetcher::Result> ArtworkFetcher::artworkForKeptAlbum(
 std::optional<AlbumRef> ArtworkFetcher::ownersAlbum(const Candidate& candidate,
                                                     const std::string& album,
                                                     const std::optional<std::string>& albumOwner,
-                                                    CoverAlbumBrowsing& releases, bool& failed) {
+                                                    MusicBrainzAlbumBrowsing& releases,
+                                                    bool& failed) {
   // Various Artists owns no albums of its own: the candidate's artist is asked.
   std::optional<std::string> owner = text::trimmedNonEmpty(albumOwner);
   if (!owner || isVariousArtists(owner)) {

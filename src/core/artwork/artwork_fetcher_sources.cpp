@@ -93,9 +93,8 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::archiveCover(const std::string& mbid)
   return fetch;
 }
 
-std::optional<ArtworkFetcher::Result> ArtworkFetcher::biggerPrinting(const Result& small,
-                                                                     const std::string& groupID,
-                                                                     CoverAlbumBrowsing* releases) {
+std::optional<ArtworkFetcher::Result> ArtworkFetcher::biggerPrinting(
+    const Result& small, const std::string& groupID, MusicBrainzAlbumBrowsing* releases) {
   const std::string key = "caa-bigger:" + groupID;
   if (auto known = remembered(key)) return *known;
   if (!releases) return std::nullopt;

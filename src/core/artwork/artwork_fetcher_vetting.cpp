@@ -86,7 +86,7 @@ std::optional<Artwork> ArtworkFetcher::vetted(const std::optional<Result>& fetch
                                               const std::optional<std::string>& fileAlbum,
                                               const std::optional<std::string>& rowAlbum,
                                               const std::optional<std::string>& albumOwner,
-                                              CoverAlbumBrowsing* releases) {
+                                              MusicBrainzAlbumBrowsing* releases) {
   if (!fetched) return std::nullopt;
   Vetting vetting{fetched->artwork, fileCovers, text::trim(rowAlbum.value_or(""))};
   if (!ArtworkMerge::replacesCover(fetched->artwork, fileCovers)) {
@@ -113,7 +113,7 @@ std::optional<Artwork> ArtworkFetcher::vetted(const std::optional<Result>& fetch
 
 std::optional<std::vector<std::string>> ArtworkFetcher::vettingReleaseIDs(
     Vetting& vetting, const Candidate& candidate, const std::optional<std::string>& albumOwner,
-    CoverAlbumBrowsing* releases) {
+    MusicBrainzAlbumBrowsing* releases) {
   // The release ids of a group; a failed look-up reads nothing.
   auto frontIDs = [&](const std::string& groupID) -> std::vector<std::string> {
     try {

@@ -29,10 +29,10 @@ class CoverSourcesTest : public ::testing::Test {
   static Candidate candidate() { return test::candidateOn({test::albumGroup(kGroup, "Lanterns")}); }
 
   static std::optional<ArtworkFetcher::Result> cover(FetcherRig& rig,
-                                                     CoverAlbumBrowsing* releases = nullptr,
+                                                     test::CoverReleases* releases = nullptr,
                                                      bool allowSmall = false) {
     return rig.fetcher->artwork(candidate(), std::nullopt, std::nullopt, std::nullopt, allowSmall,
-                                releases);
+                                releases ? releases->browsing() : nullptr);
   }
 
   static std::string sha(const std::string& picture) {
@@ -143,8 +143,8 @@ TEST_F(CoverSourcesTest, WithoutAProjectKeyFanartIsNotAsked) {
 TEST_F(CoverSourcesTest, ALargeArchiveFrontIsTakenWithoutReadingPrintings) {
   FetcherRig rig;
   rig.servePicture(test::frontPath(kGroup), "a.jpg");
-  test::ScriptedAlbumBrowsing releases;
-  releases.fronts[kGroup] = {kRelease1};
+  test::CoverReleases releases;
+  releases.fronts(kGroup, {kRelease1});
   const auto found = cover(rig, &releases);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->pixelWidth, 600);
@@ -156,8 +156,8 @@ TEST_F(CoverSourcesTest, ASmallArchiveFrontGivesWayToALargerPrintingOfIt) {
   rig.servePicture(test::frontPath(kGroup), "a-450.jpg");
   rig.servePicture(test::releasePath(kRelease1, 1200), "a-1200.jpg");
   rig.servePicture(test::releasePath(kRelease2, 1200), "a-1400x1000.jpg");
-  test::ScriptedAlbumBrowsing releases;
-  releases.fronts[kGroup] = {kRelease1, kRelease2};
+  test::CoverReleases releases;
+  releases.fronts(kGroup, {kRelease1, kRelease2});
   const auto found = cover(rig, &releases);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->artwork.sha256Hex, sha("a-1200.jpg"));
@@ -174,8 +174,8 @@ TEST_F(CoverSourcesTest, APrintingOfAnotherCoverIsNoLargerPrinting) {
   FetcherRig rig;
   rig.servePicture(test::frontPath(kGroup), "a-450.jpg");
   rig.servePicture(test::releasePath(kRelease1, 1200), "b-1200.jpg");
-  test::ScriptedAlbumBrowsing releases;
-  releases.fronts[kGroup] = {kRelease1};
+  test::CoverReleases releases;
+  releases.fronts(kGroup, {kRelease1});
   const auto found = cover(rig, &releases);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->artwork.sha256Hex, sha("a-450.jpg"));
@@ -184,7 +184,7 @@ TEST_F(CoverSourcesTest, APrintingOfAnotherCoverIsNoLargerPrinting) {
 TEST_F(CoverSourcesTest, ASmallFrontServesOnlyWhenSmallCoversAreAcceptable) {
   FetcherRig rig;
   rig.servePicture(test::frontPath(kGroup), "a-250.jpg");
-  test::ScriptedAlbumBrowsing releases;
+  test::CoverReleases releases;
   BoundRecord bound;
   EXPECT_FALSE(cover(rig, &releases, false));
   const auto small = cover(rig, &releases, true);
@@ -196,7 +196,7 @@ TEST_F(CoverSourcesTest, ASmallFrontServesOnlyWhenSmallCoversAreAcceptable) {
   FetcherRig larger;
   larger.servePicture(test::frontPath(kGroup), "a-250.jpg");
   larger.servePicture(test::releasePath(kRelease1, 1200), "a-1200.jpg");
-  releases.fronts[kGroup] = {kRelease1};
+  releases.fronts(kGroup, {kRelease1});
   const auto found = cover(larger, &releases, false);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->pixelWidth, 1200);
@@ -208,8 +208,8 @@ TEST_F(CoverSourcesTest, APrintingSearchWithAnUnansweredReleaseIsNotRemembered) 
   rig.server.route(test::releasePath(kRelease1, 1200), Reply::withStatus(503));
   rig.servePicture(test::releasePath(kRelease2, 1200), "a-1400x1000.jpg");
   rig.servePicture(test::releasePath(kRelease3, 1200), "a-1200.jpg");
-  test::ScriptedAlbumBrowsing releases;
-  releases.fronts[kGroup] = {kRelease1, kRelease2, kRelease3};
+  test::CoverReleases releases;
+  releases.fronts(kGroup, {kRelease1, kRelease2, kRelease3});
   const auto first = cover(rig, &releases);
   ASSERT_TRUE(first);
   // Both printings are alike the front; the larger area wins.
@@ -222,8 +222,8 @@ TEST_F(CoverSourcesTest, APrintingSearchWithAnUnansweredReleaseIsNotRemembered) 
   // A failing release list reads nothing and is not remembered either.
   FetcherRig failing;
   failing.servePicture(test::frontPath(kGroup), "a-450.jpg");
-  test::ScriptedAlbumBrowsing broken;
-  broken.failing = {"fronts:" + kGroup};
+  test::CoverReleases broken;
+  broken.failFronts(kGroup);
   BoundRecord bound;
   const auto front = cover(failing, &broken);
   ASSERT_TRUE(front);
@@ -258,42 +258,43 @@ TEST_F(CoverSourcesTest, TheProposedAlbumDecidesWhichAlbumsCoverIsWanted) {
 TEST_F(CoverSourcesTest, AKeptAlbumIsFoundAmongItsOwnersAlbums) {
   FetcherRig rig;
   rig.servePicture(test::frontPath(kOtherGroup), "b.jpg");
-  test::ScriptedAlbumBrowsing releases;
-  releases.artists["The Quiet Hours"] = test::kArtist;
-  releases.albums[test::kArtist] = {
-      AlbumRef{kOtherGroup, "Tidewater", "The Quiet Hours", true, false, "1999"}};
+  test::CoverReleases releases;
+  releases.artist("The Quiet Hours", test::kArtist);
+  releases.albums(test::kArtist,
+                  {AlbumRef{kOtherGroup, "Tidewater", "The Quiet Hours", true, false, "1999"}});
   const Candidate c = test::candidateOn();
   auto coverFor = [&](const std::optional<std::string>& owner) {
-    return rig.fetcher->artwork(c, std::nullopt, "Tidewater", owner, false, &releases);
+    return rig.fetcher->artwork(c, std::nullopt, "Tidewater", owner, false, releases.browsing());
   };
   ASSERT_TRUE(coverFor("The Quiet Hours"));
   // Various Artists owns nothing: the candidate's own artist is asked.
   ASSERT_TRUE(coverFor("Various Artists"));
   ASSERT_TRUE(coverFor(std::nullopt));
   EXPECT_EQ(releases.calls(),
-            (std::vector<std::string>{"artist:The Quiet Hours", "albums:" + test::kArtist,
-                                      "artist:The Quiet Hours", "albums:" + test::kArtist,
-                                      "artist:The Quiet Hours", "albums:" + test::kArtist}));
+            (std::vector<std::string>{
+                "artistMBID(The Quiet Hours)", "albumReleaseGroups(" + test::kArtist + ")",
+                "artistMBID(The Quiet Hours)", "albumReleaseGroups(" + test::kArtist + ")",
+                "artistMBID(The Quiet Hours)", "albumReleaseGroups(" + test::kArtist + ")"}));
   // A various-artists candidate gives nothing to ask.
   const Candidate compilation = test::candidateOn({}, {"Various Artists"});
   EXPECT_FALSE(rig.fetcher->artwork(compilation, std::nullopt, "Tidewater", "Various Artists",
-                                    false, &releases));
+                                    false, releases.browsing()));
   EXPECT_EQ(releases.calls().size(), 6u);
 }
 
 TEST_F(CoverSourcesTest, AFailingOwnerLookupMarksTheCoverAsUnanswered) {
   FetcherRig rig;
-  test::ScriptedAlbumBrowsing releases;
-  releases.failing = {"artist:The Quiet Hours"};
+  test::CoverReleases releases;
+  releases.failArtist("The Quiet Hours");
   BoundRecord bound;
   EXPECT_FALSE(rig.fetcher->artwork(test::candidateOn(), std::nullopt, "Tidewater", std::nullopt,
-                                    false, &releases));
+                                    false, releases.browsing()));
   EXPECT_TRUE(bound.record->coverNoAnswer());
 
-  test::ScriptedAlbumBrowsing unknown;  // answers, but knows no such artist
+  test::CoverReleases unknown;  // answers, but knows no such artist
   BoundRecord other;
   EXPECT_FALSE(rig.fetcher->artwork(test::candidateOn(), std::nullopt, "Tidewater", std::nullopt,
-                                    false, &unknown));
+                                    false, unknown.browsing()));
   EXPECT_FALSE(other.record->coverNoAnswer());
 }
 

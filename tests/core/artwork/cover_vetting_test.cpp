@@ -77,7 +77,7 @@ struct VettingRig {
         rig.servePicture(test::releasePath(id, 250), pictures[i]);
       }
     }
-    releases.fronts[group] = ids;
+    releases.fronts(group, ids);
   }
   std::size_t printingsAsked() const {
     std::size_t n = 0;
@@ -90,11 +90,11 @@ struct VettingRig {
                              const std::optional<std::string>& owner = "The Quiet Hours",
                              const Candidate& c = candidate(), bool browsing = true) {
     return rig.fetcher->vetted(cover, c, file, "Lanterns", rowAlbum, owner,
-                               browsing ? &releases : nullptr);
+                               browsing ? releases.browsing() : nullptr);
   }
 
   FetcherRig rig;
-  test::ScriptedAlbumBrowsing releases;
+  test::CoverReleases releases;
 };
 
 class CoverVettingTest : public ::testing::Test {
@@ -242,16 +242,17 @@ TEST_F(CoverVettingTest, AtMost25PrintingsAreRead) {
 }
 
 TEST_F(CoverVettingTest, TheAlbumIsFoundAmongItsOwnersAlbumsWhenTheCandidateLacksIt) {
-  v.releases.artists["The Quiet Hours"] = test::kArtist;
-  v.releases.albums[test::kArtist] = {
-      AlbumRef{test::kOtherGroup, "Lanterns", "The Quiet Hours", true, false, "2001"}};
+  v.releases.artist("The Quiet Hours", test::kArtist);
+  v.releases.albums(test::kArtist, {AlbumRef{test::kOtherGroup, "Lanterns", "The Quiet Hours", true,
+                                             false, "2001"}});
   v.printings({"b-250.jpg"}, test::kOtherGroup);
   const Candidate elsewhere = test::candidateOn({test::albumGroup(kGroup, "Harbour Lights")});
   EXPECT_FALSE(
       v.vet(fetched("a.jpg"), fronts({"b.jpg"}), "Lanterns", "Various Artists", elsewhere));
   EXPECT_EQ(v.releases.calls(),
-            (std::vector<std::string>{"artist:The Quiet Hours", "albums:" + test::kArtist,
-                                      "fronts:" + test::kOtherGroup}));
+            (std::vector<std::string>{"artistMBID(The Quiet Hours)",
+                                      "albumReleaseGroups(" + test::kArtist + ")",
+                                      "releaseFrontIDs(" + test::kOtherGroup + ")"}));
   EXPECT_EQ(v.printingsAsked(), 1u);
 
   // A various-artists candidate leaves nobody to ask.
@@ -275,13 +276,16 @@ TEST_F(CoverVettingTest, WithoutAlbumBrowsingAnUnknownAlbumKeepsTheFileCover) {
 }
 
 TEST_F(CoverVettingTest, AFailingLookupAsksAgainLater) {
-  for (const std::string& failing : {"fronts:" + kGroup, std::string("artist:The Quiet Hours")}) {
-    SCOPED_TRACE(failing);
+  for (const bool releaseList : {true, false}) {
+    SCOPED_TRACE(releaseList ? "the release list" : "the owner");
     VettingRig r;
-    r.releases.failing = {failing};
-    const Candidate c = failing.starts_with("fronts")
-                            ? candidate()
-                            : test::candidateOn({test::albumGroup(kGroup, "Harbour Lights")});
+    if (releaseList) {
+      r.releases.failFronts(kGroup);
+    } else {
+      r.releases.failArtist("The Quiet Hours");
+    }
+    const Candidate c =
+        releaseList ? candidate() : test::candidateOn({test::albumGroup(kGroup, "Harbour Lights")});
     VettingTrace trace;
     BoundRecord bound;
     EXPECT_FALSE(r.vet(fetched("a.jpg"), fronts({"b.jpg"}), "Lanterns", "The Quiet Hours", c));
@@ -290,7 +294,7 @@ TEST_F(CoverVettingTest, AFailingLookupAsksAgainLater) {
   }
   // Without a bound record the verdict is the same.
   VettingRig r;
-  r.releases.failing = {"fronts:" + kGroup};
+  r.releases.failFronts(kGroup);
   EXPECT_FALSE(r.vet(fetched("a.jpg"), fronts({"b.jpg"})));
 }
 

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,7 @@
 #include "support/settings_store.h"
 #include "tagging/artwork_spill.h"
 #include "testlib/http_test_server.h"
+#include "testlib/scripted_music_database.h"
 #include "testlib/temp_dir.h"
 #include "web/curl_url_loader.h"
 #include "web/network_reach.h"
@@ -45,44 +45,32 @@ inline std::string fanartPath(const std::string& group) {
   return "/v3/music/albums/" + group;
 }
 
-// The album browsing of the music database, answered from tables; a name in
-// `failing` ("fronts:<group>", "albums:<artist>", "artist:<name>") throws.
-class ScriptedAlbumBrowsing final : public CoverAlbumBrowsing {
+// The album browsing the cover look-ups ask: the shared scripted music
+// database, with the three questions they ask scripted by name.
+class CoverReleases {
  public:
-  std::map<std::string, std::vector<std::string>> fronts;  // group -> release ids
-  std::map<std::string, std::vector<AlbumRef>> albums;     // artist id -> albums
-  std::map<std::string, std::string> artists;              // name -> artist id
-  std::set<std::string> failing;
+  void fronts(const std::string& group, std::vector<std::string> ids) {
+    db_.script<std::vector<std::string>>("releaseFrontIDs").on(group, std::move(ids));
+  }
+  void artist(const std::string& name, const std::string& id) {
+    db_.script<std::optional<std::string>>("artistMBID").on(name, std::optional<std::string>(id));
+  }
+  void albums(const std::string& artistID, std::vector<AlbumRef> albums) {
+    db_.script<std::vector<AlbumRef>>("albumReleaseGroups").on(artistID, std::move(albums));
+  }
+  // The question gets no answer.
+  void failFronts(const std::string& group) {
+    db_.script<std::vector<std::string>>("releaseFrontIDs").on(group, {OrvellionError::offline()});
+  }
+  void failArtist(const std::string& name) {
+    db_.script<std::optional<std::string>>("artistMBID").on(name, {OrvellionError::offline()});
+  }
 
-  std::vector<AlbumRef> albumReleaseGroups(const std::string& artistMBID) override {
-    note("albums:" + artistMBID);
-    return albums[artistMBID];
-  }
-  std::vector<std::string> releaseFrontIDs(const std::string& releaseGroupMBID) override {
-    note("fronts:" + releaseGroupMBID);
-    return fronts[releaseGroupMBID];
-  }
-  std::optional<std::string> artistMBIDOrLead(const std::string& name) override {
-    note("artist:" + name);
-    auto found = artists.find(name);
-    if (found == artists.end()) return std::nullopt;
-    return found->second;
-  }
-  std::vector<std::string> calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
+  MusicBrainzAlbumBrowsing* browsing() { return &db_; }
+  std::vector<std::string> calls() const { return db_.calls(); }
 
  private:
-  void note(const std::string& call) {
-    {
-      std::lock_guard lock(mutex_);
-      calls_.push_back(call);
-    }
-    if (failing.count(call)) throw std::runtime_error("no answer for " + call);
-  }
-  mutable std::mutex mutex_;
-  std::vector<std::string> calls_;
+  ScriptedMusicDatabase db_;
 };
 
 // An album of the candidate's: a plain album unless told otherwise.
