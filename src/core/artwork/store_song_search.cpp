@@ -47,18 +47,8 @@ std::optional<std::string> iTunesSongSearchTerm(const std::optional<std::string>
                                                 const std::optional<std::string>& title) {
   std::vector<std::string> words;
   for (const auto* part : {&artist, &title}) {
-    const auto kept = text::trimmedNonEmpty(*part);
-    if (!kept) continue;
-    std::string word;
-    for (char32_t c : text::toUtf32(*kept)) {
-      if (text::isWhitespaceOrNewline(c)) {
-        if (!word.empty()) words.push_back(std::move(word));
-        word.clear();
-      } else {
-        word += text::fromCodePoint(c);
-      }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
+    const auto pieces = text::whitespaceSeparated(part->value_or(""));
+    words.insert(words.end(), pieces.begin(), pieces.end());
   }
   if (words.empty()) return std::nullopt;
   return text::join(words, " ");
