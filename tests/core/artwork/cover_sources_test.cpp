@@ -153,9 +153,9 @@ TEST_F(CoverSourcesTest, ALargeArchiveFrontIsTakenWithoutReadingPrintings) {
 
 TEST_F(CoverSourcesTest, ASmallArchiveFrontGivesWayToALargerPrintingOfIt) {
   FetcherRig rig;
-  rig.servePicture(test::frontPath(kGroup), "a-450.jpg");
-  rig.servePicture(test::releasePath(kRelease1, 1200), "a-1200.jpg");
-  rig.servePicture(test::releasePath(kRelease2, 1200), "a-1400x1000.jpg");
+  rig.serveThroughArchive(test::frontPath(kGroup), "a-450.jpg");
+  rig.serveThroughArchive(test::releasePath(kRelease1, 1200), "a-1200.jpg");
+  rig.serveThroughArchive(test::releasePath(kRelease2, 1200), "a-1400x1000.jpg");
   test::CoverReleases releases;
   releases.fronts(kGroup, {kRelease1, kRelease2});
   const auto found = cover(rig, &releases);

@@ -74,7 +74,7 @@ struct VettingRig {
       if (pictures[i] == "503") {
         rig.server.route(test::releasePath(id, 250), Reply::withStatus(503));
       } else {
-        rig.servePicture(test::releasePath(id, 250), pictures[i]);
+        rig.serveThroughArchive(test::releasePath(id, 250), pictures[i]);
       }
     }
     releases.fronts(group, ids);

@@ -129,6 +129,17 @@ class FetcherRig {
 
   void setProjectKey(const std::string& key) { writeFile(resources.file("fanart-key"), key); }
 
+  // Serves a picture at an archive path the way the archive does: a 307 to
+  // the image host's download path, which sends on (302) to the storage node.
+  void serveThroughArchive(const std::string& path, const std::string& picture) {
+    const std::string item = "mbid-" + std::to_string(++archived_);
+    const std::string download = "/download/" + item + "/" + item + "-2841_thumb.jpg";
+    const std::string stored = "/ia800/items/" + item + "/" + item + "-2841_thumb.jpg";
+    server.redirect(path, server.url(download), 307);
+    server.redirect(download, server.url(stored), 302);
+    servePicture(stored, picture);
+  }
+
   // Serves a picture made by CoverPictures at `path`.
   void servePicture(const std::string& path, const std::string& picture) {
     server.route(path, pictureReply(picture));
@@ -163,6 +174,9 @@ class FetcherRig {
   std::shared_ptr<CurlUrlLoader> session;
   ArtworkFetcher::Settings settings;
   std::unique_ptr<ArtworkFetcher> fetcher;
+
+ private:
+  int archived_ = 0;
 };
 
 // A per-file network record bound to the calling thread for the scope.
