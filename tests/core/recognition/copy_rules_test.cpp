@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/recognition/recognition_records.h"
 #include "musicbrainz/musicbrainz_response.h"
+#include "testlib/candidate_records.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 

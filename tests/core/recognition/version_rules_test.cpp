@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/recognition/recognition_records.h"
+#include "testlib/candidate_records.h"
 
 namespace orv {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small builders of the hints, candidates and release groups that the
-// recognition rule tests judge.
+// Small builders of the candidates, release groups and recognition hints that
+// the rule tests judge.
 
 #include <optional>
 #include <string>
