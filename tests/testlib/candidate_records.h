@@ -33,7 +33,7 @@ inline ReleaseGroupRef group(std::string id, std::optional<std::string> title,
   return g;
 }
 
-inline Candidate copy(std::string recordingID, std::optional<std::string> title,
+inline Candidate song(std::string recordingID, std::optional<std::string> title,
                       std::optional<std::string> credit, std::optional<double> length = {},
                       std::vector<ReleaseGroupRef> groups = {}) {
   Candidate c;
