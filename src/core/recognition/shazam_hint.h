@@ -12,6 +12,13 @@ struct ShazamHint {
   std::optional<std::string> isrc;
   std::optional<std::string> appleMusicURL;  // the music-store link
 
+  // The ISRC and the title trimmed of white space and line breaks; absent
+  // when nothing is left.
+  std::optional<std::string> usableISRC() const;
+  std::optional<std::string> usableTitle() const;
+  // Neither a usable ISRC nor a usable title: nothing to look up.
+  bool isEmpty() const { return !usableISRC() && !usableTitle(); }
+
   friend bool operator==(const ShazamHint&, const ShazamHint&) = default;
 };
 
