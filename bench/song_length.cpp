@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "recognition/song_length_reader.h"
 #include "testlib/temp_dir.h"
 
@@ -25,12 +26,7 @@ namespace {
 
 constexpr int kFiles = 2000;
 
-struct Timing {
-  double seconds = 0;
-  long long runs = 0;
-  double mean() const { return runs ? seconds / static_cast<double>(runs) : 0; }
-};
-Timing gOurs, gTagLib;
+orv::bench::Timing gOurs, gTagLib;
 
 std::string gFolder;
 std::vector<std::string> gFiles;
@@ -47,10 +43,8 @@ bool encode(const std::string& path, const std::vector<std::string>& args) {
 }
 
 bool makeCorpus() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-bench-length-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  gFolder = pattern;
+  gFolder = orv::bench::makePrivateFolder("orv-bench-length");
+  if (gFolder.empty()) return false;
   const std::string cover = gFolder + "/cover.jpg";
   const std::string plain = gFolder + "/plain.mp3";
   std::vector<std::string> sources = {gFolder + "/cbr.mp3", gFolder + "/vbr.mp3",
@@ -92,28 +86,24 @@ bool makeCorpus() {
 
 void BM_SongLengthReaderSeconds(benchmark::State& state) {
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : gFiles) {
-      auto seconds = orv::SongLengthReader::seconds(path);
-      benchmark::DoNotOptimize(seconds);
-    }
-    gOurs.seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++gOurs.runs;
+    gOurs.time([&] {
+      for (const std::string& path : gFiles) {
+        auto seconds = orv::SongLengthReader::seconds(path);
+        benchmark::DoNotOptimize(seconds);
+      }
+    });
   }
 }
 
 void BM_TagLibLengthInMilliseconds(benchmark::State& state) {
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : gFiles) {
-      TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Average);
-      int ms = ref.audioProperties() ? ref.audioProperties()->lengthInMilliseconds() : 0;
-      benchmark::DoNotOptimize(ms);
-    }
-    gTagLib.seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++gTagLib.runs;
+    gTagLib.time([&] {
+      for (const std::string& path : gFiles) {
+        TagLib::FileRef ref(path.c_str(), true, TagLib::AudioProperties::Average);
+        int ms = ref.audioProperties() ? ref.audioProperties()->lengthInMilliseconds() : 0;
+        benchmark::DoNotOptimize(ms);
+      }
+    });
   }
 }
 
@@ -142,11 +132,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gTagLib.mean() > 0) {
-    std::printf(
-        "SongLengthReader::seconds / TagLib lengthInMilliseconds: %.2f (target: at most 1.2)\n",
-        gOurs.mean() / gTagLib.mean());
-  }
+  orv::bench::printRatio("SongLengthReader::seconds / TagLib lengthInMilliseconds", gOurs, gTagLib,
+                         1.2);
   std::error_code ignored;
   std::filesystem::remove_all(gFolder, ignored);
   return 0;
