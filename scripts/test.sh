@@ -28,8 +28,7 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_APP=ON
 cmake --build "$build" --parallel "$(nproc)"
 if [[ -f "$CCACHE_STATSLOG" ]]; then
-  ccache --show-log-stats -v 2>/dev/null | grep -E '^ *(Hits|Misses|Cacheable calls|Uncacheable calls)' \
-    | sed 's/^ */ccache: /' || true
+  ccache --show-log-stats 2>/dev/null | grep -m 2 -E '^ *(Hits|Misses):' | sed 's/^ */ccache /' || true
 fi
 unset CCACHE_STATSLOG
 end_phase build
