@@ -73,7 +73,9 @@ struct HttpTestServer::State {
       log.push_back(entry);
       changed.notify_all();
       changed.wait(lock, [&] { return !held || stopping; });
-      auto script = scripts.find(request.path);
+      // A route for the whole target (path and query) wins over the path's.
+      auto script = scripts.find(request.target);
+      if (script == scripts.end()) script = scripts.find(request.path);
       if (script != scripts.end() && !script->second.replies.empty()) {
         auto& s = script->second;
         reply = s.replies[std::min(s.next, s.replies.size() - 1)];

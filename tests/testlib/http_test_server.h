@@ -15,6 +15,10 @@ namespace orv::test {
 // either one reply for every request or a script of replies in turn; every
 // request is logged with the time it arrived. Requests for a path without a
 // reply get 404.
+//
+// Where a method takes a path, a whole target (path and query exactly as the
+// client sends it, percent-encoding included) may be given instead: its
+// replies go to requests for that target only and win over the path's.
 class HttpTestServer {
  public:
   struct Reply {

@@ -1,6 +1,24 @@
 #include "artwork/artwork_source.h"
 
+#include "matching/album_choice.h"
+
 namespace orv::ArtworkSource {
+
+std::optional<ReleaseGroupRef> albumGroup(const std::optional<std::string>& named,
+                                          const std::vector<ReleaseGroupRef>& in) {
+  std::vector<ReleaseGroupRef> best;
+  int bestRank = 0;
+  for (const ReleaseGroupRef& group : in) {
+    const auto rank = albumNameRank(named, group.title);
+    if (!rank) continue;
+    if (best.empty() || *rank < bestRank) {
+      best.clear();
+      bestRank = *rank;
+    }
+    if (*rank == bestRank) best.push_back(group);
+  }
+  return CandidateSelection::bestReleaseGroup(best, std::nullopt);
+}
 
 std::optional<AlbumRef> albumRef(const std::optional<std::string>& named,
                                  const std::vector<AlbumRef>& in) {

@@ -17,20 +17,6 @@ constexpr std::array<std::string_view, 5> kPlaceholderTitles = {"unknown", "unkn
                                                                 "untitled", "audio track", "track"};
 constexpr std::array<std::string_view, 2> kTrackNumberPrefixes = {"audio track", "track"};
 
-// Space separators (general category Zs) and the tab: blanks, not line breaks.
-bool isBlank(char32_t c) {
-  return c == U'\t' || c == U' ' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::u32string trimBlanks(std::u32string_view s) {
-  std::size_t start = 0;
-  std::size_t end = s.size();
-  while (start < end && isBlank(s[start])) ++start;
-  while (end > start && isBlank(s[end - 1])) --end;
-  return std::u32string(s.substr(start, end - start));
-}
-
 bool isAscii(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -110,7 +96,7 @@ bool isPlaceholderTitle(std::string_view title, std::string_view /*filename*/) {
   for (std::string_view prefix : kTrackNumberPrefixes) {
     const std::optional<std::string> rest = restAfterPrefix(lowered, prefix);
     if (!rest) continue;
-    const std::string number = text::fromUtf32(trimBlanks(text::toUtf32(*rest)));
+    const std::string number = text::trimBlanks(*rest);
     if (allNumberCharacters(number)) return true;
   }
   return allNumberCharacters(title);

@@ -127,11 +127,10 @@ std::vector<std::optional<std::string>> decodeEditionDates(std::string_view body
   if (!envelope.recordings) return dates;
   std::set<std::string> listedReleases;
   for (const Recording& recording : *envelope.recordings) {
-    const std::set<std::string> words = ShazamPrimaryRules::titleWords(recording.title);
-    if (words.empty() || wanted.empty()) continue;
-    std::size_t shared = 0;
-    for (const std::string& w : words) shared += wanted.count(w);
-    if (shared * 3 < std::max(words.size(), wanted.size()) * 2) continue;
+    if (!ShazamPrimaryRules::wordSetsAlike(ShazamPrimaryRules::titleWords(recording.title),
+                                           wanted)) {
+      continue;
+    }
     if (!recording.releases) continue;
     for (const Release& release : *recording.releases) {
       if (!release.releaseGroup || release.releaseGroup->id != releaseGroupID) continue;
@@ -191,21 +190,25 @@ std::vector<std::string> decodeReleaseGroupTitles(std::string_view body) {
 
 // --- Quiet decoders ---
 
-std::optional<std::string> decodeArtistID(std::string_view body, const std::string& name) {
+Reading<std::optional<std::string>> readArtistID(std::string_view body, const std::string& name) {
   const std::string key = artistNameKey(name);
-  if (key.empty()) return std::nullopt;
+  if (key.empty()) return {};
   std::optional<std::vector<Artist>> artists;
   try {
     const Json o = JsonReader::parseObject(body);
     artists = JsonReader::objectList(o, "artists", kRoot, readArtistValue);
   } catch (const DecodeError&) {
-    return std::nullopt;
+    return {.unreadable = true};
   }
-  if (!artists) return std::nullopt;
+  if (!artists) return {};
   for (const Artist& artist : *artists) {
-    if (artistNameKey(artist.name) == key) return artist.id;
+    if (artistNameKey(artist.name) == key) return {.answer = artist.id};
   }
-  return std::nullopt;
+  return {};
+}
+
+std::optional<std::string> decodeArtistID(std::string_view body, const std::string& name) {
+  return readArtistID(body, name).answer;
 }
 
 namespace {
@@ -217,7 +220,8 @@ std::string aliasKey(const std::optional<std::string>& text) {
 
 }  // namespace
 
-bool decodeHasAlias(std::string_view body, const std::string& name, const std::string& alias) {
+Reading<bool> readHasAlias(std::string_view body, const std::string& name,
+                           const std::string& alias) {
   std::optional<std::vector<AliasArtist>> artists;
   try {
     const Json o = JsonReader::parseObject(body);
@@ -230,22 +234,26 @@ bool decodeHasAlias(std::string_view body, const std::string& name, const std::s
       return artist;
     });
   } catch (const DecodeError&) {
-    return false;
+    return {.unreadable = true};
   }
-  if (!artists) return false;
+  if (!artists) return {};
   const std::string nameKey = aliasKey(name);
   const std::string wantedAlias = aliasKey(alias);
-  if (wantedAlias.empty()) return false;
+  if (wantedAlias.empty()) return {};
   for (const AliasArtist& artist : *artists) {
     if (aliasKey(artist.name) != nameKey || !artist.aliases) continue;
     for (const auto& aliasName : *artist.aliases) {
-      if (aliasKey(aliasName) == wantedAlias) return true;
+      if (aliasKey(aliasName) == wantedAlias) return {.answer = true};
     }
   }
-  return false;
+  return {};
 }
 
-std::vector<AlbumRef> decodeAlbumReleaseGroups(std::string_view body) {
+bool decodeHasAlias(std::string_view body, const std::string& name, const std::string& alias) {
+  return readHasAlias(body, name, alias).answer;
+}
+
+Reading<AlbumPage> readAlbumPage(std::string_view body) {
   std::optional<std::vector<BrowseReleaseGroup>> groups;
   try {
     const Json o = JsonReader::parseObject(body);
@@ -260,10 +268,11 @@ std::vector<AlbumRef> decodeAlbumReleaseGroups(std::string_view body) {
       };
     });
   } catch (const DecodeError&) {
-    return {};
+    return {.unreadable = true};
   }
-  std::vector<AlbumRef> albums;
-  if (!groups) return albums;
+  Reading<AlbumPage> page;
+  if (!groups) return page;
+  page.answer.listed = groups->size();
   for (const BrowseReleaseGroup& g : *groups) {
     if (!g.id) continue;
     auto title = ReleaseGroupRef::albumName(g.title);
@@ -281,12 +290,16 @@ std::vector<AlbumRef> decodeAlbumReleaseGroups(std::string_view body) {
       }
     }
     if (g.firstReleaseDate && !g.firstReleaseDate->empty()) album.date = g.firstReleaseDate;
-    albums.push_back(std::move(album));
+    page.answer.albums.push_back(std::move(album));
   }
-  return albums;
+  return page;
 }
 
-std::vector<std::string> decodeReleaseTrackTitles(std::string_view body) {
+std::vector<AlbumRef> decodeAlbumReleaseGroups(std::string_view body) {
+  return readAlbumPage(body).answer.albums;
+}
+
+Reading<std::vector<std::string>> readReleaseTrackTitles(std::string_view body) {
   ReleaseListEnvelope envelope;
   try {
     const Json o = JsonReader::parseObject(body);
@@ -304,7 +317,7 @@ std::vector<std::string> decodeReleaseTrackTitles(std::string_view body) {
           return release;
         });
   } catch (const DecodeError&) {
-    return {};
+    return {.unreadable = true};
   }
   const std::size_t listed = envelope.releases ? envelope.releases->size() : 0;
   if (envelope.releaseCount && *envelope.releaseCount > 0 &&
@@ -314,20 +327,24 @@ std::vector<std::string> decodeReleaseTrackTitles(std::string_view body) {
         [](const ReleaseWithMedia& r) { return countsAsUnofficial(r.status, r.date, r.country); });
     if (allUnofficial) return {};
   }
-  std::vector<std::string> titles;
+  Reading<std::vector<std::string>> titles;
   if (listed == 0) return titles;
   const ReleaseWithMedia& first = envelope.releases->front();
   if (!first.media) return titles;
   for (const auto& medium : *first.media) {
     if (!medium) continue;
     for (const auto& title : *medium) {
-      if (title) titles.push_back(*title);
+      if (title) titles.answer.push_back(*title);
     }
   }
   return titles;
 }
 
-std::vector<std::string> decodeReleaseFrontIDs(std::string_view body) {
+std::vector<std::string> decodeReleaseTrackTitles(std::string_view body) {
+  return readReleaseTrackTitles(body).answer;
+}
+
+Reading<std::vector<std::string>> readReleaseFrontIDs(std::string_view body) {
   std::optional<std::vector<ReleaseFront>> releases;
   try {
     const Json o = JsonReader::parseObject(body);
@@ -343,7 +360,7 @@ std::vector<std::string> decodeReleaseFrontIDs(std::string_view body) {
       return release;
     });
   } catch (const DecodeError&) {
-    return {};
+    return {.unreadable = true};
   }
   if (!releases) return {};
   struct Kept {
@@ -363,10 +380,14 @@ std::vector<std::string> decodeReleaseFrontIDs(std::string_view body) {
     if (a.date != b.date) return a.date < b.date;
     return a.id < b.id;
   });
-  std::vector<std::string> ids;
-  ids.reserve(kept.size());
-  for (Kept& k : kept) ids.push_back(std::move(k.id));
+  Reading<std::vector<std::string>> ids;
+  ids.answer.reserve(kept.size());
+  for (Kept& k : kept) ids.answer.push_back(std::move(k.id));
   return ids;
+}
+
+std::vector<std::string> decodeReleaseFrontIDs(std::string_view body) {
+  return readReleaseFrontIDs(body).answer;
 }
 
 std::optional<std::set<std::string>> decodeSongAlbumIDs(std::string_view body,

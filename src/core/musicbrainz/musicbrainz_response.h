@@ -137,6 +137,31 @@ bool decodeHasAlias(std::string_view body, const std::string& name, const std::s
 std::vector<AlbumRef> decodeAlbumReleaseGroups(std::string_view body);
 std::vector<std::string> decodeReleaseTrackTitles(std::string_view body);
 std::vector<std::string> decodeReleaseFrontIDs(std::string_view body);
+
+// What a quiet decoder made of a body: its answer, and whether the body could
+// not be read at all (the answer is then the empty one). A caller that
+// remembers answers keeps a real empty answer but never a garbled body's.
+template <class T>
+struct Reading {
+  T answer{};
+  bool unreadable = false;
+};
+
+// One page of an artist's album browse: the albums kept, and how many groups
+// the service listed on the page (dropped ones included), which is what tells
+// whether another page follows.
+struct AlbumPage {
+  std::vector<AlbumRef> albums;
+  std::size_t listed = 0;
+};
+
+// The quiet decoders with the unreadable body told apart.
+Reading<std::optional<std::string>> readArtistID(std::string_view body, const std::string& name);
+Reading<bool> readHasAlias(std::string_view body, const std::string& name,
+                           const std::string& alias);
+Reading<AlbumPage> readAlbumPage(std::string_view body);
+Reading<std::vector<std::string>> readReleaseTrackTitles(std::string_view body);
+Reading<std::vector<std::string>> readReleaseFrontIDs(std::string_view body);
 std::optional<std::set<std::string>> decodeSongAlbumIDs(std::string_view body,
                                                         const std::set<std::string>& asked);
 std::optional<std::int64_t> decodeCount(std::string_view body);

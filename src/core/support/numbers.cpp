@@ -1,7 +1,12 @@
 #include "support/numbers.h"
 
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <system_error>
 
 namespace orv::numbers {
@@ -53,6 +58,19 @@ std::optional<double> parseDouble(std::string_view text) {
   if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
   if (!std::isfinite(value)) return std::nullopt;
   return value;
+}
+
+std::string formatForDisplay(std::int64_t value, std::string_view localeName) {
+  const icu::Locale locale =
+      localeName.empty() ? icu::Locale::getDefault() : icu::Locale(std::string(localeName).c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createInstance(locale, status));
+  if (U_FAILURE(status) || !formatter) return format(value);
+  icu::UnicodeString out;
+  formatter->format(static_cast<int64_t>(value), out);
+  std::string utf8;
+  out.toUTF8String(utf8);
+  return utf8;
 }
 
 }  // namespace orv::numbers

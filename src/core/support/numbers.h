@@ -22,4 +22,9 @@ std::optional<std::int64_t> parseInt(std::string_view text, bool allowSign = tru
 // fraction and exponent).
 std::optional<double> parseDouble(std::string_view text);
 
+// For display only, never parsed back: the locale's default integer format,
+// with digit grouping (1234 reads "1,234" in English). An empty locale name
+// means the user's locale. Plain digits when the locale has no formatter.
+std::string formatForDisplay(std::int64_t value, std::string_view localeName = {});
+
 }  // namespace orv::numbers

@@ -80,8 +80,12 @@ std::string fromUtf32(std::u32string_view s) {
   return out;
 }
 
-std::string trim(std::string_view s) {
-  // Work on byte offsets so that the inside of the text is kept byte for byte.
+namespace {
+
+// `s` without the code points at either end for which `strip` holds; the
+// inside is kept byte for byte.
+template <typename Strip>
+std::string trimmed(std::string_view s, Strip strip) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   const auto n = static_cast<int32_t>(s.size());
   int32_t start = 0;
@@ -89,7 +93,7 @@ std::string trim(std::string_view s) {
     int32_t next = start;
     UChar32 c;
     U8_NEXT(p, next, n, c);
-    if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c))) break;
+    if (c < 0 || !strip(static_cast<char32_t>(c))) break;
     start = next;
   }
   int32_t end = n;
@@ -97,11 +101,25 @@ std::string trim(std::string_view s) {
     int32_t prev = end;
     UChar32 c;
     U8_PREV(p, start, prev, c);
-    if (c < 0 || !isWhitespaceOrNewline(static_cast<char32_t>(c))) break;
+    if (c < 0 || !strip(static_cast<char32_t>(c))) break;
     end = prev;
   }
   return std::string(
       s.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+}
+
+}  // namespace
+
+bool isBlank(char32_t c) {
+  return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+std::string trim(std::string_view s) {
+  return trimmed(s, isWhitespaceOrNewline);
+}
+
+std::string trimBlanks(std::string_view s) {
+  return trimmed(s, isBlank);
 }
 
 std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& s) {

@@ -13,8 +13,13 @@ namespace orv::text {
 
 // True for the Unicode white-space-and-line-break class.
 bool isWhitespaceOrNewline(char32_t c);
+// True for the space separators (general category Zs) and the tab: blanks,
+// not line breaks.
+bool isBlank(char32_t c);
 // Removes white space and line breaks from both ends.
 std::string trim(std::string_view s);
+// Removes blanks (isBlank) from both ends; line breaks stay.
+std::string trimBlanks(std::string_view s);
 // trim(), with an empty result read as absent.
 std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& s);
 

@@ -174,6 +174,42 @@ TEST(ArtworkSourceKeys, AlbumRefChoosesTheBestRankedAlbum) {
   }
 }
 
+TEST(ArtworkSourceKeys, AlbumGroupChoosesAmongTheBestNamed) {
+  const auto group = [](const char* id, const char* title, std::vector<std::string> secondary,
+                        const char* date) {
+    ReleaseGroupRef g;
+    g.id = id;
+    g.title = title;
+    g.type = "Album";
+    g.primaryType = "Album";
+    g.secondaryTypes = std::move(secondary);
+    g.date = date;
+    return g;
+  };
+  const ReleaseGroupRef exactCompilation = group("exact", "Night Songs", {"Compilation"}, "2010");
+  const ReleaseGroupRef deluxe = group("deluxe", "Night Songs (Deluxe)", {}, "2001");
+  const ReleaseGroupRef remaster = group("remaster", "Night Songs 2011 Remaster", {}, "1999");
+  const ReleaseGroupRef live = group("live", "Night Songs Live", {"Live"}, "1990");
+  const ReleaseGroupRef other = group("other", "Day Songs", {}, "1980");
+
+  EXPECT_FALSE(ArtworkSource::albumGroup(std::string("Night Songs"), {}));
+  EXPECT_FALSE(ArtworkSource::albumGroup(std::string("Night Songs"), {live, other}));
+  EXPECT_FALSE(ArtworkSource::albumGroup(std::nullopt, {deluxe}));
+  // The exact name wins although the album rule prefers plain albums.
+  EXPECT_EQ(ArtworkSource::albumGroup(std::string("Night Songs"),
+                                      {deluxe, remaster, exactCompilation, live})
+                ->id,
+            "exact");
+  // Among equally named groups, the album rule: the earlier plain album.
+  EXPECT_EQ(ArtworkSource::albumGroup(std::string("night songs"), {live, deluxe, remaster})->id,
+            "remaster");
+  const ReleaseGroupRef deluxeCompilation =
+      group("deluxe-comp", "Night Songs (Deluxe)", {"Compilation"}, "1995");
+  EXPECT_EQ(
+      ArtworkSource::albumGroup(std::string("Night Songs Deluxe"), {deluxeCompilation, deluxe})->id,
+      "deluxe");
+}
+
 TEST(ArtworkSourceKeys, CompilationCollections) {
   for (const char* t : {"Greatest Hits", "The Best of Us", "Top Hits Today", "Rock!", "BÉST OF",
                         "Original Motion Picture Soundtrack", "Hits 2001"}) {

@@ -50,5 +50,13 @@ TEST(Numbers, DoublesIgnoreTheProcessLocale) {
   (void)comma;
 }
 
+TEST(Numbers, DisplayFormatGroupsDigitsByLocale) {
+  EXPECT_EQ(numbers::formatForDisplay(1234, "en_US"), "1,234");
+  EXPECT_EQ(numbers::formatForDisplay(1234567, "en_US"), "1,234,567");
+  EXPECT_EQ(numbers::formatForDisplay(999, "en_US"), "999");
+  EXPECT_EQ(numbers::formatForDisplay(0, "en_US"), "0");
+  EXPECT_EQ(numbers::formatForDisplay(1234, "de_DE"), "1.234");
+}
+
 }  // namespace
 }  // namespace orv

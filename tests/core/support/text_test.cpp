@@ -11,6 +11,9 @@ TEST(Text, TrimsTheUnicodeWhiteSpaceAndLineBreakClass) {
   EXPECT_EQ(text::trim(" \n\t "), "");
   EXPECT_EQ(text::trimmedNonEmpty(std::string(" \n ")), std::nullopt);
   EXPECT_EQ(text::trimmedNonEmpty(std::nullopt), std::nullopt);
+  // Blanks are the space separators and the tab; line breaks stay.
+  EXPECT_EQ(text::trimBlanks(" \t\u00A0\u3000Song \u2003"), "Song");
+  EXPECT_EQ(text::trimBlanks("\nSong\r\n "), "\nSong\r\n");
 }
 
 TEST(Text, CountsUserPerceivedCharacters) {

@@ -2,7 +2,7 @@
 
 #include "support/orvellion_error.h"
 #include "testlib/log_capture.h"
-#include "transport_rig.h"
+#include "testlib/transport_rig.h"
 #include "web/http_retry.h"
 #include "web/network_reach.h"
 

@@ -7,7 +7,7 @@
 
 #include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
-#include "transport_rig.h"
+#include "testlib/transport_rig.h"
 #include "web/network_reach.h"
 
 namespace orv {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "review/review_display.h"
+
+namespace orv {
+
+// The fixed sentences of the review window's status line and of a row's
+// status text. The controller decides when each is shown and supplies the
+// counts and flags. Sentences are joined by two spaces; no function adds a
+// leading or trailing space of its own.
+namespace ReviewStatusText {
+
+// The status of a row just written whose file the Music library manages.
+inline constexpr std::string_view inMusicCaveat =
+    "In your Apple Music library - click Sync to Music to see this change in Music.  "
+    "iCloud Music sync may later revert it.";
+
+// The end-of-run summary, e.g. "Done. 3 identified, 2 confident, 1 to
+// review, 1 couldn't be identified." Counts use the locale's integer format
+// with digit grouping; an empty locale name means the user's locale.
+std::string done(std::int64_t identified, const std::vector<ReviewDisplay>& displays,
+                 std::string_view localeName = {});
+// The line after an earlier text kept from before the run.
+std::string done(std::string_view line, const std::optional<std::string>& after);
+
+// What background work is still pending at the end of a run.
+struct PendingWork {
+  bool coversWait = false;  // the cover pass has unanswered searches to retry
+  bool albumsWait = false;  // the album-check pass has unanswered checks to retry
+  bool coversRun = false;   // the cover pass is still running
+  bool albumsRun = false;   // the album-check pass is still running
+  bool online = false;      // the network path is satisfied
+};
+// The line with at most one sentence about pending work. Waiting takes
+// precedence over running.
+std::string done(std::string_view line, const PendingWork& pending);
+
+// The line after applying several songs, with the sync hint when some of
+// them are copies in the Music library.
+std::string applied(std::string_view line, std::int64_t inMusic);
+// The line after applying one row whose song is a copy in the Music library.
+std::string rowApplied(std::string_view title);
+std::string synced(std::int64_t covers, std::int64_t details);
+// The status of a skipped row: absent unless it had failed before.
+std::optional<std::string> skippedLine(bool failedBefore, const std::optional<std::string>& reason);
+bool countsAsIdentified(bool ready, bool applied, bool skippedFromReady, bool recognized);
+
+}  // namespace ReviewStatusText
+}  // namespace orv
