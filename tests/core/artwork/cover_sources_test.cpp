@@ -99,6 +99,11 @@ TEST_F(CoverSourcesTest, FanartAnswersThatAreNoAnswerAreNotRemembered) {
            {"a refused personal key", Reply::withStatus(403, "forbidden"), false},
            {"a truncated answer", Reply::ok(R"({"name":"x","albums":{")" + kGroup + R"(":{"alb)"),
             false},
+           // Well-formed, but longer than any album list: cut off, not read.
+           {"an answer over the size limit",
+            Reply::ok(R"({"name":")" + std::string(std::size_t{5} << 20, 'x') + "\"," +
+                      FetcherRig::fanartAnswer(kGroup, {}).substr(1)),
+            false},
        }) {
     SCOPED_TRACE(c.name);
     FetcherRig rig;
