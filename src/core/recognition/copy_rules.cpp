@@ -118,19 +118,24 @@ bool isFileAlbumCopy(const Candidate& copy, const std::optional<std::string>& fi
                      });
 }
 
-Candidate scored(const Candidate& recording, bool passing) {
-  Candidate c = recording;
-  c.acoustID.clear();
-  c.score = passing ? 1.0 : 0.0;
-  c.sources = passing ? std::optional<std::int64_t>(200) : std::nullopt;
-  c.matchSource =
-      passing ? Candidate::MatchSource::fingerprint : Candidate::MatchSource::musicBrainzText;
+Candidate withoutChosenAlbum(const Candidate& copy) {
+  Candidate c = copy;
   c.releaseGroupTitle.reset();
   c.releaseGroupID.reset();
   c.releaseGroupType.reset();
   c.releaseDate.reset();
   c.releasedLengths.clear();
   c.discogsTrackPlace.reset();
+  return c;
+}
+
+Candidate scored(const Candidate& recording, bool passing) {
+  Candidate c = withoutChosenAlbum(recording);
+  c.acoustID.clear();
+  c.score = passing ? 1.0 : 0.0;
+  c.sources = passing ? std::optional<std::int64_t>(200) : std::nullopt;
+  c.matchSource =
+      passing ? Candidate::MatchSource::fingerprint : Candidate::MatchSource::musicBrainzText;
   return c;
 }
 

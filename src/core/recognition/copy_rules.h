@@ -17,6 +17,10 @@ namespace orv::ShazamPrimaryRules {
 // |recording length - file duration|; infinite without a recording length.
 double lengthDistance(const Candidate& copy, double fileDuration);
 
+// The copy without a chosen album (title, id, kind, date), pressings and
+// Discogs track place: what is left to choose again.
+Candidate withoutChosenAlbum(const Candidate& copy);
+
 // Stable: more release groups first, then the smaller recording id.
 std::vector<Candidate> steadyOrder(const std::vector<Candidate>& copies);
 

@@ -93,6 +93,10 @@ TEST(ArtistComparisons, SameSong) {
       {"Song", "Ann & Cid", "Song", "Ann, Bob & Cid", false},
       {"Song", "Ann and Cid", "Song", "Cid & Ann with Bob", true},  // a subset of names
       {"Song", "Zoë", "Song", "ZOE", true},
+      {"Song", "Beyoncé", "Song", "Beyonce\u0301", true},  // decomposed accent
+      {"Song", "Ann 🎵 Lee", "Song", "Ann Lee", true},
+      {"Song", "Ｚｏｅ", "Song", "Zoe", false},            // a full-width credit has no key
+      {"Song", "後ろから這いより隊C", "Song", "C", true},  // only the ASCII letter is kept
       {"Other", "Ann", "Song", "Ann", false},
       {"Song", "", "Song", "Ann", false},
       // A credit that is only a joining word has no names and agrees with no one.

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/recognition/recognition_records.h"
 #include "musicbrainz/musicbrainz_response.h"
+#include "testlib/candidate_records.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 
@@ -17,8 +17,8 @@ namespace orv {
 namespace {
 
 namespace R = ShazamPrimaryRules;
-using test::copy;
 using test::group;
+using test::song;
 
 std::vector<std::string> ids(const std::vector<Candidate>& copies) {
   std::vector<std::string> out;
@@ -27,11 +27,11 @@ std::vector<std::string> ids(const std::vector<Candidate>& copies) {
 }
 
 TEST(CopyRules, SteadyOrderIgnoresTheAnswerOrder) {
-  const Candidate one = copy("b", "Song", "Ann", {}, {group("g1", "A")});
+  const Candidate one = song("b", "Song", "Ann", {}, {group("g1", "A")});
   const Candidate three =
-      copy("z", "Song", "Ann", {}, {group("g1", "A"), group("g2", "B"), group("g3", "C")});
-  const Candidate two = copy("c", "Song", "Ann", {}, {group("g1", "A"), group("g2", "B")});
-  const Candidate otherOne = copy("a", "Song", "Ann", {}, {group("g4", "D")});
+      song("z", "Song", "Ann", {}, {group("g1", "A"), group("g2", "B"), group("g3", "C")});
+  const Candidate two = song("c", "Song", "Ann", {}, {group("g1", "A"), group("g2", "B")});
+  const Candidate otherOne = song("a", "Song", "Ann", {}, {group("g4", "D")});
   EXPECT_EQ(ids(R::steadyOrder({one, three, two, otherOne})),
             (std::vector<std::string>{"z", "c", "a", "b"}));
   EXPECT_EQ(ids(R::steadyOrder({otherOne, two, three, one})),
@@ -50,14 +50,14 @@ TEST(CopyRules, SteadyOrderIgnoresTheAnswerOrder) {
 }
 
 TEST(CopyRules, MeasuredByPressing) {
-  Candidate c = copy("r", "Song", "Ann", 200.0);
+  Candidate c = song("r", "Song", "Ann", 200.0);
   c.releasedLengths = {205, 215};
   EXPECT_EQ(R::measuredByPressing(c, 210).recordingDuration, 205.0);  // equally close: the first
   EXPECT_EQ(R::measuredByPressing(c, 0), c);
   EXPECT_EQ(R::measuredByPressing(c, 206), c);  // its own length is within 7 s
   c.releasedLengths = {180, 240};
   EXPECT_EQ(R::measuredByPressing(c, 210), c);
-  Candidate unmeasured = copy("r", "Song", "Ann");
+  Candidate unmeasured = song("r", "Song", "Ann");
   unmeasured.releasedLengths = {230.5};
   EXPECT_EQ(R::measuredByPressing(unmeasured, 224).recordingDuration, 230.5);
   unmeasured.releasedLengths = {};
@@ -65,26 +65,26 @@ TEST(CopyRules, MeasuredByPressing) {
 }
 
 TEST(CopyRules, ClosestFirst) {
-  const Candidate far = copy("far", "Song", "Ann", 260.0);
-  const Candidate near = copy("near", "Song", "Ann", 203.0);
-  const Candidate alsoNear = copy("also", "Song", "Ann", 197.0);
-  const Candidate none = copy("none", "Song", "Ann");
+  const Candidate far = song("far", "Song", "Ann", 260.0);
+  const Candidate near = song("near", "Song", "Ann", 203.0);
+  const Candidate alsoNear = song("also", "Song", "Ann", 197.0);
+  const Candidate none = song("none", "Song", "Ann");
   EXPECT_EQ(ids(R::closestFirst({far, none, near, alsoNear}, 200)),
             (std::vector<std::string>{"near", "far", "none", "also"}));
-  EXPECT_EQ(ids(R::closestFirst({none, copy("n2", "Song", "Ann")}, 200)),
+  EXPECT_EQ(ids(R::closestFirst({none, song("n2", "Song", "Ann")}, 200)),
             (std::vector<std::string>{"none", "n2"}));
   EXPECT_EQ(ids(R::closestFirst({far}, 200)), std::vector<std::string>{"far"});
 }
 
 TEST(CopyRules, FileArtistCopies) {
   const Candidate onAlbumFar =
-      copy("a", "Blue Morning", "Ann Lee", 230.0, {group("g1", "Blue Days")});
+      song("a", "Blue Morning", "Ann Lee", 230.0, {group("g1", "Blue Days")});
   const Candidate elsewhereNear =
-      copy("b", "Blue Morning (Live)", "Ann Lee & Bob", 201.0, {group("g2", "Live")});
-  const Candidate elsewhereNearer = copy("c", "Blue Morning", "Ann Lee", 200.5, {group("g3", "X")});
-  const Candidate otherArtist = copy("d", "Blue Morning", "Cid", 200.0, {group("g1", "Blue Days")});
+      song("b", "Blue Morning (Live)", "Ann Lee & Bob", 201.0, {group("g2", "Live")});
+  const Candidate elsewhereNearer = song("c", "Blue Morning", "Ann Lee", 200.5, {group("g3", "X")});
+  const Candidate otherArtist = song("d", "Blue Morning", "Cid", 200.0, {group("g1", "Blue Days")});
   const Candidate otherSong =
-      copy("e", "Red Evening", "Ann Lee", 200.0, {group("g1", "Blue Days")});
+      song("e", "Red Evening", "Ann Lee", 200.0, {group("g1", "Blue Days")});
   const std::vector<Candidate> got =
       R::fileArtistCopies({elsewhereNear, otherArtist, onAlbumFar, otherSong, elsewhereNearer},
                           "Blue Morning", "Ann Lee", "blue days", 200);
@@ -96,23 +96,23 @@ TEST(CopyRules, FileAlbumCopy) {
                        double duration = 200) {
     return R::isFileAlbumCopy(c, "Blue Morning", "Ann Lee", album, duration);
   };
-  const Candidate good = copy("a", "Blue Morning", "Ann Lee", 200.9, {group("g1", "Blue Days!")});
+  const Candidate good = song("a", "Blue Morning", "Ann Lee", 200.9, {group("g1", "Blue Days!")});
   EXPECT_TRUE(test(good));
   EXPECT_FALSE(test(good, std::nullopt));
   EXPECT_FALSE(test(good, "!!!"));
   EXPECT_FALSE(test(good, "Blue Days", 0));
-  EXPECT_FALSE(test(copy("a", "Blue Morning", "Ann Lee", 201.5, {group("g1", "Blue Days")})));
+  EXPECT_FALSE(test(song("a", "Blue Morning", "Ann Lee", 201.5, {group("g1", "Blue Days")})));
   Candidate bootleg = good;
   bootleg.releaseGroups[0].isBootleg = true;
   EXPECT_FALSE(test(bootleg));
-  EXPECT_FALSE(test(copy("a", "Blue Morning (Live)", "Ann Lee", 200.0, {group("g", "Blue Days")})));
-  EXPECT_FALSE(test(copy("a", "Blue Morning", "Cid", 200.0, {group("g", "Blue Days")})));
+  EXPECT_FALSE(test(song("a", "Blue Morning (Live)", "Ann Lee", 200.0, {group("g", "Blue Days")})));
+  EXPECT_FALSE(test(song("a", "Blue Morning", "Cid", 200.0, {group("g", "Blue Days")})));
   // The same song by key containment, but not the whole title.
-  EXPECT_FALSE(test(copy("a", "Blue Mornings", "Ann Lee", 200.0, {group("g", "Blue Days")})));
+  EXPECT_FALSE(test(song("a", "Blue Mornings", "Ann Lee", 200.0, {group("g", "Blue Days")})));
 }
 
 TEST(CopyRules, ScoredForm) {
-  Candidate c = copy("r", "Song", "Ann", 200.0, {group("g", "Album")});
+  Candidate c = song("r", "Song", "Ann", 200.0, {group("g", "Album")});
   c.acoustID = "fp";
   c.score = 0.4;
   c.releaseGroupTitle = "Album";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recognition/recognition_records.h"
+#include "testlib/candidate_records.h"
 
 namespace orv {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/recognition/recognition_records.h"
+#include "testlib/candidate_records.h"
 
 namespace orv {
 namespace {
@@ -107,7 +107,10 @@ TEST(TitleComparisons, SameTitleAndSameWholeTitle) {
        "At the Table He Sat Alone With a Glass and Bottle of Wine", true, true},
       {"Song", std::nullopt, false, false},
       {"  ", "  ", false, false},
-      {"夜に駆ける", "夜に駆ける", false, false},  // no ASCII words: no key, no match
+      {"夜に駆ける", "夜に駆ける", false, false},    // no ASCII words: no key, no match
+      {"Song 🎵", "Song", true, true},                // the emoji separates
+      {"Ｓｏｎｇ", "Song", false, false},            // full-width letters are no ASCII letters
+      {"Café Blue", "Cafe\u0301 Blue", true, true},  // both give "caf blue"
   };
   for (const PairCase& c : cases) {
     const std::string label = c.a.value_or("(absent)") + " | " + c.b.value_or("(absent)");

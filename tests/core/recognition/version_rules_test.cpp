@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/recognition/recognition_records.h"
+#include "testlib/candidate_records.h"
 
 namespace orv {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 namespace R = ShazamPrimaryRules;
 
 Candidate recording(std::optional<std::string> title, std::optional<std::string> note = {}) {
-  Candidate c = test::copy("r", std::move(title), "Ann");
+  Candidate c = test::song("r", std::move(title), "Ann");
   c.note = std::move(note);
   return c;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small builders of the hints, candidates and release groups that the
-// recognition rule tests judge.
+// Small builders of the candidates, release groups and recognition hints that
+// the rule tests judge.
 
 #include <optional>
 #include <string>
@@ -33,7 +33,7 @@ inline ReleaseGroupRef group(std::string id, std::optional<std::string> title,
   return g;
 }
 
-inline Candidate copy(std::string recordingID, std::optional<std::string> title,
+inline Candidate song(std::string recordingID, std::optional<std::string> title,
                       std::optional<std::string> credit, std::optional<double> length = {},
                       std::vector<ReleaseGroupRef> groups = {}) {
   Candidate c;
