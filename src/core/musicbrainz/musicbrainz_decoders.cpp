@@ -127,11 +127,10 @@ std::vector<std::optional<std::string>> decodeEditionDates(std::string_view body
   if (!envelope.recordings) return dates;
   std::set<std::string> listedReleases;
   for (const Recording& recording : *envelope.recordings) {
-    const std::set<std::string> words = ShazamPrimaryRules::titleWords(recording.title);
-    if (words.empty() || wanted.empty()) continue;
-    std::size_t shared = 0;
-    for (const std::string& w : words) shared += wanted.count(w);
-    if (shared * 3 < std::max(words.size(), wanted.size()) * 2) continue;
+    if (!ShazamPrimaryRules::wordSetsAlike(ShazamPrimaryRules::titleWords(recording.title),
+                                           wanted)) {
+      continue;
+    }
     if (!recording.releases) continue;
     for (const Release& release : *recording.releases) {
       if (!release.releaseGroup || release.releaseGroup->id != releaseGroupID) continue;
