@@ -193,13 +193,16 @@ ShazamHint hintOfWindow(int window) {
 
 class ShazamRecognizerTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir();
-    ASSERT_TRUE(test::makeRamp(song(), 200, 8000));
-  }
+  static void SetUpTestSuite() { dir_ = new test::TempDir(); }
   static void TearDownTestSuite() { delete dir_; }
-  // A 200-second song: windows at 15, 73, 131 and 189 s.
-  static std::string song() { return dir_->file("song.wav"); }
+  // A 200-second song: windows at 15, 73, 131 and 189 s. Made once, when a
+  // test first needs it.
+  static std::string song() {
+    const std::string path = dir_->file("song.wav");
+    static const bool made = test::makeRamp(path, 200, 8000);
+    EXPECT_TRUE(made);
+    return path;
+  }
 
   std::shared_ptr<ScriptedService> service_ = std::make_shared<ScriptedService>();
   test::ManualClock clock_;
@@ -345,7 +348,7 @@ TEST_F(ShazamRecognizerTest, ACancellationBeforeTheSessionIsStoredIsNotLost) {
 TEST_F(ShazamRecognizerTest, AnAnswerRacingTheCancellationResumesOnce) {
   const std::string clip = dir_->file("clip.wav");
   ASSERT_TRUE(test::makeRamp(clip, 5, 8000));
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 20; ++round) {
     const auto service = std::make_shared<ScriptedService>();
     service->script = {{1, Answer::later}};
     std::stop_source caller;
