@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "musicbrainz/album_track_place.h"
 #include "shaped_answers.h"
 #include "support/orvellion_error.h"
+#include "web/network_reach.h"
 
 namespace orv {
 namespace {
@@ -67,24 +69,26 @@ TEST(ClientEditions, EditionsComeFromTheGroupAndOneSearch) {
 TEST(ClientEditions, ATrackPlaceIsChosenFromTheSearchAndRememberedEvenWhenAbsent) {
   test::ClientRig rig;
   test::routeRealAnswers(rig);
-  rig.place = std::nullopt;
+  MusicBrainzClient& mb = *rig.client;
   const std::string title = "Alone Again Or (2003 Remaster)";
-  EXPECT_FALSE(rig.client->albumTrackPlace(kGroup, kRecording, title, 204.5));
-  EXPECT_FALSE(rig.client->songTrackPlace(kGroup, kRecording, title, 204.5));
+  // Feast of Wire: its earliest dated official release (2010, limited deluxe
+  // edition) holds the song as track 6 of 9 on disc 2 of 2; the 2023 editions
+  // have it on disc 1.
+  const auto place = mb.albumTrackPlace(kGroup, kRecording, title, 204.5);
+  EXPECT_EQ(place, (AlbumTrackPlace{2, 2, 6, 9}));
+  const auto entries = mb.albumEditions(kGroup, title, 204.5);
+  EXPECT_EQ(AlbumTrackNumbers::place(entries, kGroup, kRecording, title, 204.5), place);
   EXPECT_EQ(rig.asked(), 1u);
-  ASSERT_EQ(rig.placeCalls.size(), 1u);
-  const auto& call = rig.placeCalls[0];
-  EXPECT_EQ(call.releaseGroupID, kGroup);
-  EXPECT_EQ(call.recordingID, kRecording);
-  EXPECT_EQ(call.title, title);  // as passed, not cleaned
-  EXPECT_EQ(call.fileDuration, 204.5);
-  EXPECT_EQ(call.entries, rig.client->albumEditions(kGroup, title, 204.5));
-  ASSERT_FALSE(call.entries.empty());
-  EXPECT_EQ(call.entries[0].place, (AlbumTrackPlace{1, 2, 19, 22}));  // FM4 Soundselection: 9
 
-  rig.place = AlbumTrackPlace{1, 2, 14, 17};
-  EXPECT_EQ(rig.client->albumTrackPlace(kGroup, kRecording, "alone again or", 204.5),
-            rig.place);  // another title key: asked from the recent body
+  // No place on a group the search does not show; that is remembered too.
+  const std::string other = "b0000000-0000-4000-8000-000000000002";
+  EXPECT_FALSE(mb.albumTrackPlace(other, kRecording, title, 204.5));
+  auto record = std::make_shared<NetworkReach::Box>();
+  {
+    NetworkReach::Binding binding(record);
+    EXPECT_FALSE(mb.songTrackPlace(other, kRecording, "alone again or 2003 remaster", 204.5));
+  }
+  EXPECT_TRUE(record->gotAnswer());  // from the remembered places, not a recent body
   EXPECT_EQ(rig.asked(), 2u);
 }
 

@@ -92,10 +92,9 @@ TEST(ClientThreads, DifferentSearchesFromThreeThreadsArePacedOneASecond) {
   server.route("/ws/2/recording", Reply::ok(test::searchAnswer({"r-1"}, 1)));
   MusicBrainzClient::Settings settings;
   settings.service.baseURL = server.url("");
-  MusicBrainzClient client(
-      std::make_shared<CurlUrlLoader>(test::TransportRig::loaderSettings()),
-      std::make_shared<RateLimiter>(1.0, &RateLimiter::wallClockSleep), settings,
-      [](const auto&, const auto&, const auto&, const auto&, auto) { return std::nullopt; });
+  MusicBrainzClient client(std::make_shared<CurlUrlLoader>(test::TransportRig::loaderSettings()),
+                           std::make_shared<RateLimiter>(1.0, &RateLimiter::wallClockSleep),
+                           settings);
   const double start =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - serverStart).count();
   std::vector<std::thread> threads;
