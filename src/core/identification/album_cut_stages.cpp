@@ -5,16 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "identification/album_home_stages.h"
 #include "identification/copy_filters.h"
 #include "identification/identification_service.h"
 #include "identification/lookup_answer.h"
 #include "identification/run_searches.h"
 #include "matching/candidate_scoring.h"
-#include "matching/ranked_options.h"
-#include "recognition/album_homes.h"
 #include "recognition/copy_finders.h"
 #include "recognition/review_reason.h"
-#include "recognition/title_comparisons.h"
 #include "support/text.h"
 #include "textkeys/candidate_text_keys.h"
 
@@ -25,7 +23,6 @@ namespace {
 constexpr std::int64_t kPage = 100;
 // Only the cuts closest in length are looked up, even when all of them fail.
 constexpr std::size_t kMostCuts = 3;
-constexpr int kOptionLimit = 8;
 
 // What the entry test fixes for the rest of the stage.
 struct Entry {
@@ -35,14 +32,9 @@ struct Entry {
 };
 
 std::optional<Entry> entry(const IdentificationRun& run) {
-  if (!run.pick || ShazamPrimaryRules::holdsAlbumHome(*run.pick)) return std::nullopt;
-  if (!run.current.trackNumber) return std::nullopt;
-  const std::optional<std::string> title = text::trimmedNonEmpty(run.current.title);
-  const std::optional<std::string> artist = text::trimmedNonEmpty(run.current.artist);
-  if (!title || !artist || !run.leadHint) return std::nullopt;
-  if (!ShazamPrimaryRules::sameTitle(title, run.leadHint->title)) return std::nullopt;
-  if (run.cancelled()) return std::nullopt;
-  return Entry{*run.current.trackNumber, *title, *artist};
+  if (!AlbumHomeStages::takesAlbumCut(run)) return std::nullopt;
+  return Entry{*run.current.trackNumber, *text::trimmedNonEmpty(run.current.title),
+               *text::trimmedNonEmpty(run.current.artist)};
 }
 
 std::vector<Candidate> cuts(const IdentificationRun& run, const Entry& entry) {
@@ -101,16 +93,10 @@ void findCut(IdentificationRun& run, const Entry& entry) {
 
 }  // namespace
 
-std::vector<CandidateSelection::ScoredCandidate> rankedOptions(const IdentificationRun& run) {
-  std::vector<Candidate> found = run.titleHits;
-  found.insert(found.end(), run.isrcPool.begin(), run.isrcPool.end());
-  return MusicBrainzSelection::rankedOptions(found, kOptionLimit, run.current.album, true);
-}
-
 void run(IdentificationRun& run) {
   run.albumCutCopy.reset();
   if (const std::optional<Entry> passed = entry(run)) findCut(run, *passed);
-  run.options = rankedOptions(run);
+  run.options = AlbumHomeStages::options(run);
 }
 
 }  // namespace orv::AlbumCutStages

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <vector>
-
 #include "identification/identification_run.h"
-#include "matching/candidate_verdict.h"
 
 // Stage 11 of the recognition-first identification: the album cut. A pick
 // with no album home of its own, for a file tagged as a numbered track of the
@@ -20,14 +17,11 @@ namespace orv::AlbumCutStages {
 // file's track number: that completed copy is the album-cut copy. A placed
 // copy goes through the later-edition marking and stays only while a plain
 // album is left. Writes a bound reason box's album cut once past the entry
-// test, and always ends by ranking the run's options.
+// test, and always ends by ranking the run's options as stage 10 does
+// (AlbumHomeStages::options).
 //
 // At most one search, three look-ups, one place question per plain album
 // reached, and the marking's own questions; cancellation skips each of them.
 void run(IdentificationRun& run);
-
-// The options stages 12 to 15 start from: the title hits followed by the
-// sorted ISRC pool, ranked (8, the file's album, studio albums first).
-std::vector<CandidateSelection::ScoredCandidate> rankedOptions(const IdentificationRun& run);
 
 }  // namespace orv::AlbumCutStages

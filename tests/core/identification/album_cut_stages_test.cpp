@@ -7,6 +7,7 @@
 #include <stop_token>
 
 #include "identification/album_cut_stages.h"
+#include "identification/album_home_stages.h"
 #include "identification_rig.h"
 #include "recognition/review_reason.h"
 #include "support/orvellion_error.h"
@@ -55,7 +56,7 @@ struct AlbumCutRig {
     // Heard on a compilation only: no album home.
     run.pick = song("rec-pick", "Blue Morning", "The Lanterns", 203,
                     {group("rg-comp", "Hits", "Album", {"Compilation"})});
-    run.titleHits = {*run.pick};
+    run.titleCopies = {*run.pick};
     run.stop = stop.get_token();
   }
 
@@ -100,7 +101,7 @@ TEST(AlbumCutStage, TheClosestCutPlacedAtTheFilesTrackBecomesTheAlbumCutCopy) {
                    "songEditions(rg-1|Blue Morning|196...210)"}));
   EXPECT_EQ(r.run.albumCutCopy, completed);  // as completed: not scored, not resolved
   EXPECT_EQ(box->albumCut, "The Lanterns - Blue Morning");
-  EXPECT_EQ(r.run.options, AlbumCutStages::rankedOptions(r.run));
+  EXPECT_EQ(r.run.options, AlbumHomeStages::options(r.run));
   ASSERT_EQ(r.run.options.size(), 1u);
   EXPECT_EQ(r.run.options[0].candidate.recordingID, "rec-pick");
 }
@@ -212,7 +213,7 @@ TEST(AlbumCutStage, TheEntryTestSkipsTheStageButTheOptionsAreStillRanked) {
     EXPECT_TRUE(r.rig.db->calls().empty());
     EXPECT_FALSE(r.run.albumCutCopy);
     EXPECT_EQ(box->albumCut, "untouched");
-    EXPECT_EQ(r.run.options, AlbumCutStages::rankedOptions(r.run));
+    EXPECT_EQ(r.run.options, AlbumHomeStages::options(r.run));
     EXPECT_FALSE(r.run.options.empty());
   }
 }
