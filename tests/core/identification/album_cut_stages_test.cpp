@@ -25,10 +25,6 @@ using Calls = std::vector<std::string>;
 
 const std::string kSearch = "searchStudioAlbumRecordings(Blue Morning|The Lanterns|100|196...210)";
 
-OrvellionError failure() {
-  return OrvellionError::musicBrainzLookupFailed("HTTP 503");
-}
-
 TagSet trackFive() {
   TagSet tags = test::songTags();
   tags.trackNumber = 5;
@@ -128,7 +124,7 @@ TEST(AlbumCutStage, FailedQuestionsCountAsEmptyAnswers) {
   {
     SCOPED_TRACE("the search fails: nothing else is asked");
     AlbumCutRig r;
-    r.search({failure()});
+    r.search({test::lookupFailure()});
     r.runStage();
     EXPECT_EQ(r.rig.db->calls(), Calls{kSearch});
     EXPECT_FALSE(r.run.albumCutCopy);
@@ -139,8 +135,9 @@ TEST(AlbumCutStage, FailedQuestionsCountAsEmptyAnswers) {
     AlbumCutRig r;
     const Candidate found = cut("cut-1", 203, {group("rg-1", "First"), group("rg-2", "Second")});
     r.search({Hits{found}});
-    r.rig.db->script<std::optional<Candidate>>("lookupRecording").on("cut-1", {failure()});
-    r.place("rg-1|cut-1|Blue Morning|203", {failure()});
+    r.rig.db->script<std::optional<Candidate>>("lookupRecording")
+        .on("cut-1", {test::lookupFailure()});
+    r.place("rg-1|cut-1|Blue Morning|203", {test::lookupFailure()});
     r.place("rg-2|cut-1|Blue Morning|203", {Place{atTrack(5)}});
     r.runStage();
     EXPECT_EQ(r.rig.db->calls(),
@@ -152,7 +149,7 @@ TEST(AlbumCutStage, FailedQuestionsCountAsEmptyAnswers) {
     SCOPED_TRACE("every place question fails");
     AlbumCutRig r;
     r.search({Hits{cut("cut-1", 203), cut("cut-2", 203)}});
-    r.rig.db->script<Place>("songTrackPlace").otherwise({failure()});
+    r.rig.db->script<Place>("songTrackPlace").otherwise({test::lookupFailure()});
     r.runStage();
     EXPECT_EQ(r.rig.db->calls("songTrackPlace").size(), 2u);
     EXPECT_FALSE(r.run.albumCutCopy);

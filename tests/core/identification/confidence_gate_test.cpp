@@ -19,6 +19,7 @@ namespace {
 
 using test::group;
 using test::hint;
+using test::option;
 using test::song;
 using Calls = std::vector<std::string>;
 using Box = std::shared_ptr<ShazamPrimaryRules::ReasonBox>;
@@ -32,10 +33,6 @@ ReleaseGroupRef nightSongs() {
 Candidate pick(std::string id = "rec-1", std::optional<std::string> title = "Blue Morning") {
   return ShazamPrimaryRules::scored(
       song(std::move(id), std::move(title), "The Lanterns", 203, {nightSongs()}), true);
-}
-
-CandidateSelection::ScoredCandidate option(Candidate c, double score) {
-  return {std::move(c), score, std::nullopt};
 }
 
 struct GateRig {

@@ -14,6 +14,7 @@ namespace {
 
 using test::group;
 using test::hint;
+using test::option;
 using test::song;
 using Hits = std::vector<Candidate>;
 using Calls = std::vector<std::string>;
@@ -21,16 +22,6 @@ using Options = FileAlbumCopyFirst::Options;
 
 const std::string kLengthSearch =
     "searchRecordingsOnRelease(Blue Morning|The Lanterns|Night Songs|25|196...210)";
-
-CandidateSelection::ScoredCandidate option(Candidate c, double score = 0.8) {
-  return {std::move(c), score, std::nullopt};
-}
-
-std::vector<std::string> optionIDs(const Options& options) {
-  std::vector<std::string> ids;
-  for (const auto& o : options) ids.push_back(o.candidate.recordingID);
-  return ids;
-}
 
 // A copy on the file's album (and another album first, so that placing it
 // matters).
@@ -105,7 +96,7 @@ TEST(FileAlbumCopyFirst, TheLengthStepAddsTheClosestAlbumCopyAndPutsItFirst) {
   const Options result = r.reorder(longFirst());
 
   EXPECT_EQ(r.rig.db->calls(), (Calls{kLengthSearch, "lookupRecording(c-near)"}));
-  EXPECT_EQ(optionIDs(result), (Calls{"c-near", "rec-long", "rec-2"}));
+  EXPECT_EQ(test::optionIDs(result), (Calls{"c-near", "rec-long", "rec-2"}));
   EXPECT_EQ(result[0].adjustedScore, 0.7);  // the hit's score
   EXPECT_EQ(result[0].candidate.releaseGroupTitle, "Night Songs");
   EXPECT_EQ(result[0].candidate.recordingDuration, 203.1);  // completed
@@ -117,7 +108,7 @@ TEST(FileAlbumCopyFirst, ACompletedRecordThatFailsTheTestLeavesTheCopyAsSearched
   r.onRelease("Blue Morning|The Lanterns|Night Songs|25|196...210", {onNightSongs("c-1", 203)});
   r.rig.scriptRecording("c-1", onNightSongs("c-1", 206));
   const Options result = r.reorder(longFirst());
-  ASSERT_EQ(optionIDs(result), (Calls{"c-1", "rec-long", "rec-2"}));
+  ASSERT_EQ(test::optionIDs(result), (Calls{"c-1", "rec-long", "rec-2"}));
   EXPECT_EQ(result[0].candidate.recordingDuration, 203);
 }
 
@@ -125,7 +116,7 @@ TEST(FileAlbumCopyFirst, ACopyAlreadyListedIsMovedFirstWithoutARequest) {
   CopyFirstRig r;
   Options options = longFirst();
   options.push_back(option(onNightSongs("c-1", 203.5), 0.1));
-  EXPECT_EQ(optionIDs(r.reorder(options)), (Calls{"c-1", "rec-long", "rec-2"}));
+  EXPECT_EQ(test::optionIDs(r.reorder(options)), (Calls{"c-1", "rec-long", "rec-2"}));
   EXPECT_TRUE(r.rig.db->calls().empty());
 }
 
@@ -147,7 +138,7 @@ TEST(FileAlbumCopyFirst, TheVersionStepSearchesTheHintTitlesByTheFileArtistInTur
             (Calls{"searchRecordingsOnRelease(Blue Morning|The Lanterns|Night Songs|25|nil)",
                    "searchRecordingsOnRelease(Blue Mornin'|The Lanterns|Night Songs|25|nil)",
                    "lookupRecording(v-1)"}));
-  EXPECT_EQ(optionIDs(result), (Calls{"v-1", "rec-live"}));
+  EXPECT_EQ(test::optionIDs(result), (Calls{"v-1", "rec-live"}));
 }
 
 TEST(FileAlbumCopyFirst, ACancelledTaskAsksNothingAndStillReorders) {
@@ -155,7 +146,7 @@ TEST(FileAlbumCopyFirst, ACancelledTaskAsksNothingAndStillReorders) {
   r.stop.request_stop();
   Options options = longFirst();
   options.push_back(option(onNightSongs("c-1", 203.5), 0.1));
-  EXPECT_EQ(optionIDs(r.reorder(options)), (Calls{"c-1", "rec-long", "rec-2"}));
+  EXPECT_EQ(test::optionIDs(r.reorder(options)), (Calls{"c-1", "rec-long", "rec-2"}));
   EXPECT_EQ(r.reorder(longFirst()), longFirst());
   EXPECT_TRUE(r.rig.db->calls().empty());
 }

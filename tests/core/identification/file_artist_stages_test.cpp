@@ -16,6 +16,7 @@ namespace {
 
 using test::group;
 using test::hint;
+using test::option;
 using test::song;
 using Hits = std::vector<Candidate>;
 using HitsAnswer = test::ScriptedMusicDatabase::Answer<Hits>;
@@ -23,24 +24,10 @@ using Calls = std::vector<std::string>;
 using Box = std::shared_ptr<ShazamPrimaryRules::ReasonBox>;
 using Options = std::vector<CandidateSelection::ScoredCandidate>;
 
-OrvellionError failure() {
-  return OrvellionError::musicBrainzLookupFailed("HTTP 503");
-}
-
-CandidateSelection::ScoredCandidate option(Candidate c, double score = 0.8) {
-  return {std::move(c), score, std::nullopt};
-}
-
 ReleaseGroupRef bootleg(const std::string& id) {
   ReleaseGroupRef g = group(id, "Live at the Barn");
   g.isBootleg = true;
   return g;
-}
-
-std::vector<std::string> optionIDs(const Options& options) {
-  std::vector<std::string> ids;
-  for (const auto& o : options) ids.push_back(o.candidate.recordingID);
-  return ids;
 }
 
 struct StagesRig {
@@ -79,7 +66,7 @@ TEST(FileArtistStages, CopiesUnderTheFileArtistLeadAndThePickFollowsThem) {
 
   EXPECT_EQ(r.rig.db->calls(), Calls{"searchRecordings(Blue Morning|The Lanterns|100)"});
   // The file's album first; the heard option of fa-1 is dropped.
-  EXPECT_EQ(optionIDs(r.run.options), (Calls{"fa-1", "fa-2", "rec-pick", "rec-x"}));
+  EXPECT_EQ(test::optionIDs(r.run.options), (Calls{"fa-1", "fa-2", "rec-pick", "rec-x"}));
   EXPECT_EQ(r.run.options[0].candidate.releaseGroupTitle, "Night Songs");
   EXPECT_EQ(r.run.options[2], FileArtistStages::pickOption(*r.run.pick, "Night Songs"));
   EXPECT_TRUE(r.box->widerCopy.empty());
@@ -95,7 +82,7 @@ TEST(FileArtistStages, AnEmptyFirstAnswerIsSearchedAgainUnderTheLeadName) {
   const std::string second = "searchRecordings(Blue Morning|Ann|100)";
   const Case cases[] = {
       {"nothing found", Hits{}, {first, second}},
-      {"the search failed", failure(), {first, second}},
+      {"the search failed", test::lookupFailure(), {first, second}},
       {"found, but no copy of the file's song",
        Hits{song("x", "Grey Evening", "Ann & Bob", 203)},
        {first}},
@@ -134,7 +121,7 @@ TEST(FileArtistStages, NoSampleArtistOrNoTitleMeansNoSearch) {
     r.run.options = {option(song("rec-1", "Blue Morning", "The Lanterns", 203))};
     EXPECT_FALSE(FileArtistStages::fileArtistCopies(r.run));
     EXPECT_TRUE(r.rig.db->calls().empty());
-    EXPECT_EQ(optionIDs(r.run.options), Calls{"rec-1"});
+    EXPECT_EQ(test::optionIDs(r.run.options), Calls{"rec-1"});
   }
 }
 
@@ -163,7 +150,7 @@ TEST(FileArtistStages, ThePickOptionJoinsWhenItsRecordingIsMissing) {
     r.run.pick = c.pick;
     r.run.options = c.options;
     FileArtistStages::fileArtistCopies(r.run);
-    EXPECT_EQ(optionIDs(r.run.options), c.ids);
+    EXPECT_EQ(test::optionIDs(r.run.options), c.ids);
   }
 
   Candidate typed = official;
@@ -212,7 +199,7 @@ TEST(FileArtistStages, AWiderOfficialCopyGoesInFrontWhenNoOptionIsOne) {
        song("w-near", "Blue Morning", "The Lanterns", 199, {bootleg("rg-n")}),
        {"rec-boot"},
        "w-near 199.0"},
-      {"the search failed", failure(), std::nullopt, {"rec-boot"}, "none"},
+      {"the search failed", test::lookupFailure(), std::nullopt, {"rec-boot"}, "none"},
       {"only listed recordings", Hits{listed}, std::nullopt, {"rec-boot"}, "none"},
   };
   for (const WiderCase& c : cases) {
@@ -229,7 +216,7 @@ TEST(FileArtistStages, AWiderOfficialCopyGoesInFrontWhenNoOptionIsOne) {
     Calls calls = {search};
     if (c.widerCopy != "none") calls.push_back("lookupRecording(w-near)");
     EXPECT_EQ(r.rig.db->calls(), calls);
-    EXPECT_EQ(optionIDs(r.run.options), c.ids);
+    EXPECT_EQ(test::optionIDs(r.run.options), c.ids);
     EXPECT_EQ(r.box->widerCopy, c.widerCopy);
   }
 }

@@ -19,27 +19,18 @@ namespace {
 
 using test::group;
 using test::hint;
+using test::option;
 using test::song;
 using Hits = std::vector<Candidate>;
 using Calls = std::vector<std::string>;
 using Box = std::shared_ptr<ShazamPrimaryRules::ReasonBox>;
 using Options = std::vector<CandidateSelection::ScoredCandidate>;
 
-CandidateSelection::ScoredCandidate option(Candidate c, double score = 0.8) {
-  return {std::move(c), score, std::nullopt};
-}
-
 Candidate onAlbum(const std::string& id, std::string title, std::string credit,
                   const std::string& album) {
   Candidate c = song(id, std::move(title), std::move(credit), 203, {group("rg-" + id, album)});
   c.releaseGroupTitle = album;
   return c;
-}
-
-std::vector<std::string> optionIDs(const Options& options) {
-  std::vector<std::string> ids;
-  for (const auto& o : options) ids.push_back(o.candidate.recordingID);
-  return ids;
 }
 
 void expectProposesNothing(const IdentificationService::ReviewRow& row, const TagSet& tags) {
@@ -72,7 +63,7 @@ TEST(FinalStages, TheHeardRowPutsTheHeardFileSongFirstAndProposesNothing) {
   // One hint and no pick: nothing to ask, nothing to widen.
   EXPECT_TRUE(r.rig.db->calls().empty());
   expectProposesNothing(*row, test::songTags());
-  EXPECT_EQ(optionIDs(row->options), (Calls{"rec-heard", "rec-old"}));
+  EXPECT_EQ(test::optionIDs(row->options), (Calls{"rec-heard", "rec-old"}));
   EXPECT_EQ(row->shazamHint, r.run.leadHint);
 }
 
@@ -87,7 +78,7 @@ TEST(FinalStages, TheSampleHintRidesOnTheHeardRow) {
 
   ASSERT_TRUE(row);
   EXPECT_EQ(r.rig.db->calls(), Calls{"searchRecordings(Blue Morning|The Lanterns|100)"});
-  EXPECT_EQ(optionIDs(row->options), (Calls{"fa-1", "rec-old"}));
+  EXPECT_EQ(test::optionIDs(row->options), (Calls{"fa-1", "rec-old"}));
   EXPECT_EQ(row->shazamHint, r.run.sampleHint);
 }
 
@@ -140,7 +131,7 @@ TEST(NoLeadFallback, TheTagsSeedTheSearchAndItsOptionsMakeTheRow) {
   const auto row = r.row();
   EXPECT_EQ(r.rig.db->calls(), Calls{"searchRecordings(Blue Morning|The Lanterns|100)"});
   expectProposesNothing(row, test::songTags());
-  EXPECT_EQ(optionIDs(row.options), (Calls{"rec-1", "rec-2"}));
+  EXPECT_EQ(test::optionIDs(row.options), (Calls{"rec-1", "rec-2"}));
   EXPECT_FALSE(row.shazamHint);
   EXPECT_EQ(r.box->reason, "no-shazam");
 }
@@ -152,7 +143,7 @@ TEST(NoLeadFallback, EmptyTagsSeedFromTheFileName) {
                      {onAlbum("rec-1", "Blue Morning", "The Lanterns", "Night Songs")});
   const auto row = r.row();
   EXPECT_EQ(r.rig.db->calls(), Calls{"searchRecordings(Blue Morning|The Lanterns|100)"});
-  EXPECT_EQ(optionIDs(row.options), Calls{"rec-1"});
+  EXPECT_EQ(test::optionIDs(row.options), Calls{"rec-1"});
 }
 
 TEST(NoLeadFallback, RetryTitlesAreSearchedUntilOneGivesOptions) {
@@ -166,7 +157,7 @@ TEST(NoLeadFallback, RetryTitlesAreSearchedUntilOneGivesOptions) {
             (Calls{"searchRecordings(Blue Morning (Twelve Remix)|The Lanterns|100)",
                    "searchRecordings(Blue Morning (Twelve Remix)|nil|100|196...210)",
                    "searchRecordings(Blue Morning|The Lanterns|100)"}));
-  EXPECT_EQ(optionIDs(row.options), Calls{"rec-1"});
+  EXPECT_EQ(test::optionIDs(row.options), Calls{"rec-1"});
 }
 
 TEST(NoLeadFallback, NoSearchTitleOrACancelledTaskGivesTheEmptyRow) {
@@ -205,7 +196,7 @@ TEST(NoLeadFallback, TheDiscogsSlotIsAskedOnlyWhenFilledAndNothingElseAnswered) 
     if (c.filled) r.run.discogsSearch = &discogs;
     const auto row = r.row();
     EXPECT_EQ(discogs.asked, c.filled ? Calls{"Blue Morning|The Lanterns|8"} : Calls{});
-    EXPECT_EQ(optionIDs(row.options), c.ids);
+    EXPECT_EQ(test::optionIDs(row.options), c.ids);
     expectProposesNothing(row, test::songTags());
   }
 }
