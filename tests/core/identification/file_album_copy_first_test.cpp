@@ -141,6 +141,29 @@ TEST(FileAlbumCopyFirst, TheVersionStepSearchesTheHintTitlesByTheFileArtistInTur
   EXPECT_EQ(test::optionIDs(result), (Calls{"v-1", "rec-live"}));
 }
 
+TEST(FileAlbumCopyFirst, AFailedAlbumSearchCountsAsNoRecordings) {
+  {
+    SCOPED_TRACE("the length step's search");
+    CopyFirstRig r;
+    r.rig.db->script<Hits>("searchRecordingsOnRelease").otherwise({test::lookupFailure()});
+    EXPECT_EQ(r.reorder(longFirst()), longFirst());
+    EXPECT_EQ(r.rig.db->calls(), Calls{kLengthSearch});
+  }
+  {
+    SCOPED_TRACE("the version step's first title: the next title is asked");
+    CopyFirstRig r(test::songTags(), {hint("Blue Mornin'", "The Lanterns")});
+    Candidate live =
+        song("rec-live", "Blue Morning (Live)", "The Lanterns", 203, {group("rg-l", "Live Night")});
+    live.releaseGroupTitle = "Live Night";
+    r.rig.db->script<Hits>("searchRecordingsOnRelease")
+        .on("Blue Morning|The Lanterns|Night Songs|25|nil", {test::lookupFailure()});
+    r.onRelease("Blue Mornin'|The Lanterns|Night Songs|25|nil",
+                {onNightSongs("v-1", 190, "Blue Mornin'")});
+    EXPECT_EQ(test::optionIDs(r.reorder({option(live)})), (Calls{"v-1", "rec-live"}));
+    EXPECT_EQ(r.rig.db->calls().size(), 3u);  // both titles and the completion
+  }
+}
+
 TEST(FileAlbumCopyFirst, ACancelledTaskAsksNothingAndStillReorders) {
   CopyFirstRig r;
   r.stop.request_stop();

@@ -76,16 +76,26 @@ TEST(FileArtistStages, AnEmptyFirstAnswerIsSearchedAgainUnderTheLeadName) {
   struct Case {
     std::string name;
     HitsAnswer first;
+    HitsAnswer second;
     Calls calls;
+    bool found;
   };
   const std::string first = "searchRecordings(Blue Morning|Ann & Bob|100)";
   const std::string second = "searchRecordings(Blue Morning|Ann|100)";
+  const Hits underAnn = {song("fa-1", "Blue Morning", "Ann", 203)};
   const Case cases[] = {
-      {"nothing found", Hits{}, {first, second}},
-      {"the search failed", test::lookupFailure(), {first, second}},
+      {"nothing found", Hits{}, underAnn, {first, second}, true},
+      {"the search failed", test::lookupFailure(), underAnn, {first, second}, true},
       {"found, but no copy of the file's song",
        Hits{song("x", "Grey Evening", "Ann & Bob", 203)},
-       {first}},
+       underAnn,
+       {first},
+       false},
+      {"the second search failed too: as nothing found",
+       Hits{},
+       test::lookupFailure(),
+       {first, second},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,11 +103,11 @@ TEST(FileArtistStages, AnEmptyFirstAnswerIsSearchedAgainUnderTheLeadName) {
     tags.artist = "Ann & Bob";
     StagesRig r(sampled("Ann"), tags);
     r.rig.db->script<Hits>("searchRecordings").on("Blue Morning|Ann & Bob|100", {c.first});
-    r.rig.db->script<Hits>("searchRecordings")
-        .on("Blue Morning|Ann|100", {Hits{song("fa-1", "Blue Morning", "Ann", 203)}});
+    r.rig.db->script<Hits>("searchRecordings").on("Blue Morning|Ann|100", {c.second});
     const bool found = FileArtistStages::fileArtistCopies(r.run);
     EXPECT_EQ(r.rig.db->calls(), c.calls);
-    EXPECT_EQ(found, c.calls.size() == 2);
+    EXPECT_EQ(found, c.found);
+    EXPECT_EQ(test::optionIDs(r.run.options), c.found ? Calls{"fa-1"} : Calls{});
   }
 }
 
