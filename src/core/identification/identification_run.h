@@ -115,6 +115,11 @@ struct IdentificationRun {
   std::optional<Candidate> albumCutCopy;
   std::vector<CandidateSelection::ScoredCandidate> options;
 
+  // --- Stage 12: the credit texts the gate's song test compares with the
+  // lead hint besides the pick's own credit, one per alias question answered
+  // yes. Stages 13 to 15 replace the options with those the last row offers.
+  std::vector<std::string> creditAliases;
+
   double fileDuration() const { return fingerprint.duration; }
   bool cancelled() const { return stop.stop_requested(); }
 

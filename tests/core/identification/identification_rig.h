@@ -15,6 +15,7 @@
 #include "identification/identification_service.h"
 #include "identification/shazam_primary_stages.h"
 #include "recognition/fingerprint_engine.h"
+#include "support/orvellion_error.h"
 #include "testlib/candidate_records.h"
 #include "testlib/scripted_music_database.h"
 #include "testlib/scripted_recognizer.h"
@@ -116,6 +117,23 @@ struct IdentificationRig {
   IdentificationService service;
   WatchedStages watched;
 };
+
+// An option of the candidate as it stands, without a kept album.
+inline CandidateSelection::ScoredCandidate option(Candidate c, double score = 0.8) {
+  return {std::move(c), score, std::nullopt};
+}
+
+inline std::vector<std::string> optionIDs(
+    const std::vector<CandidateSelection::ScoredCandidate>& options) {
+  std::vector<std::string> ids;
+  for (const auto& o : options) ids.push_back(o.candidate.recordingID);
+  return ids;
+}
+
+// A failed question of the music database.
+inline OrvellionError lookupFailure() {
+  return OrvellionError::musicBrainzLookupFailed("HTTP 503");
+}
 
 inline std::vector<std::string> recordingIDs(const std::vector<Candidate>& candidates) {
   std::vector<std::string> ids;

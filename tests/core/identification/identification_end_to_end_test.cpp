@@ -1,0 +1,405 @@
+// The whole identification of one real song file, from what the recogniser
+// hears through the real MusicBrainz client and a loopback server to the one
+// review row: one scenario per kind of row, each with every request it made.
+// No scenario asks the same URL twice (a retried answer aside): what the run
+// asks again is answered from the client's memory.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "end_to_end_rig.h"
+#include "model/tag_diff.h"
+#include "testlib/candidate_records.h"
+
+namespace orv {
+namespace {
+
+using test::hint;
+using test::Json;
+using Reply = test::HttpTestServer::Reply;
+using Lines = std::vector<std::string>;
+using Fields = std::set<TagDiff::Field>;
+
+const std::string kCalexico = "Calexico";
+const std::string kCalexicoID = "5e372a49-5672-4fb8-ba14-18c90780c4f9";
+// Recordings of the real search sample ("Alone Again Or" and others by Calexico).
+const std::string kStudioTake = "9408b8ce-9b95-4fb0-ac70-595d054a15c6";     // Feast of Wire
+const std::string kRoadAtlasTake = "cc5b461e-7ee4-46b9-959a-468fba47efa6";  // a compilation
+const std::string kDungerTake = "6dbb03ca-e96a-47a1-ae2e-d7e28abd52ea";     // with Nicolai Dunger
+const std::string kFM4Take = "89d8f933-7c31-47c6-8f80-4927e93e7896";        // Various Artists
+const std::string kLiveTake = "0acb9792-0130-4b17-9334-1149551ed431";       // Stockholm 2003
+const std::string kChristmas = "cb407601-d358-41cb-b4fc-9d7cd1bd1b41";      // Seasonal Shift
+const std::string kFeastOfWire = "a22417bc-7068-3caa-8572-52af24a486eb";
+// The recording of the real look-up sample ("Thinking Out Loud").
+const std::string kThinking = "cb2cc207-8125-445c-9ef9-6ea44eee959a";
+const std::string kSheeranID = "b8a7c51f-362c-4dcb-a259-bc6e0095f0a6";
+const std::string kXGroup = "a7b3c1c4-52f1-3c9b-9f4c-3c2bd1f2c4a1";
+
+const std::string kStudioOnly =
+    " AND primarytype:album AND status:official AND NOT secondarytype:*";
+
+std::string query(const std::string& title, const std::optional<std::string>& artist) {
+  std::string q = "recording:\"" + title + "\"";
+  if (artist) q += " AND artist:\"" + *artist + "\"";
+  return q;
+}
+
+// --- Answers shaped after the real ones.
+
+Json credit(const std::string& name, const std::string& id) {
+  return Json::array(
+      {{{"name", name}, {"artist", {{"id", id}, {"name", name}, {"sort-name", name}}}}});
+}
+
+Json releaseGroup(const std::string& id, const std::string& title, const std::string& primary,
+                  std::vector<std::string> secondary = {}) {
+  Json g = {{"id", id}, {"title", title}, {"primary-type", primary}};
+  if (!secondary.empty()) g["secondary-types"] = secondary;
+  return g;
+}
+
+// A release as a search hit lists it: the song is track `track` of `tracks`
+// on medium `disc` of `discs`.
+Json release(const std::string& id, const std::string& title, const std::string& date,
+             const Json& group, const Json& artistCredit, int disc, int discs, int track,
+             int tracks, std::int64_t length) {
+  return {{"id", id},
+          {"count", discs},
+          {"title", title},
+          {"status", "Official"},
+          {"artist-credit", artistCredit},
+          {"release-group", group},
+          {"date", date},
+          {"country", "XW"},
+          {"track-count", tracks},
+          {"media", Json::array({{{"position", disc},
+                                  {"format", "CD"},
+                                  {"track", Json::array({{{"id", id + "-track"},
+                                                          {"number", std::to_string(track)},
+                                                          {"title", "-"},
+                                                          {"length", length}}})},
+                                  {"track-count", tracks},
+                                  {"track-offset", track - 1}}})}};
+}
+
+// The real look-up sample with the releases it has on the album x (2014 and
+// its 2015 reissue) and on a Various Artists compilation.
+Json thinkingOutLoud(bool onCompilation = true) {
+  Json r = Json::parse(test::sharedAnswer("musicbrainz-picard/recording.json"));
+  for (const char* unused : {"relations", "tags", "aliases"}) r.erase(unused);
+  const Json sheeran = credit("Ed Sheeran", kSheeranID);
+  const Json x = releaseGroup(kXGroup, "x", "Album");
+  r["releases"] =
+      Json::array({release("f8f9d0a2-0f0d-4d7e-9a4e-1b0f7d6c2b11", "x", "2014-06-20", x, sheeran, 1,
+                           1, 11, 12, 281560),
+                   release("0b1c6e7a-8a43-4a52-b6a3-3e0c0b6a9d22", "x (Wembley Edition)",
+                           "2015-11-13", x, sheeran, 1, 1, 11, 16, 281560)});
+  if (onCompilation) {
+    r["releases"].push_back(release(
+        "5d2e3c4b-7a61-4c1e-8f0a-2b9c8d7e6f33", "Now That's What I Call Music! 89", "2014-11-24",
+        releaseGroup("c3d4e5f6-a7b8-3c9d-8e0f-1a2b3c4d5e6f", "Now That's What I Call Music! 89",
+                     "Album", {"Compilation"}),
+        credit("Various Artists", "89ad4ac3-39f7-470e-963a-56509c546377"), 1, 2, 1, 22, 281000));
+  }
+  return r;
+}
+
+// The Stockholm take of the real sample, also on a live album of its own.
+Json liveTake() {
+  Json r = test::sampleRecording(kLiveTake);
+  r["releases"].push_back(release("7e1f0c2d-3b4a-4c5d-9e6f-0a1b2c3d4e5f",
+                                  "Live at the China Theatre", "2004-05-11",
+                                  releaseGroup("2f3e4d5c-6b7a-3988-a7b6-c5d4e3f2a1b0",
+                                               "Live at the China Theatre", "Album", {"Live"}),
+                                  credit(kCalexico, kCalexicoID), 1, 1, 3, 12, 249000));
+  return r;
+}
+
+std::string isrcAnswer(const std::string& isrc, const Json& recording) {
+  return Json{{"isrc", isrc}, {"recordings", Json::array({recording})}}.dump();
+}
+
+// --- What a row shows.
+
+// "<recording id> | <album>" per option, " | kept <album>" for a kept album.
+Lines optionLines(const IdentificationService::ReviewRow& row) {
+  Lines lines;
+  for (const auto& o : row.options) {
+    std::string line =
+        o.candidate.recordingID + " | " + o.candidate.releaseGroupTitle.value_or("-");
+    if (o.keptAlbum) line += " | kept " + *o.keptAlbum;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+Fields changed(const IdentificationService::ReviewRow& row) {
+  return {row.diff.changedFields.begin(), row.diff.changedFields.end()};
+}
+
+void expectProposesNothing(const IdentificationService::ReviewRow& row) {
+  EXPECT_FALSE(row.verdict.isConfident);
+  EXPECT_FALSE(row.verdict.candidate);
+  EXPECT_EQ(row.proposed, row.current);
+  EXPECT_TRUE(row.diff.changedFields.empty());
+}
+
+// Every URL the client sent, in order, asked once.
+void expectEachAskedOnce(const Lines& asked) {
+  EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
+}
+
+TEST(IdentificationEndToEnd, AHeardISRCIsPickedEarlyAndProposedOnItsAlbum) {
+  test::EndToEndRig rig;
+  const std::string path = rig.song(
+      "11 Thinking Out Loud.mp3", 281,
+      {{"TIT2", "Thinking Out Loud"}, {"TPE1", "Ed Sheeran"}, {"TRCK", "11/12"}, {"TPOS", "1/1"}});
+  const std::string isrc = "GBAHS1400099";
+  rig.recognizer->heard = {hint("Thinking Out Loud", "Ed Sheeran", isrc),
+                           hint("Thinking Out Loud", "Ed Sheeran", isrc)};
+  const auto window = rig.window(path);
+  const std::string titleSearch =
+      rig.search(query("Thinking Out Loud", "Ed Sheeran") + rig.lengths(window));
+  const std::string studioSearch =
+      rig.search(query("Thinking Out Loud", "Ed Sheeran") + kStudioOnly + rig.lengths(window));
+  const std::string editions = rig.inGroup(kXGroup, "Thinking Out Loud", window);
+  rig.server.route(rig.isrc(isrc), Reply::ok(isrcAnswer(isrc, thinkingOutLoud())));
+  rig.server.route(rig.lookup(kThinking), Reply::ok(test::lookupAnswer(thinkingOutLoud())));
+  rig.server.route(titleSearch, Reply::ok(test::searchAnswer({thinkingOutLoud()})));
+  rig.server.route(studioSearch, Reply::ok(test::searchAnswer({thinkingOutLoud(false)})));
+  rig.server.route(editions, Reply::ok(test::searchAnswer({thinkingOutLoud(false)})));
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.current.trackNumber, 11);
+  EXPECT_EQ(rig.current.discNumber, 1);
+  // The ISRC, the heard recording's look-up, the title search the album
+  // stages make when none was made, the studio albums, x's editions.
+  EXPECT_EQ(rig.asked(),
+            (Lines{rig.isrc(isrc), rig.lookup(kThinking), titleSearch, studioSearch, editions}));
+  expectEachAskedOnce(rig.asked());
+  EXPECT_TRUE(row.verdict.isConfident);
+  ASSERT_TRUE(row.verdict.candidate);
+  EXPECT_EQ(row.verdict.candidate->recordingID, kThinking);
+  TagSet proposed = rig.current;
+  proposed.album = "x";
+  proposed.releaseDate = "2014-06-20";
+  proposed.year = 2014;
+  EXPECT_EQ(row.proposed, proposed);  // title, artist, track and disc as the file has them
+  EXPECT_EQ(changed(row),
+            (Fields{TagDiff::Field::album, TagDiff::Field::releaseDate, TagDiff::Field::year}));
+  EXPECT_EQ(optionLines(row), Lines{kThinking + " | x"});
+  EXPECT_EQ(row.shazamHint, rig.recognizer->heard.front());
+}
+
+TEST(IdentificationEndToEnd, AHeardTitleIsFoundOnItsStudioAlbumRatherThanACompilation) {
+  test::EndToEndRig rig;
+  const std::string path =
+      rig.song("06 Alone Again Or.mp3", 204.5,
+               {{"TIT2", "Alone Again Or"}, {"TPE1", kCalexico}, {"TRCK", "6"}});
+  rig.recognizer->heard = {hint("Alone Again Or", kCalexico), hint("Alone Again Or", kCalexico)};
+  const auto window = rig.window(path);
+  const std::string titleSearch =
+      rig.search(query("Alone Again Or", kCalexico) + rig.lengths(window));
+  const std::string studioSearch =
+      rig.search(query("Alone Again Or", kCalexico) + kStudioOnly + rig.lengths(window));
+  // What the real search answered that lies in the window.
+  rig.server.route(titleSearch,
+                   Reply::ok(test::searchAnswer({test::sampleRecording(kRoadAtlasTake),
+                                                 test::sampleRecording(kStudioTake),
+                                                 test::sampleRecording(kDungerTake)})));
+  for (const std::string& id : {kRoadAtlasTake, kStudioTake, kDungerTake}) {
+    rig.server.route(rig.lookup(id), Reply::ok(test::lookupAnswer(test::sampleRecording(id),
+                                                                  {{kFeastOfWire, "2003-02-18"}})));
+  }
+  rig.server.route(studioSearch,
+                   Reply::ok(test::searchAnswer({test::sampleRecording(kStudioTake)})));
+
+  const auto row = rig.identify(path);
+
+  // The title copies completed in steady order, then the studio albums.
+  EXPECT_EQ(rig.asked(), (Lines{titleSearch, rig.lookup(kStudioTake), rig.lookup(kDungerTake),
+                                rig.lookup(kRoadAtlasTake), studioSearch}));
+  expectEachAskedOnce(rig.asked());
+  EXPECT_TRUE(row.verdict.isConfident);
+  ASSERT_TRUE(row.verdict.candidate);
+  EXPECT_EQ(row.verdict.candidate->recordingID, kStudioTake);
+  TagSet proposed = rig.current;
+  proposed.album = "Feast of Wire";
+  proposed.releaseDate = "2003-02-18";
+  proposed.year = 2003;
+  EXPECT_EQ(row.proposed, proposed);
+  EXPECT_EQ(changed(row),
+            (Fields{TagDiff::Field::album, TagDiff::Field::releaseDate, TagDiff::Field::year}));
+  EXPECT_EQ(optionLines(row),
+            (Lines{kStudioTake + " | Feast of Wire", kRoadAtlasTake + " | Road Atlas 1998-2011",
+                   kDungerTake + " | We Don’t Care!"}));
+}
+
+TEST(IdentificationEndToEnd, ALiveTakeStaysOnItsLiveAlbum) {
+  test::EndToEndRig rig;
+  const std::string path = rig.song("03 Alone Again Or (Live).mp3", 249,
+                                    {{"TIT2", "Alone Again Or (Live)"},
+                                     {"TPE1", kCalexico},
+                                     {"TALB", "Live at the China Theatre"},
+                                     {"TRCK", "3"}});
+  rig.recognizer->heard = {hint("Alone Again Or (Live)", kCalexico),
+                           hint("Alone Again Or (Live)", kCalexico)};
+  const auto window = rig.window(path);
+  const std::string titleSearch =
+      rig.search(query("Alone Again Or", kCalexico) + rig.lengths(window));
+  const std::string studioSearch =
+      rig.search(query("Alone Again Or", kCalexico) + kStudioOnly + rig.lengths(window));
+  rig.server.route(titleSearch, Reply::ok(test::searchAnswer({liveTake()})));
+  rig.server.route(rig.lookup(kLiveTake), Reply::ok(test::lookupAnswer(liveTake())));
+  rig.server.route(studioSearch, Reply::ok(test::searchAnswer({})));
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.asked(), (Lines{titleSearch, rig.lookup(kLiveTake), studioSearch}));
+  expectEachAskedOnce(rig.asked());
+  EXPECT_TRUE(row.verdict.isConfident);
+  ASSERT_TRUE(row.verdict.candidate);
+  EXPECT_EQ(row.verdict.candidate->recordingID, kLiveTake);
+  TagSet proposed = rig.current;
+  proposed.title = "Alone Again Or (Live at China Theatre Stockholm, 04.25.2003)";
+  EXPECT_EQ(row.proposed, proposed);  // the album kept
+  EXPECT_EQ(changed(row), Fields{TagDiff::Field::title});
+  EXPECT_EQ(optionLines(row), Lines{kLiveTake + " | Live at the China Theatre"});
+}
+
+TEST(IdentificationEndToEnd, ACompilationTrackKeepsItsVariousArtistsAlbum) {
+  test::EndToEndRig rig;
+  const std::string path = rig.song("19 Alone Again Or.mp3", 195.2,
+                                    {{"TIT2", "Alone Again Or"},
+                                     {"TPE1", kCalexico},
+                                     {"TALB", "FM4 Soundselection: 9"},
+                                     {"TPE2", "Various Artists"},
+                                     {"TCMP", "1"},
+                                     {"TRCK", "19/22"},
+                                     {"TPOS", "1/2"}});
+  const std::string isrc = "DEA620300519";
+  rig.recognizer->heard = {hint("Alone Again Or", kCalexico, isrc),
+                           hint("Alone Again Or", kCalexico, isrc)};
+  const auto window = rig.window(path);
+  const std::string titleSearch =
+      rig.search(query("Alone Again Or", kCalexico) + rig.lengths(window));
+  const std::string studioSearch =
+      rig.search(query("Alone Again Or", kCalexico) + kStudioOnly + rig.lengths(window));
+  rig.server.route(rig.isrc(isrc), Reply::ok(isrcAnswer(isrc, test::sampleRecording(kFM4Take))));
+  rig.server.route(rig.lookup(kFM4Take),
+                   Reply::ok(test::lookupAnswer(test::sampleRecording(kFM4Take))));
+  rig.server.route(titleSearch,
+                   Reply::ok(test::searchAnswer(
+                       {test::sampleRecording(kFM4Take), test::sampleRecording(kDungerTake)})));
+  // The studio take lies outside the window: no studio album holds this cut.
+  rig.server.route(studioSearch, Reply::ok(test::searchAnswer({})));
+
+  const auto row = rig.identify(path);
+
+  // The album stages' studio search and the album cut's are one question:
+  // the second is answered from the client's memory.
+  EXPECT_EQ(rig.asked(), (Lines{rig.isrc(isrc), rig.lookup(kFM4Take), titleSearch, studioSearch}));
+  expectEachAskedOnce(rig.asked());
+  EXPECT_TRUE(row.verdict.isConfident);
+  ASSERT_TRUE(row.verdict.candidate);
+  EXPECT_EQ(row.verdict.candidate->recordingID, kFM4Take);
+  EXPECT_EQ(row.proposed, rig.current);
+  EXPECT_EQ(row.proposed.album, "FM4 Soundselection: 9");
+  EXPECT_EQ(row.proposed.albumArtist, "Various Artists");
+  EXPECT_EQ(row.proposed.compilation, true);
+  EXPECT_TRUE(row.diff.changedFields.empty());
+  EXPECT_EQ(optionLines(row),
+            (Lines{kFM4Take + " | FM4 Soundselection: 9", kDungerTake + " | We Don’t Care!"}));
+}
+
+// The options the real search sample gives for the file's tags, studio
+// albums first.
+const Lines kTagOptions = {
+    kStudioTake + " | Feast of Wire",
+    kChristmas + " | Seasonal Shift",
+    "51df45e1-c26f-462a-9525-e834a703abec | Aerocalexico",
+    kFM4Take + " | FM4 Soundselection: 9",
+    kRoadAtlasTake + " | Road Atlas 1998-2011",
+    kDungerTake + " | We Don’t Care!",
+    "c55783d6-f68b-409c-b923-e8a3511e8f45 | Convict Pool",
+    "dda4f921-8066-4275-b9a7-dee9b289be8b | Road Atlas 1998-2011",
+};
+
+TEST(IdentificationEndToEnd, NothingHeardTheFilesTagsFindTheSong) {
+  test::EndToEndRig rig;
+  const std::string path =
+      rig.song("Alone Again Or.mp3", 204.5,
+               {{"TIT2", "Alone Again Or"}, {"TPE1", kCalexico}, {"TALB", "Feast of Wire"}});
+  const std::string seeded = rig.search(query("Alone Again Or", kCalexico));
+  rig.server.route(seeded, Reply::ok(test::sharedAnswer("musicbrainz-ws2/recording-search.json")));
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.asked(), Lines{seeded});
+  expectEachAskedOnce(rig.asked());
+  expectProposesNothing(row);
+  EXPECT_EQ(optionLines(row), kTagOptions);
+  EXPECT_FALSE(row.shazamHint);
+}
+
+TEST(IdentificationEndToEnd, NothingHeardAndNoTagsTheFileNameFindsTheSong) {
+  test::EndToEndRig rig;
+  const std::string path = rig.song("Calexico - Christmas All Over Again.mp3", 217, {});
+  const std::string seeded = rig.search(query("Christmas All Over Again", kCalexico));
+  rig.server.route(seeded, Reply::ok(test::searchAnswer({test::sampleRecording(kChristmas)})));
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.current, TagSet{});
+  EXPECT_EQ(rig.asked(), Lines{seeded});
+  expectEachAskedOnce(rig.asked());
+  expectProposesNothing(row);
+  EXPECT_EQ(optionLines(row), Lines{kChristmas + " | Seasonal Shift"});
+}
+
+TEST(IdentificationEndToEnd, TwoBusyAnswersAreRetriedIntoTheSameRow) {
+  test::EndToEndRig rig;
+  const std::string path =
+      rig.song("Alone Again Or.mp3", 204.5,
+               {{"TIT2", "Alone Again Or"}, {"TPE1", kCalexico}, {"TALB", "Feast of Wire"}});
+  const std::string seeded = rig.search(query("Alone Again Or", kCalexico));
+  rig.server.script(seeded,
+                    {Reply::withStatus(503), Reply::withStatus(503),
+                     Reply::ok(test::sharedAnswer("musicbrainz-ws2/recording-search.json"))});
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.asked(), (Lines{seeded, seeded, seeded}));
+  expectProposesNothing(row);
+  EXPECT_EQ(optionLines(row), kTagOptions);
+  EXPECT_TRUE(rig.reach->gotAnswer());
+  EXPECT_FALSE(rig.reach->firstFailure());
+}
+
+TEST(IdentificationEndToEnd, AnUnreachableServiceStillGivesOneRowAndTheRecordHoldsTheFailure) {
+  test::EndToEndRig rig(false);
+  const std::string path =
+      rig.song("Alone Again Or.mp3", 204.5, {{"TIT2", "Alone Again Or"}, {"TPE1", kCalexico}});
+  const ShazamHint heard = hint("Alone Again Or", kCalexico, "DEA620300519");
+  rig.recognizer->heard = {heard, heard};
+
+  const auto row = rig.identify(path);
+
+  // Every question fails and counts as an empty answer: the ISRC, the title
+  // search, then the fallback's search of the tags and its search by title
+  // alone within the window.
+  const Lines attempts = rig.loader->urls();
+  ASSERT_EQ(attempts.size(), 4u);
+  EXPECT_NE(attempts[0].find("/ws/2/isrc/DEA620300519"), std::string::npos);
+  expectEachAskedOnce(attempts);
+  EXPECT_TRUE(rig.server.requests().empty());
+  expectProposesNothing(row);
+  EXPECT_TRUE(row.options.empty());
+  EXPECT_EQ(row.shazamHint, heard);
+  EXPECT_FALSE(rig.reach->gotAnswer());
+  EXPECT_EQ(rig.reach->firstFailure(), UrlErrorCode::cannotConnectToHost);
+}
+
+}  // namespace
+}  // namespace orv
