@@ -97,6 +97,18 @@ struct HttpTestServer::State {
           [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
       return;
     }
+    if (reply->endless) {
+      const std::string piece = reply->body.empty() ? std::string(4096, 'x') : reply->body;
+      response.set_chunked_content_provider(reply->contentType,
+                                            [this, piece](std::size_t, httplib::DataSink& sink) {
+                                              {
+                                                std::lock_guard lock(mutex);
+                                                if (stopping) return false;
+                                              }
+                                              return sink.write(piece.data(), piece.size());
+                                            });
+      return;
+    }
     response.set_content(reply->body, reply->contentType.c_str());
   }
 };

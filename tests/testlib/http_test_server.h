@@ -26,8 +26,9 @@ class HttpTestServer {
     std::string body;
     std::string contentType = "application/json";
     std::vector<std::pair<std::string, std::string>> headers;
-    double delay = 0;   // seconds before the reply goes out
-    bool drop = false;  // the connection closes after the headers, before the body
+    double delay = 0;      // seconds before the reply goes out
+    bool drop = false;     // the connection closes after the headers, before the body
+    bool endless = false;  // the body never ends: `body` is sent again and again
 
     static Reply ok(std::string body) { return withStatus(200, std::move(body)); }
     static Reply withStatus(int status, std::string body = {}) {
@@ -47,6 +48,14 @@ class HttpTestServer {
     static Reply dropped() {
       Reply reply;
       reply.drop = true;
+      return reply;
+    }
+    // A body without end (chunked), until the client hangs up or the server stops.
+    static Reply endlessBody(std::string piece, std::string contentType) {
+      Reply reply;
+      reply.body = std::move(piece);
+      reply.contentType = std::move(contentType);
+      reply.endless = true;
       return reply;
     }
   };

@@ -173,19 +173,7 @@ std::string artistNameKey(const std::optional<std::string>& name) {
   if (!name) return {};
   std::string key = ArtworkSource::artistFoldKey(name);
   if (!key.empty()) return key;
-  const std::string folded = text::foldAll(*name);
-  std::vector<std::string> words;
-  std::string word;
-  for (char32_t c : text::toUtf32(folded)) {
-    if (text::isWhitespaceOrNewline(c)) {
-      if (!word.empty()) words.push_back(std::move(word));
-      word.clear();
-    } else {
-      word += text::fromCodePoint(c);
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
-  return text::join(words, " ");
+  return text::join(text::whitespaceSeparated(text::foldAll(*name)), " ");
 }
 
 }  // namespace orv::MusicBrainzResponse

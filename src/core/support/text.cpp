@@ -319,4 +319,19 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
   return out;
 }
 
+std::vector<std::string> whitespaceSeparated(std::string_view s) {
+  std::vector<std::string> pieces;
+  std::string piece;
+  for (char32_t c : toUtf32(s)) {
+    if (isWhitespaceOrNewline(c)) {
+      if (!piece.empty()) pieces.push_back(std::move(piece));
+      piece.clear();
+    } else {
+      piece += fromCodePoint(c);
+    }
+  }
+  if (!piece.empty()) pieces.push_back(std::move(piece));
+  return pieces;
+}
+
 }  // namespace orv::text

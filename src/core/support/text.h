@@ -71,5 +71,7 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // Splits at every occurrence of `separator` (empty pieces kept).
 std::vector<std::string> split(std::string_view s, std::string_view separator);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
+// The pieces between runs of white space and line breaks, empty pieces dropped.
+std::vector<std::string> whitespaceSeparated(std::string_view s);
 
 }  // namespace orv::text

@@ -52,6 +52,10 @@ std::optional<std::string> cache() {
   return resolve(variable("XDG_CACHE_HOME"), home(), ".cache");
 }
 
+std::optional<std::string> config() {
+  return resolve(variable("XDG_CONFIG_HOME"), home(), ".config");
+}
+
 bool makePrivateFolders(const std::string& path, std::error_code& error) {
   error.clear();
   if (path.empty()) {

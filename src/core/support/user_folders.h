@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-// The user's folders: the home folder and the XDG data and cache folders.
+// The user's folders: the home folder and the XDG data, cache and config folders.
 namespace orv::UserFolders {
 
 // $HOME when it is an absolute path, otherwise the password database's entry.
@@ -13,6 +13,8 @@ std::optional<std::string> home();
 std::optional<std::string> data();
 // $XDG_CACHE_HOME when it is an absolute path, otherwise ~/.cache.
 std::optional<std::string> cache();
+// $XDG_CONFIG_HOME when it is an absolute path, otherwise ~/.config.
+std::optional<std::string> config();
 
 // The same rule from given values (for tests and for callers that read the
 // environment themselves): the variable when absolute, else home + fallback.

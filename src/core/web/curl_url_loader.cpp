@@ -44,7 +44,7 @@ bool checkUrl(const std::string& url, bool allowLoopbackHttp) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
   if (!handle) throw UrlError(UrlErrorCode::unknown, "out of memory");
   if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    throw UrlError(UrlErrorCode::badURL, url);
+    throw UrlError(UrlErrorCode::badURL, addressWithoutQuery(url));
   }
   auto part = [&](CURLUPart which) -> std::string {
     char* text = nullptr;
@@ -57,8 +57,10 @@ bool checkUrl(const std::string& url, bool allowLoopbackHttp) {
   std::string host = part(CURLUPART_HOST);
   bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
   if (scheme == "https") return loopback;
-  if (scheme != "http") throw UrlError(UrlErrorCode::unsupportedURL, url);
-  if (!(allowLoopbackHttp && loopback)) throw UrlError(UrlErrorCode::secureConnectionRequired, url);
+  if (scheme != "http") throw UrlError(UrlErrorCode::unsupportedURL, addressWithoutQuery(url));
+  if (!(allowLoopbackHttp && loopback)) {
+    throw UrlError(UrlErrorCode::secureConnectionRequired, addressWithoutQuery(url));
+  }
   return loopback;
 }
 
@@ -162,7 +164,7 @@ struct Hop {
 };
 
 // One request without following redirects.
-Hop runHop(const std::string& url, bool loopback, curl_slist* headers,
+Hop runHop(const std::string& url, bool loopback, curl_slist* headers, std::size_t maxBody,
            const CurlUrlLoader::Settings& settings, SteadyClock::time_point deadline,
            const std::stop_token& stop) {
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
@@ -170,7 +172,7 @@ Hop runHop(const std::string& url, bool loopback, curl_slist* headers,
   if (!easy || !multi) throw UrlError(UrlErrorCode::unknown, "cannot start a transfer");
 
   Transfer transfer;
-  transfer.maxBody = settings.maxBodyBytes;
+  transfer.maxBody = maxBody;
   transfer.lastActivity = SteadyClock::now();
   char errorText[CURL_ERROR_SIZE] = {0};
   double remaining = std::chrono::duration<double>(deadline - SteadyClock::now()).count();
@@ -194,9 +196,8 @@ Hop runHop(const std::string& url, bool loopback, curl_slist* headers,
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                    milliseconds(std::min(settings.requestTimeout, remaining)));
   curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, milliseconds(remaining));
-  curl_easy_setopt(
-      e, CURLOPT_MAXFILESIZE_LARGE,
-      static_cast<curl_off_t>(std::min<std::size_t>(settings.maxBodyBytes, INT64_MAX)));
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                   static_cast<curl_off_t>(std::min<std::size_t>(maxBody, INT64_MAX)));
   curl_multi_add_handle(multi.get(), e);
 
   const auto idleLimit = std::chrono::duration_cast<SteadyClock::duration>(
@@ -295,9 +296,12 @@ HttpResult CurlUrlLoader::get(const HttpRequest& request, std::stop_token stop) 
   auto deadline = SteadyClock::now() +
                   std::chrono::duration_cast<SteadyClock::duration>(
                       std::chrono::duration<double>(std::min(settings_.resourceTimeout, 1e7)));
+  const std::size_t maxBody = request.maxBodyBytes > 0
+                                  ? std::min(request.maxBodyBytes, settings_.maxBodyBytes)
+                                  : settings_.maxBodyBytes;
   std::string url = request.url;
   for (int redirects = 0;; ++redirects) {
-    Hop hop = runHop(url, loopback, headers.get(), settings_, deadline, stop);
+    Hop hop = runHop(url, loopback, headers.get(), maxBody, settings_, deadline, stop);
     if (!hop.redirectTo) return std::move(hop.result);
     if (redirects >= settings_.maxRedirects) throw UrlError(UrlErrorCode::httpTooManyRedirects);
     loopback = checkUrl(*hop.redirectTo, settings_.allowLoopbackHttp);

@@ -64,51 +64,24 @@ double HttpTransport::backoffDelay(const HttpResponse& response, int attempt, do
 }
 
 HttpResult HttpTransport::performGETWithRetry(const std::string& url) {
-  const std::string& key = url;
-  AskedGET asked;
-  for (;;) {
-    auto turn = sharedGETs_.turn(key);
-    using Kind = SharedAsks<AskedGET>::Turn::Kind;
-    if (turn.kind == Kind::again) continue;
-    if (turn.kind == Kind::answered) {
-      asked = std::move(*turn.answer);
-      break;
-    }
-    if (turn.kind == Kind::cancelled) {
-      asked.result = std::make_exception_ptr(
-          OrvellionError::musicBrainzLookupFailed(describe(UrlErrorCode::cancelled)));
-      asked.answered = false;
-      asked.failure.reset();
-      asked.stopped = true;
-      break;
-    }
-    // This caller asks: a fresh record collects what this GET alone meets, so
-    // that every caller of the URL learns the same facts.
-    auto fresh = std::make_shared<NetworkReach::Box>();
-    {
-      NetworkReach::Binding binding(fresh);
-      try {
-        asked.result = sendGETWithRetry(url);
-      } catch (...) {
-        asked.result = std::current_exception();
-      }
-    }
-    asked.answered = fresh->gotAnswer();
-    asked.failure = fresh->firstFailure();
-    asked.stopped = TaskContext::isCancelled();
-    bool again = asked.stopped || std::holds_alternative<std::exception_ptr>(asked.result);
-    if (!again) {
-      int status = std::get<HttpResult>(asked.result).response.status;
-      again = status == 429 || status >= 500;
-    }
-    sharedGETs_.finish(key, asked, again);
-    break;
-  }
-
-  if (auto record = NetworkReach::current()) {
-    if (asked.answered) record->setGotAnswer();
-    if (asked.failure) record->noteFailure(*asked.failure);
-  }
+  using Result = std::variant<HttpResult, std::exception_ptr>;
+  // Only a definite answer is shared: after a failure, a rate limit or a
+  // server error every waiting caller asks for itself.
+  AskedGET asked = askShared<Result>(
+      sharedGETs_, url,
+      [&]() -> Result {
+        try {
+          return sendGETWithRetry(url);
+        } catch (...) {
+          return std::current_exception();
+        }
+      },
+      [](const Result& result) {
+        const auto* answer = std::get_if<HttpResult>(&result);
+        return answer && answer->response.status != 429 && answer->response.status < 500;
+      },
+      Result(std::make_exception_ptr(
+          OrvellionError::musicBrainzLookupFailed(describe(UrlErrorCode::cancelled)))));
   if (auto* error = std::get_if<std::exception_ptr>(&asked.result)) std::rethrow_exception(*error);
   return std::get<HttpResult>(std::move(asked.result));
 }

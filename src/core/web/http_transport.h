@@ -11,6 +11,7 @@
 #include "support/orvellion_error.h"
 #include "web/rate_limiter.h"
 #include "web/shared_asks.h"
+#include "web/shared_request.h"
 #include "web/url_error.h"
 #include "web/url_loader.h"
 
@@ -46,12 +47,7 @@ class HttpTransport {
   };
 
   // What the asker of a shared GET hands to the callers that waited for it.
-  struct AskedGET {
-    std::variant<HttpResult, std::exception_ptr> result;
-    bool answered = false;                // a service answered during this GET
-    std::optional<UrlErrorCode> failure;  // the first transfer failure recorded
-    bool stopped = false;                 // the asker was cancelled when the GET ended
-  };
+  using AskedGET = SharedRequestOutcome<std::variant<HttpResult, std::exception_ptr>>;
 
   using ClockFunction = std::function<double()>;  // seconds since 2001
   using Sleep = std::function<void(double seconds)>;

@@ -24,4 +24,8 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string addressWithoutQuery(std::string_view address) {
+  return std::string(address.substr(0, address.find_first_of("?#")));
+}
+
 }  // namespace orv

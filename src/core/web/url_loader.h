@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -17,6 +18,9 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 struct HttpRequest {
   std::string url;
   HttpHeaders headers;  // sent as given, e.g. {"User-Agent", "..."}
+  // A longer body fails the transfer (dataLengthExceedsMaximum); 0 leaves the
+  // loader's own cap. A loader never allows more than its own cap.
+  std::size_t maxBodyBytes = 0;
 };
 
 // The HTTP response of a transfer (after redirects).
@@ -33,6 +37,11 @@ struct HttpResult {
   Bytes body;
   HttpResponse response;
 };
+
+// The address without its query and fragment: the only form in which a
+// request address is written into a trace, a log line or an error text, since
+// a query may carry a service key.
+std::string addressWithoutQuery(std::string_view address);
 
 // Loads URLs. One call makes one transfer on the calling thread and returns
 // the response of any status, or throws UrlError (musicbrainz/url_error.h)

@@ -14,6 +14,10 @@ TEST(Text, TrimsTheUnicodeWhiteSpaceAndLineBreakClass) {
   // Blanks are the space separators and the tab; line breaks stay.
   EXPECT_EQ(text::trimBlanks(" \t\u00A0\u3000Song \u2003"), "Song");
   EXPECT_EQ(text::trimBlanks("\nSong\r\n "), "\nSong\r\n");
+  // Pieces between runs of white space and line breaks.
+  EXPECT_EQ(text::whitespaceSeparated(" a\t\u00A0b\r\n\u3000c "),
+            (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_TRUE(text::whitespaceSeparated(" \n ").empty());
 }
 
 TEST(Text, CountsUserPerceivedCharacters) {
