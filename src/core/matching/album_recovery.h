@@ -1,15 +1,29 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "matching/candidate_verdict.h"
 #include "musicbrainz/candidate.h"
+#include "musicbrainz/musicbrainz_album_browsing.h"
 #include "textkeys/album_recovery_keys.h"
 
 // Albums of the song's artist that hold the song, found again in the artist's
 // album list and offered as further matches of a review row.
 namespace orv::AlbumRecovery {
+
+// The artist's studio albums that hold the song (its title or one of the
+// alternate titles), earliest first; when none does, the artist's compilations
+// that hold it. At most `maxAlbumChecks` albums of each kind, the earliest, are
+// asked about; the database's holding check narrows them, and each album left
+// costs one track-list request. Blocks while it asks, one request at a time;
+// never fails: a failed or cancelled look-up gives fewer or no albums. The
+// task's cancellation is tested before and after the artist look-up, before
+// each holding check and before each track list.
+std::vector<AlbumRef> recover(const std::string& title, const std::string& artist,
+                              const std::vector<std::string>& alternateTitles,
+                              MusicBrainzAlbumBrowsing& albums, std::size_t maxAlbumChecks);
 
 // The review option for one found album: a candidate for the song on that
 // album alone, resolved to it, with score 0. The option carries no recording

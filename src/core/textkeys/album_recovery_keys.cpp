@@ -13,19 +13,6 @@ const Regex& whiteSpaceRun() {
   return regex;
 }
 
-const Regex& leadSeparator() {
-  static const Regex regex("\\s+(?:featuring|feat|ft)\\b|\\s+(?:&|and|/)\\s+|\\s*,\\s*",
-                           Regex::Options{.caseInsensitive = true});
-  return regex;
-}
-
-std::string trimmedOfBlanksAndTabs(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t");
-  return std::string(s.substr(first, last - first + 1));
-}
-
 }  // namespace
 
 std::string normalizeForMatch(std::string_view input) {
@@ -52,14 +39,6 @@ bool namesMayMatch(std::string_view a, std::string_view b) {
   if (x.empty() || y.empty()) return true;
   if (text::characterCount(x) < 4 || text::characterCount(y) < 4) return x == y;
   return x.find(y) != std::string::npos || y.find(x) != std::string::npos;
-}
-
-std::optional<std::string> leadArtist(std::string_view credit) {
-  const auto separator = leadSeparator().firstMatch(credit);
-  if (!separator) return std::nullopt;
-  std::string lead = trimmedOfBlanksAndTabs(credit.substr(0, separator->position()));
-  if (lead.empty()) return std::nullopt;
-  return lead;
 }
 
 }  // namespace orv::AlbumRecovery

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +20,5 @@ std::string coreTitle(std::string_view title);
 // empty; or, when either has fewer than four characters, they are equal; or
 // one contains the other.
 bool namesMayMatch(std::string_view a, std::string_view b);
-
-// The lead artist of a joined credit: the text before the first featuring
-// word, "&", "and", "/" or comma, trimmed of blanks and tabs. Absent when the
-// credit has no separator or nothing stands before it.
-std::optional<std::string> leadArtist(std::string_view credit);
 
 }  // namespace orv::AlbumRecovery

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "matching/album_recovery.h"
+#include "support/task_context.h"
+#include "testlib/scripted_music_database.h"
 
 namespace orv {
 namespace {
@@ -84,6 +87,147 @@ TEST(AlbumRecovery, AlternateTitles) {
   EXPECT_EQ(AlbumRecovery::alternateTitles(options, "Blue Morning", "The Kit Band")[0],
             "The Blue Morning");
   EXPECT_TRUE(AlbumRecovery::alternateTitles({}, "Blue Morning", "Kit").empty());
+}
+
+using Albums = std::vector<AlbumRef>;
+using Titles = std::vector<std::string>;
+using Holding = std::optional<std::set<std::string>>;
+
+AlbumRef album(std::string id, const char* date, bool studio = true, std::string artist = "Kit") {
+  AlbumRef a;
+  a.id = std::move(id);
+  a.title = "Album " + a.id;
+  a.artistName = std::move(artist);
+  a.isStudio = studio;
+  a.isCompilation = !studio;
+  if (date != nullptr) a.date = date;
+  return a;
+}
+
+std::vector<std::string> idsOf(const Albums& albums) {
+  std::vector<std::string> ids;
+  for (const AlbumRef& a : albums) ids.push_back(a.id);
+  return ids;
+}
+
+class AlbumRecoveryRun : public ::testing::Test {
+ protected:
+  AlbumRecoveryRun() {
+    db.script<std::optional<std::string>>("artistMBID").on("Kit", std::string("kit-id"));
+  }
+  Albums recover(const std::string& title = "Blue Morning", const std::string& artist = "Kit",
+                 const Titles& alternates = {}, std::size_t most = 30) {
+    return AlbumRecovery::recover(title, artist, alternates, db, most);
+  }
+  test::ScriptedMusicDatabase db;
+};
+
+TEST_F(AlbumRecoveryRun, StudioAlbumsEarliestFirstWithinTheLimit) {
+  Albums listed;
+  for (int i = 0; i < 40; ++i) {
+    const std::string year = std::to_string(2039 - i);  // listed latest first
+    listed.push_back(album("S" + std::to_string(i), i == 0 ? nullptr : year.c_str()));
+  }
+  listed.push_back(album("c1", "1990", false));
+  listed.push_back(album("other", "1980", true, "Rowan Tell"));
+  listed.push_back(album("uncredited", "1981", true, ""));
+  db.script<Albums>("albumReleaseGroups").on("kit-id", listed);
+  db.script<Holding>("albumsHoldingSong").otherwise(Holding(std::set<std::string>{"s30", "s9"}));
+  db.script<Titles>("releaseTrackTitles").on("S30", Titles{"Intro", "BLUE MORNING"});
+  db.script<Titles>("releaseTrackTitles").on("S9", Titles{"Blue Mornings"});
+
+  EXPECT_EQ(idsOf(recover()), std::vector<std::string>{"S30"});
+  // The 30 earliest: the uncredited album of 1981, then 2000 (S39) up to 2028
+  // (S11); the album of another artist, the undated one and the ten latest
+  // are not asked about.
+  const auto holding = db.calls("albumsHoldingSong");
+  ASSERT_EQ(holding.size(), 1u);
+  std::vector<std::string> asked = {"uncredited"};
+  for (int i = 39; i >= 11; --i) asked.push_back("S" + std::to_string(i));
+  EXPECT_EQ(holding[0], "albumsHoldingSong([Blue Morning]|" +
+                            test::ScriptedMusicDatabase::list(asked) + "|kit-id)");
+  EXPECT_EQ(db.calls("releaseTrackTitles"), (std::vector<std::string>{"releaseTrackTitles(S30)"}));
+}
+
+TEST_F(AlbumRecoveryRun, CompilationsOnlyWhenNoStudioAlbumHoldsTheSong) {
+  db.script<Albums>("albumReleaseGroups")
+      .on("kit-id", Albums{album("s1", "2001"), album("c1", "2003", false),
+                           album("c2", "2002", false), album("c3", "2004", false)});
+  // The studio album's holding check answers no album; the compilations' check
+  // fails, so every compilation's track list is read; one of them fails.
+  db.script<Holding>("albumsHoldingSong")
+      .on("[Blue Morning,Morning Blue]|[s1]|kit-id", Holding(std::set<std::string>{}))
+      .otherwise({OrvellionError::musicBrainzLookupFailed("HTTP 503")});
+  db.script<Titles>("releaseTrackTitles")
+      .on("c2",
+          std::vector<test::ScriptedMusicDatabase::Answer<Titles>>{
+              OrvellionError::musicBrainzLookupFailed("HTTP 503")})
+      .on("c1", Titles{"Blue Morning (Remastered 2009)"})
+      .on("c3", Titles{"Morning  Blue"});
+
+  EXPECT_EQ(idsOf(recover(" Blue Morning ", "Kit", {" ", " Morning Blue"})),
+            (std::vector<std::string>{"c1", "c3"}));
+  EXPECT_EQ(db.calls("releaseTrackTitles"),
+            (std::vector<std::string>{"releaseTrackTitles(c2)", "releaseTrackTitles(c1)",
+                                      "releaseTrackTitles(c3)"}));
+}
+
+TEST_F(AlbumRecoveryRun, LeadArtistAndFailures) {
+  EXPECT_TRUE(recover("  ", "Kit").empty());
+  EXPECT_TRUE(recover("Blue Morning", "").empty());
+  EXPECT_TRUE(db.calls().empty());
+
+  // A joined credit the database does not know is looked up by its lead; the
+  // albums are those of the lead (its name lies inside the credit).
+  db.script<std::optional<std::string>>("artistMBID").on("Kitty Lane", std::string("kl-id"));
+  db.script<Albums>("albumReleaseGroups")
+      .on("kl-id",
+          Albums{album("s1", "2001", true, "Kitty Lane"), album("s2", "2002", true, "Kit")});
+  db.script<Holding>("albumsHoldingSong").otherwise(Holding(std::nullopt));
+  db.script<Titles>("releaseTrackTitles").otherwise(Titles{"Blue Morning feat. Bo"});
+  EXPECT_EQ(idsOf(recover("Blue Morning", "Kitty Lane & The Band")),
+            std::vector<std::string>{"s1"});
+  EXPECT_EQ(db.calls("artistMBID"), (std::vector<std::string>{"artistMBID(Kitty Lane & The Band)",
+                                                              "artistMBID(Kitty Lane)"}));
+
+  db.script<std::optional<std::string>>("artistMBID")
+      .on("Rowan", {OrvellionError::musicBrainzLookupFailed("HTTP 500")});
+  EXPECT_TRUE(recover("Blue Morning", "Rowan").empty());
+  db.script<std::optional<std::string>>("artistMBID").on("Ann", std::string("ann-id"));
+  db.script<Albums>("albumReleaseGroups")
+      .on("ann-id", {OrvellionError::musicBrainzLookupFailed("HTTP 500")});
+  EXPECT_TRUE(recover("Blue Morning", "Ann").empty());
+}
+
+TEST_F(AlbumRecoveryRun, Cancellation) {
+  db.script<Albums>("albumReleaseGroups")
+      .on("kit-id", Albums{album("s1", "2001"), album("s2", "2002"), album("s3", "2003")});
+  db.script<Titles>("releaseTrackTitles").otherwise(Titles{"Blue Morning"});
+  {
+    std::stop_source stop;
+    CancellationScope scope(stop.get_token());
+    db.onCall = [&](const std::string& call) {
+      if (call == "releaseTrackTitles(s2)") stop.request_stop();
+    };
+    // The album being read when the task is cancelled still counts; no later
+    // one is read.
+    EXPECT_EQ(idsOf(recover()), (std::vector<std::string>{"s1", "s2"}));
+    EXPECT_EQ(db.calls("releaseTrackTitles").size(), 2u);
+
+    db.clearCalls();
+    EXPECT_TRUE(recover().empty());
+    EXPECT_TRUE(db.calls().empty());
+  }
+  {
+    db.clearCalls();
+    std::stop_source stop;
+    CancellationScope scope(stop.get_token());
+    db.onCall = [&](const std::string& call) {
+      if (call == "artistMBID(Kit)") stop.request_stop();
+    };
+    EXPECT_TRUE(recover().empty());
+    EXPECT_EQ(db.calls(), (std::vector<std::string>{"artistMBID(Kit)"}));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The match form, core titles, the artist-name test and the lead artist of
-// album recovery.
+// The match form, core titles and the artist-name test of album recovery.
 
 #include <gtest/gtest.h>
 
@@ -48,28 +47,6 @@ TEST(AlbumRecoveryKeys, ArtistNames) {
   // Four user-perceived characters, though more bytes.
   EXPECT_TRUE(
       AlbumRecovery::namesMayMatch("\u6771\u4EAC\u4E8B\u5909", "\u6771\u4EAC\u4E8B\u5909 Band"));
-
-  struct Case {
-    const char* credit;
-    std::optional<std::string> lead;
-  };
-  const Case cases[] = {
-      {"Ann Lee & The Band", "Ann Lee"},
-      {"Ann Lee feat. Bo", "Ann Lee"},
-      {"Ann Lee FT Bo", "Ann Lee"},
-      {"Ann Lee and Bo", "Ann Lee"},
-      {"Ann Lee / Bo", "Ann Lee"},
-      {"Ann Lee, Bo & Cy", "Ann Lee"},
-      {"Ann Lee,Bo", "Ann Lee"},
-      {"\tAnn Lee  & Bo", "Ann Lee"},
-      {", Bo", std::nullopt},
-      {"Ann Lee", std::nullopt},
-      {"Ann Leeft Bo", std::nullopt},
-      {"Sandy Andrews", std::nullopt},
-      {"Ann Lee featuring", "Ann Lee"},
-      {"AC/DC", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(AlbumRecovery::leadArtist(c.credit), c.lead) << c.credit;
 }
 
 }  // namespace
