@@ -1,7 +1,6 @@
 #include "musicbrainz/musicbrainz_client.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
@@ -24,12 +23,10 @@ HttpTransport::Settings transportSettings(const MusicBrainzRequest& request,
 
 MusicBrainzClient::MusicBrainzClient(std::shared_ptr<UrlLoader> session,
                                      std::shared_ptr<RateLimiter> limiter, Settings settings,
-                                     TrackPlacer placer, ClockFunction clock, Sleep sleep)
+                                     ClockFunction clock, Sleep sleep)
     : request_(std::move(settings.service)),
       transport_(std::move(session), std::move(limiter),
-                 transportSettings(request_, settings.policy), std::move(clock), std::move(sleep)),
-      placer_(std::move(placer)) {
-  if (!placer_) throw std::invalid_argument("MusicBrainzClient needs a track placer");
+                 transportSettings(request_, settings.policy), std::move(clock), std::move(sleep)) {
 }
 
 void MusicBrainzClient::forgetAnswers() {

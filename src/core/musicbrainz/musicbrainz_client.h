@@ -43,14 +43,6 @@ class MusicBrainzClient final : public MusicBrainzSearching,
   using ClockFunction = HttpTransport::ClockFunction;
   using Sleep = HttpTransport::Sleep;
 
-  // Chooses the song's place on a release group from the tracks a
-  // group-scoped search found: (entries, release-group MBID, recording MBID,
-  // title, file duration). The pipeline hands in AlbumTrackNumbers::place.
-  using TrackPlacer = std::function<std::optional<AlbumTrackPlace>(
-      const std::vector<AlbumTrackNumbers::Entry>& entries, const std::string& releaseGroupID,
-      const std::string& recordingID, const std::string& title,
-      std::optional<double> fileDuration)>;
-
   struct Settings {
     // The service's base URL and the contact address of the User-Agent.
     MusicBrainzRequest::Settings service;
@@ -60,8 +52,7 @@ class MusicBrainzClient final : public MusicBrainzSearching,
   // `limiter` paces every GET (one a second in the application); `clock`
   // defaults to the system clock and `sleep` to HTTPRetry::realSleep.
   MusicBrainzClient(std::shared_ptr<UrlLoader> session, std::shared_ptr<RateLimiter> limiter,
-                    Settings settings, TrackPlacer placer, ClockFunction clock = {},
-                    Sleep sleep = {});
+                    Settings settings, ClockFunction clock = {}, Sleep sleep = {});
 
   // MusicBrainzSearching
   std::vector<Candidate> searchRecordings(const std::string& title,
@@ -193,7 +184,6 @@ class MusicBrainzClient final : public MusicBrainzSearching,
 
   MusicBrainzRequest request_;
   HttpTransport transport_;
-  TrackPlacer placer_;
   std::mutex mutex_;  // guards memo_
   Memo memo_;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "musicbrainz/album_track_place.h"
 #include "musicbrainz/musicbrainz_client.h"
 #include "musicbrainz/musicbrainz_response.h"
 #include "support/orvellion_error.h"
@@ -106,7 +107,7 @@ std::optional<AlbumTrackPlace> MusicBrainzClient::albumTrackPlace(
     const std::string url = songSearchURL(releaseGroupMBID, title, fileDuration);
     const auto entries = decodeAlbumSearch(url, &MusicBrainzResponse::decodeTrackPlaces);
     return Fresh<std::optional<AlbumTrackPlace>>{
-        placer_(entries, releaseGroupMBID, recordingID, title, fileDuration)};
+        AlbumTrackNumbers::place(entries, releaseGroupMBID, recordingID, title, fileDuration)};
   });
 }
 

@@ -256,7 +256,10 @@ TEST(ClientMemo, AGarbledBodyIsNeverRemembered) {
       {"firstReleaseDate", "/ws/2/release-group/a22417bc-7068-3caa-8572-52af24a486eb",
        [&](auto& mb) { return present(mb.firstReleaseDate(kGroup)); }, true, 1},
       {"albumTrackPlace", "/ws/2/recording",
-       [&](auto& mb) { return present(mb.albumTrackPlace(kGroup, kRecording, "A", {})); }, true, 1},
+       [&](auto& mb) {
+         return present(mb.albumTrackPlace(kGroup, kRecording, "Alone Again Or", {}));
+       },
+       true, 1},
       {"albumEditions", "/ws/2/recording",
        [&](auto& mb) { return count(mb.albumEditions(kGroup, "Alone Again Or", {})); }, true, 24},
       {"songEditions", "/ws/2/recording",
@@ -266,7 +269,6 @@ TEST(ClientMemo, AGarbledBodyIsNeverRemembered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::ClientRig rig;
-    rig.place = AlbumTrackPlace{1, 1, 14, 17};
     test::routeRealAnswers(rig);
     rig.server.route(c.path, Reply::ok("<html>502 Bad Gateway</html>"));
     try {

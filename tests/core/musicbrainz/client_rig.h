@@ -26,17 +26,8 @@ inline std::string sharedAnswer(const std::string& name) {
 }
 
 // A MusicBrainz client against a loopback server, on a fake clock: pacing
-// waits and back-off sleeps move virtual time instead of waiting. The track
-// placer records what it was handed and answers `place`.
+// waits and back-off sleeps move virtual time instead of waiting.
 struct ClientRig {
-  struct PlaceCall {
-    std::vector<AlbumTrackNumbers::Entry> entries;
-    std::string releaseGroupID;
-    std::string recordingID;
-    std::string title;
-    std::optional<double> fileDuration;
-  };
-
   explicit ClientRig(MusicBrainzClient::RetryPolicy policy = {}) {
     limiter = RateLimiter::on(clock, 1.0);
     MusicBrainzClient::Settings settings;
@@ -45,13 +36,6 @@ struct ClientRig {
     settings.policy = policy;
     client = std::make_unique<MusicBrainzClient>(
         std::make_shared<CurlUrlLoader>(TransportRig::loaderSettings()), limiter, settings,
-        [this](const std::vector<AlbumTrackNumbers::Entry>& entries, const std::string& group,
-               const std::string& recording, const std::string& title,
-               std::optional<double> duration) {
-          std::lock_guard lock(mutex);
-          placeCalls.push_back(PlaceCall{entries, group, recording, title, duration});
-          return place;
-        },
         [this] { return clock.now(); },
         [this](double seconds) { clock.sleepFor(seconds, TaskContext::currentStopToken()); });
   }
@@ -77,10 +61,6 @@ struct ClientRig {
   FakeClock clock{700000000.0};
   std::shared_ptr<RateLimiter> limiter;
   std::unique_ptr<MusicBrainzClient> client;
-
-  std::mutex mutex;
-  std::optional<AlbumTrackPlace> place;
-  std::vector<PlaceCall> placeCalls;
 };
 
 }  // namespace orv::test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "testlib/http_test_server.h"
@@ -14,15 +15,19 @@ namespace {
 using test::HttpTestServer;
 
 // The real clock and sleeps: the pacing is read from the server's own
-// arrival times.
+// arrival times. On a busy machine a request may arrive late, never early:
+// the k-th not before k seconds after the first could go.
 TEST(TransportPacing, ThreeThreadsGetOneRequestASecond) {
   HttpTestServer server;
+  const auto serverStart = std::chrono::steady_clock::now();  // just after the server clock starts
   for (const char* path : {"/a", "/b", "/c"}) server.route(path, HttpTestServer::Reply::ok("{}"));
   CurlUrlLoader::Settings settings;
   settings.allowLoopbackHttp = true;
   HttpTransport transport(std::make_shared<CurlUrlLoader>(settings),
                           std::make_shared<RateLimiter>(1.0, &RateLimiter::wallClockSleep),
                           HttpTransport::Settings{});
+  const double start =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - serverStart).count();
 
   std::vector<std::thread> threads;
   for (const char* path : {"/a", "/b", "/c"}) {
@@ -33,10 +38,10 @@ TEST(TransportPacing, ThreeThreadsGetOneRequestASecond) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 3u);
   std::vector<double> times;
-  for (const auto& r : requests) times.push_back(r.time);
+  for (const auto& r : requests) times.push_back(r.time - start);
   std::sort(times.begin(), times.end());
-  EXPECT_GE(times[1] - times[0], 0.9);
-  EXPECT_GE(times[2] - times[1], 0.9);
+  EXPECT_GE(times[1], 0.95);
+  EXPECT_GE(times[2], 1.95);
 }
 
 }  // namespace
