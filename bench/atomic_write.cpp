@@ -22,7 +22,6 @@
 #include "safety/atomic_writer.h"
 #include "testlib/temp_dir.h"
 
-
 namespace {
 
 // Per-run times in seconds of the two ways of writing, taken alternately so

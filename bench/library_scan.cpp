@@ -28,7 +28,6 @@
 #include "tagging/file_tag_engine.h"
 #include "testlib/temp_dir.h"
 
-
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/temp_dir.h"
@@ -28,21 +29,14 @@ namespace {
 
 constexpr int kFiles = 2000;
 
-struct Timing {
-  double seconds = 0;
-  long long runs = 0;
-  double mean() const { return runs ? seconds / static_cast<double>(runs) : 0; }
-};
-Timing gEngine, gBare;
+orv::bench::Timing gEngine, gBare;
 
 std::string gFolder;
 std::vector<std::string> gFiles;
 
 bool makeCorpus() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/orv-bench-tags-XXXXXX";
-  if (!mkdtemp(pattern.data())) return false;
-  gFolder = pattern;
+  gFolder = orv::bench::makePrivateFolder("orv-bench-tags");
+  if (gFolder.empty()) return false;
   const std::string source = gFolder + "/source.mp3";
   const std::string cover = gFolder + "/cover.jpg";
   if (orv::test::runProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
@@ -76,38 +70,34 @@ bool makeCorpus() {
 void BM_FileTagEngineRead(benchmark::State& state) {
   const orv::FileTagEngine engine;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : gFiles) {
-      orv::TagSet tags = engine.read(path);
-      benchmark::DoNotOptimize(tags);
-    }
-    gEngine.seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++gEngine.runs;
+    gEngine.time([&] {
+      for (const std::string& path : gFiles) {
+        orv::TagSet tags = engine.read(path);
+        benchmark::DoNotOptimize(tags);
+      }
+    });
   }
 }
 
 void BM_BareTagLibFileRef(benchmark::State& state) {
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& path : gFiles) {
-      TagLib::FileRef ref(path.c_str());
-      if (TagLib::Tag* tag = ref.tag()) {
-        std::string title = tag->title().to8Bit(true);
-        std::string artist = tag->artist().to8Bit(true);
-        std::string album = tag->album().to8Bit(true);
-        unsigned year = tag->year();
-        unsigned track = tag->track();
-        benchmark::DoNotOptimize(title);
-        benchmark::DoNotOptimize(artist);
-        benchmark::DoNotOptimize(album);
-        benchmark::DoNotOptimize(year);
-        benchmark::DoNotOptimize(track);
+    gBare.time([&] {
+      for (const std::string& path : gFiles) {
+        TagLib::FileRef ref(path.c_str());
+        if (TagLib::Tag* tag = ref.tag()) {
+          std::string title = tag->title().to8Bit(true);
+          std::string artist = tag->artist().to8Bit(true);
+          std::string album = tag->album().to8Bit(true);
+          unsigned year = tag->year();
+          unsigned track = tag->track();
+          benchmark::DoNotOptimize(title);
+          benchmark::DoNotOptimize(artist);
+          benchmark::DoNotOptimize(album);
+          benchmark::DoNotOptimize(year);
+          benchmark::DoNotOptimize(track);
+        }
       }
-    }
-    gBare.seconds +=
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ++gBare.runs;
+    });
   }
 }
 
@@ -125,10 +115,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gBare.mean() > 0) {
-    std::printf("FileTagEngine::read / bare TagLib FileRef: %.2f (target: at most 1.5)\n",
-                gEngine.mean() / gBare.mean());
-  }
+  orv::bench::printRatio("FileTagEngine::read / bare TagLib FileRef", gEngine, gBare, 1.5);
   std::error_code ignored;
   std::filesystem::remove_all(gFolder, ignored);
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 
+#include "support/numbers.h"
 #include "testlib/temp_dir.h"
 
 namespace orv::test {
@@ -83,6 +84,28 @@ for i in range(0, len(args), 2):
 f.save(v2_version=3) if sys.argv[1].endswith(".mp3") else f.save()
 )PY";
 
+const char* kLargeID3Script = R"PY(
+import sys
+from mutagen.id3 import ID3, TIT2
+path, size = sys.argv[1], int(sys.argv[2])
+tags = ID3()
+tags.add(TIT2(encoding=3, text=["A title"]))
+tags.save(path, v2_version=3, padding=lambda info: max(size - 64, 0))
+)PY";
+
+const char* kAPEScript = R"PY(
+import sys
+from mutagen.apev2 import APEv2
+path, size, v1 = sys.argv[1], int(sys.argv[2]), sys.argv[3] == "1"
+tag = APEv2()
+tag["Title"] = "A title"
+tag["Comment"] = "x" * size
+tag.save(path)
+if v1:
+    with open(path, "ab") as f:
+        f.write(b"TAG" + b"A title".ljust(30, b"\0") + b"\0" * 94 + b"\xff")
+)PY";
+
 const char* kPictureScript = R"PY(
 import sys, os
 from PIL import Image
@@ -105,6 +128,11 @@ std::vector<std::string> lines(const std::string& s) {
 }  // namespace
 
 bool makeAudioFile(const std::string& path) {
+  return makeTone(path, 1);
+}
+
+bool makeTone(const std::string& path, double seconds,
+              const std::vector<std::string>& encoderArgs) {
   const std::string ext = path.substr(path.find_last_of('.') + 1);
   std::vector<std::string> argv{"ffmpeg",
                                 "-v",
@@ -114,7 +142,7 @@ bool makeAudioFile(const std::string& path) {
                                 "-f",
                                 "lavfi",
                                 "-i",
-                                "sine=frequency=440:duration=1",
+                                "sine=frequency=440:duration=" + std::to_string(seconds),
                                 "-ac",
                                 "1",
                                 "-ar",
@@ -125,9 +153,59 @@ bool makeAudioFile(const std::string& path) {
                                 "+bitexact"};
   if (ext == "mp3") argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "32k"});
   if (ext == "m4a") argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "32k"});
+  if (ext == "ogg") argv.insert(argv.end(), {"-c:a", "libvorbis", "-q:a", "0"});
   if (ext == "aiff") argv.insert(argv.end(), {"-write_id3v2", "0"});
+  argv.insert(argv.end(), encoderArgs.begin(), encoderArgs.end());
   argv.push_back(path);
   return runProgram(argv) == 0;
+}
+
+bool makeRamp(const std::string& path, double seconds, int sampleRate) {
+  return runProgram(
+             {"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+              "aevalsrc=t/256:s=" + std::to_string(sampleRate) + ":d=" + std::to_string(seconds),
+              "-map_metadata", "-1", "-fflags", "+bitexact", "-c:a", "pcm_s16le", path}) == 0;
+}
+
+std::optional<double> ffprobeSeconds(const std::string& path) {
+  std::string out;
+  if (runProgram({"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of",
+                  "default=noprint_wrappers=1:nokey=1", path},
+                 &out) != 0) {
+    return std::nullopt;
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return numbers::parseDouble(out);
+}
+
+std::optional<double> ffprobeDecodedSeconds(const std::string& path) {
+  std::string out;
+  if (runProgram({"ffprobe", "-v", "error", "-select_streams", "a:0", "-show_entries",
+                  "stream=sample_rate:frame=nb_samples", "-of", "default=noprint_wrappers=1", path},
+                 &out) != 0) {
+    return std::nullopt;
+  }
+  std::int64_t samples = 0;
+  std::optional<std::int64_t> rate;
+  for (const std::string& line : lines(out)) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const auto value = numbers::parseInt(line.substr(eq + 1));
+    if (!value) continue;
+    if (line.compare(0, eq, "nb_samples") == 0) samples += *value;
+    if (line.compare(0, eq, "sample_rate") == 0) rate = *value;
+  }
+  if (!rate || *rate <= 0) return std::nullopt;
+  return static_cast<double>(samples) / static_cast<double>(*rate);
+}
+
+bool addLargeID3v2(const std::string& path, int bytes) {
+  return runProgram({kPython, "-c", kLargeID3Script, path, std::to_string(bytes)}) == 0;
+}
+
+bool addAPETag(const std::string& path, int valueBytes, bool thenID3v1) {
+  return runProgram({kPython, "-c", kAPEScript, path, std::to_string(valueBytes),
+                     thenID3v1 ? "1" : "0"}) == 0;
 }
 
 std::string audioStreamMd5(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,33 @@
 namespace orv::test {
 
 // One second of a sine tone in the format named by the extension of `path`
-// ("mp3", "m4a", "flac", "wav", "aiff"), without tags. False when ffmpeg fails.
+// ("mp3", "m4a", "flac", "wav", "aiff", "ogg"), without tags. False when
+// ffmpeg fails.
 bool makeAudioFile(const std::string& path);
+
+// `seconds` of a 440 Hz tone like makeAudioFile's (mono, 22,050 Hz, 32 kbit/s
+// for the lossy formats), with `encoderArgs` given to ffmpeg after those
+// defaults, so they override them: {"-b:a", "128k"}, {"-q:a", "4"},
+// {"-write_xing", "0"}, {"-ar", "44100"}. False when ffmpeg fails.
+bool makeTone(const std::string& path, double seconds,
+              const std::vector<std::string>& encoderArgs = {});
+
+// A mono 16-bit WAV of `seconds` at `sampleRate` whose sample value at time t
+// is t / 256 (full scale 1): every sample tells where in the file it lies.
+bool makeRamp(const std::string& path, double seconds, int sampleRate);
+
+// The playing time ffprobe reads (the container's duration); absent on failure.
+std::optional<double> ffprobeSeconds(const std::string& path);
+// The playing time of the sound ffprobe decodes (its frames' samples, after
+// the encoder delay and padding are trimmed); absent on failure.
+std::optional<double> ffprobeDecodedSeconds(const std::string& path);
+
+// With mutagen: gives the file an ID3v2.3 tag (a title) of at least `bytes`
+// bytes, padding included, before its audio.
+bool addLargeID3v2(const std::string& path, int bytes);
+// With mutagen: appends an APEv2 tag (with its header) holding a title and
+// `valueBytes` bytes of comment; with `thenID3v1`, an ID3v1 tag after it.
+bool addAPETag(const std::string& path, int valueBytes, bool thenID3v1);
 
 // The MD5 of the file's audio stream as ffmpeg copies it out (tags are not
 // part of it); empty on failure.

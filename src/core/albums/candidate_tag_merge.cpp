@@ -8,12 +8,13 @@
 #include "textkeys/featured_artist.h"
 
 namespace orv::CandidateToTagSet {
-namespace {
 
 bool isPlaceholderAlbum(const std::string& trimmedAlbum) {
   const std::string lowered = text::lowercased(trimmedAlbum);
   return lowered == "unknown" || lowered == "unknown album";
 }
+
+namespace {
 
 // The text to write over `currentText`: for a candidate of the offline
 // catalogue, the file's own spelling when it has the same words.

@@ -6,6 +6,10 @@
 
 namespace orv::CandidateToTagSet {
 
+// "unknown" and "unknown album" in any letter case: album texts that name no
+// album. The text is taken as trimmed.
+bool isPlaceholderAlbum(const std::string& trimmedAlbum);
+
 // The tags proposed for a file when `candidate` is chosen: the candidate's
 // title and artist (a featured guest moved into the title), its album where
 // the file has none, a placeholder or `overwriteAlbum` asks for it, the disc

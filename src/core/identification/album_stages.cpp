@@ -1,0 +1,7 @@
+#include "identification/album_stages.h"
+
+namespace orv::AlbumStages {
+
+void run(IdentificationRun&) {}
+
+}  // namespace orv::AlbumStages

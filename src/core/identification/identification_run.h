@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "identification/discogs_searching.h"
+#include "identification/identification_service.h"
+#include "identification/lookup_answer.h"
+#include "matching/candidate_verdict.h"
+#include "model/tag_set.h"
+#include "musicbrainz/candidate.h"
+#include "musicbrainz/musicbrainz_searching.h"
+#include "recognition/fingerprint.h"
+#include "recognition/shazam_hint.h"
+
+namespace orv {
+
+// The working values of one recognition-first identification, carried from
+// stage group to stage group. One record per call, owned by that call's
+// thread; nothing in it is shared with another file's identification.
+//
+// Each group reads what earlier groups left and sets its own values; the
+// comment on a value names the stages that set it. A group that needs values
+// of its own adds them here, with the same kind of comment.
+//
+// Rules every group keeps:
+// - Test `cancelled()` right before each look-up; a cancelled look-up is
+//   skipped as if it had answered nothing, so that the run still ends in a
+//   row without asking again.
+// - Every look-up failure counts as an empty answer (a failed yes-or-no
+//   question as no, a failed completion keeps the candidate as it was); the
+//   error is dropped without a log line. Nothing leaves the run as an error.
+// - The review-reason box (ShazamPrimaryRules::boundReasonBox) is written only
+//   when one is bound; nothing in the application binds one.
+struct IdentificationRun {
+  // --- The call's arguments, unchanged for the whole run.
+  std::string url;
+  TagSet current;  // as read from the file, untrimmed
+  Fingerprint fingerprint;
+  MusicBrainzSearching* mb = nullptr;         // never null while the run runs
+  DiscogsSearching* discogsSearch = nullptr;  // the service's slot; null in the composed system
+  std::stop_token stop;                       // the file's task
+
+  // --- Stage 0: the recording lengths that windowed searches accept (the
+  // file length +/- 7 s, the lower end not below 0); none when the file
+  // length is not above 0. The hints: at most two, in window order.
+  std::optional<LengthRange> window;
+  std::vector<ShazamHint> hints;
+
+  // --- Stage 1: the hints with a non-blank ISRC or title, in order; the hint
+  // the search follows; the usable hint credited to the file's own artist when
+  // the lead hint is someone else's (the file's artist behind a sample).
+  // Every road past stage 1 into stage 2 has a lead hint.
+  std::vector<ShazamHint> usableHints;
+  std::optional<ShazamHint> leadHint;
+  std::optional<ShazamHint> sampleHint;
+
+  // --- Stages 2 and 3: the recordings found under the hints' ISRCs, in steady
+  // order (the sorted ISRC pool, offered among the review options later); the
+  // verdict over their passing-pick forms and its candidate (the pool
+  // candidate, absent for an empty pool); the lead hint's search title, set
+  // only when the early pick does not hold.
+  std::vector<Candidate> isrcPool;
+  CandidateSelection::Verdict poolVerdict;
+  std::optional<Candidate> poolCandidate;
+  std::optional<std::string> searchTitle;
+
+  // --- Stage 3 and the title-search stages 4 and 5: every recording the title
+  // searches returned (stage 3 sets the first search's answer before the
+  // title-search stages begin), and those of them that are copies of the
+  // heard song.
+  std::vector<Candidate> titleHits;
+  std::vector<Candidate> titleCopies;
+
+  // --- The recording the row will be about: set by stage 3 when no title
+  // search is made (the pool candidate, possibly absent) or by stage 5;
+  // revised by the album stages.
+  std::optional<Candidate> pick;
+
+  // --- Album stages 6 to 11: the pick was completed from the song's own
+  // live-album copy (read by the gate of stage 12); the album-cut copy; the
+  // options the row will offer (from the end of stage 11).
+  bool liveOnFileAlbum = false;
+  std::optional<Candidate> albumCutCopy;
+  std::vector<CandidateSelection::ScoredCandidate> options;
+
+  double fileDuration() const { return fingerprint.duration; }
+  bool cancelled() const { return stop.stop_requested(); }
+
+  // A row of this file that proposes nothing, with these options and hint.
+  IdentificationService::ReviewRow rowProposingNothing(
+      std::vector<CandidateSelection::ScoredCandidate> options,
+      std::optional<ShazamHint> hint) const;
+};
+
+}  // namespace orv

@@ -1,0 +1,7 @@
+#include "identification/title_search_stages.h"
+
+namespace orv::TitleSearchStages {
+
+void run(IdentificationRun&) {}
+
+}  // namespace orv::TitleSearchStages

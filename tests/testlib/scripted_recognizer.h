@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recognition/shazam_recognizer.h"
+#include "support/orvellion_error.h"
+
+namespace orv::test {
+
+// A recogniser for the tests of its callers: answers every request with the
+// scripted hints (or throws the scripted error) and logs each call as
+// "hints(path)" or "recognize(path)". `recognize` answers the first hint.
+class ScriptedRecognizer final : public ShazamRecognizing {
+ public:
+  ScriptedRecognizer() = default;
+  explicit ScriptedRecognizer(std::vector<ShazamHint> heard) : heard(std::move(heard)) {}
+
+  std::vector<ShazamHint> heard;
+  std::optional<OrvellionError> failure;  // thrown in place of an answer
+  // Called with each call's text after it is logged.
+  std::function<void(const std::string& call)> onCall;
+
+  std::optional<ShazamHint> recognize(const std::string& path) const override {
+    answer("recognize(" + path + ")");
+    if (heard.empty()) return std::nullopt;
+    return heard.front();
+  }
+  std::vector<ShazamHint> hints(const std::string& path) const override {
+    answer("hints(" + path + ")");
+    return heard;
+  }
+
+  std::vector<std::string> calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+  }
+
+ private:
+  void answer(const std::string& call) const {
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back(call);
+    }
+    if (onCall) onCall(call);
+    if (failure) throw *failure;
+  }
+
+  mutable std::mutex mutex_;
+  mutable std::vector<std::string> calls_;
+};
+
+}  // namespace orv::test
