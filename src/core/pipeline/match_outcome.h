@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <variant>
@@ -66,5 +67,9 @@ struct ProcessedFile {
 
   friend bool operator==(const ProcessedFile&, const ProcessedFile&) = default;
 };
+
+// The sentence a failure shows the user: the user sentence of an
+// OrvellionError, else the exception's own description.
+std::string failureText(std::exception_ptr failure);
 
 }  // namespace orv

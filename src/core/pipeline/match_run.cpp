@@ -78,12 +78,10 @@ class MatchRun::Children {
   ProcessedFile lookUp(const std::string& url) const {
     try {
       return lookup_(url);
-    } catch (const std::exception& error) {
-      return ProcessedFile{MatchOutcome{MatchOutcome::Failed{error.what(), std::nullopt}}, false,
-                           std::nullopt};
     } catch (...) {
-      return ProcessedFile{MatchOutcome{MatchOutcome::Failed{"Unknown error", std::nullopt}}, false,
-                           std::nullopt};
+      return ProcessedFile{
+          MatchOutcome{MatchOutcome::Failed{failureText(std::current_exception()), std::nullopt}},
+          false, std::nullopt};
     }
   }
 

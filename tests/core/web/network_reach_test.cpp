@@ -32,6 +32,17 @@ TEST(NetworkReach, TheFirstFailureWinsAndCancellationsAreNeverRecorded) {
   }
 }
 
+TEST(NetworkReach, TheDatabaseFailureIsKeptApartFromOtherServices) {
+  NetworkReach::Box record;
+  record.noteFailure(Code::cancelled, NetworkReach::Service::musicDatabase);
+  record.noteFailure(Code::cannotConnectToHost);  // a cover host
+  EXPECT_FALSE(record.firstDatabaseFailure());
+  record.noteFailure(Code::timedOut, NetworkReach::Service::musicDatabase);
+  record.noteFailure(Code::networkConnectionLost, NetworkReach::Service::musicDatabase);
+  EXPECT_EQ(record.firstFailure(), Code::cannotConnectToHost);
+  EXPECT_EQ(record.firstDatabaseFailure(), Code::timedOut);
+}
+
 TEST(NetworkReach, BindingsNestAndFollowTheTaskToItsWorkers) {
   EXPECT_FALSE(NetworkReach::current());
   auto file = std::make_shared<NetworkReach::Box>();
