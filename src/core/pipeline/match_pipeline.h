@@ -17,6 +17,7 @@
 #include "pipeline/match_outcome.h"
 #include "pipeline/match_run.h"
 #include "pipeline/network_path.h"
+#include "recognition/shazam_recognizer.h"
 #include "support/clock.h"
 #include "support/settings_store.h"
 #include "web/network_reach.h"
@@ -72,6 +73,8 @@ class MatchPipeline {
     Clock* clock = nullptr;
     // Plain http to the loopback host, for local test servers only.
     bool allowLoopbackHttp = false;
+    // The music recognition; none: the platform's recogniser.
+    std::shared_ptr<const ShazamRecognizing> recognizer;
   };
 
   // The application's stack: a MusicBrainz loader (15 s without progress,

@@ -2,7 +2,6 @@
 
 #include "musicbrainz/musicbrainz_client.h"
 #include "pipeline/match_pipeline.h"
-#include "recognition/shazam_recognizer.h"
 #include "recognition/song_length_engine.h"
 #include "support/task_context.h"
 #include "tagging/file_tag_engine.h"
@@ -51,7 +50,8 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
 
   IdentificationService identifier;
   identifier.musicBrainzSearch = client;
-  identifier.shazam = std::make_shared<ShazamRecognizer>();
+  identifier.shazam =
+      settings.recognizer ? settings.recognizer : std::make_shared<ShazamRecognizer>();
 
   Parts parts;
   parts.identify = [identifier](const std::string& url, const TagSet& current) {

@@ -18,6 +18,7 @@
 #include "support/clock.h"
 #include "tagging/artwork_spill.h"
 #include "testlib/http_test_server.h"
+#include "testlib/log_capture.h"
 #include "testlib/scripted_music_database.h"
 #include "testlib/temp_dir.h"
 #include "web/curl_url_loader.h"
@@ -123,6 +124,7 @@ class PipelineRig {
     fetcherSettings.services.storeBaseURL = closed;
   }
 
+  LogCapture log;  // the clients' log lines, kept off the test output
   HttpTestServer server;
   FakeClock clock;
   TempDir caches;
