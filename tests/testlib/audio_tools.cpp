@@ -106,6 +106,83 @@ if v1:
         f.write(b"TAG" + b"A title".ljust(30, b"\0") + b"\0" * 94 + b"\xff")
 )PY";
 
+const char* kForeignFieldsScript = R"PY(
+import sys, mutagen
+from mutagen import id3
+from mutagen.flac import Picture
+from mutagen.mp4 import MP4Cover, MP4FreeForm, MP4Tags
+from mutagen._vorbis import VCommentDict
+path = sys.argv[1]
+jpeg, png = open(sys.argv[2], "rb").read(), open(sys.argv[3], "rb").read()
+f = mutagen.File(path)
+if f.tags is None:
+    f.add_tags()
+t = f.tags
+if isinstance(t, id3.ID3):
+    t.add(id3.TIT2(encoding=3, text=["Old"]))
+    t.add(id3.TXXX(encoding=3, desc="MOOD", text=["calm"]))
+    t.add(id3.USLT(encoding=3, lang="eng", desc="", text="la la la"))
+    t.add(id3.PRIV(owner="orvellion.test", data=b"\x01\x02\x03"))
+    t.add(id3.COMM(encoding=3, lang="eng", desc="", text=["first"]))
+    t.add(id3.COMM(encoding=3, lang="deu", desc="", text=["zweite"]))
+    t.add(id3.APIC(encoding=3, mime="image/jpeg", type=3, desc="Front", data=jpeg))
+    t.add(id3.APIC(encoding=3, mime="image/png", type=4, desc="Back", data=png))
+    f.save(v2_version=3) if path.endswith(".mp3") else f.save()
+elif isinstance(t, VCommentDict):
+    t["TITLE"] = "Old"
+    t["MOOD"] = "calm"
+    t["COMMENT"] = "short"
+    t["DESCRIPTION"] = "Long liner notes"
+    p = Picture()
+    p.type, p.mime, p.desc, p.data = 3, "image/jpeg", "Front", jpeg
+    f.add_picture(p)
+    f.save()
+elif isinstance(t, MP4Tags):
+    t["\xa9nam"] = ["Old"]
+    t["----:com.apple.iTunes:MOOD"] = [MP4FreeForm(b"calm")]
+    t["\xa9lyr"] = ["la la la"]
+    t["covr"] = [MP4Cover(jpeg, imageformat=MP4Cover.FORMAT_JPEG)]
+    f.save()
+else:
+    sys.exit(1)
+)PY";
+
+const char* kAllFieldsScript = R"PY(
+import sys, hashlib, mutagen
+from mutagen.id3 import ID3
+from mutagen.mp4 import MP4Tags
+from mutagen._vorbis import VCommentDict
+def h(b): return hashlib.sha256(bytes(b)).hexdigest()[:16]
+f = mutagen.File(sys.argv[1])
+t = f.tags if f is not None else None
+out = []
+if isinstance(t, ID3):
+    for key, frame in t.items():
+        if frame.FrameID == "APIC":
+            out.append("%s\t%d %s %s" % (key, frame.type, frame.mime, h(frame.data)))
+        elif hasattr(frame, "data"):
+            out.append("%s\t%s" % (key, h(frame.data)))
+        elif hasattr(frame, "text"):
+            text = frame.text if isinstance(frame.text, list) else [frame.text]
+            out.append("%s\t%s" % (key, "; ".join(str(x) for x in text)))
+        else:
+            out.append("%s\t%s" % (key, frame._pprint()))
+elif isinstance(t, VCommentDict):
+    for key, value in t:
+        out.append("%s\t%s" % (key.upper(), value))
+    for p in getattr(f, "pictures", []):
+        out.append("picture:%s\t%d %s %s" % (p.desc, p.type, p.mime, h(p.data)))
+elif isinstance(t, MP4Tags):
+    for key, values in t.items():
+        for v in values:
+            if key == "covr" or key.startswith("----"):
+                out.append("%s\t%s" % (key, h(v)))
+            else:
+                out.append("%s\t%s" % (key, v))
+for line in sorted(out):
+    print(line.replace("\n", "\\n"))
+)PY";
+
 const char* kPictureScript = R"PY(
 import sys, os
 from PIL import Image
@@ -261,6 +338,17 @@ bool setID3Frames(const std::string& path,
     argv.push_back(value);
   }
   return runProgram(argv) == 0;
+}
+
+bool addForeignFields(const std::string& path, const std::string& jpegFile,
+                      const std::string& pngFile) {
+  return runProgram({kPython, "-c", kForeignFieldsScript, path, jpegFile, pngFile}) == 0;
+}
+
+std::vector<std::string> allFields(const std::string& path) {
+  std::string out;
+  if (runProgram({kPython, "-c", kAllFieldsScript, path}, &out) != 0) return {};
+  return lines(out);
 }
 
 std::vector<std::uint8_t> makeNoisePicture(const std::string& format, int width, int height,

@@ -60,6 +60,20 @@ std::map<std::string, std::string> ffprobeTags(const std::string& path);
 bool setID3Frames(const std::string& path,
                   const std::vector<std::pair<std::string, std::string>>& frames);
 
+// Gives the file, with python3-mutagen, fields the tag set does not know and
+// a title "Old": for ID3 tags a TXXX, a USLT, a PRIV, comments in two
+// languages and two pictures with descriptions; for Vorbis comments a MOOD
+// field, COMMENT and DESCRIPTION and a picture with a description; for MP4 a
+// freeform atom, lyrics and a cover. The pictures come from the two image
+// files given. False on failure.
+bool addForeignFields(const std::string& path, const std::string& jpegFile,
+                      const std::string& pngFile);
+
+// Every field python3-mutagen reads from the file, one "key<TAB>value" line
+// each, sorted (ID3 frames keyed as mutagen keys them, "COMM:desc:lang";
+// binary data and pictures as the start of their SHA-256). Empty on failure.
+std::vector<std::string> allFields(const std::string& path);
+
 // Pictures made with python3-pil: a JPEG or PNG of the given size filled with
 // noise (so it does not compress well). Empty on failure.
 std::vector<std::uint8_t> makeNoisePicture(const std::string& format, int width, int height,

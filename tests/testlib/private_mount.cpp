@@ -8,13 +8,14 @@
 namespace orv::test {
 
 int runWithPrivateMount(const std::string& folder, const std::string& fsType,
-                        const std::function<int()>& body) {
+                        const std::function<int()>& body, const std::string& options) {
   pid_t pid = ::fork();
   if (pid < 0) return kMountUnavailable;
   if (pid == 0) {
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(fsType.c_str(), folder.c_str(), fsType.c_str(), 0, nullptr) != 0) {
+        ::mount(fsType.c_str(), folder.c_str(), fsType.c_str(), 0,
+                options.empty() ? nullptr : options.c_str()) != 0) {
       ::_exit(kMountUnavailable);
     }
     int result = 1;

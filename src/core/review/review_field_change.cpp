@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "safety/uuid.h"
 #include "support/regex.h"
 #include "support/text.h"
+#include "support/uuid.h"
 
 namespace orv {
 namespace {

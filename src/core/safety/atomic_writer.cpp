@@ -10,17 +10,16 @@
 #include <memory>
 
 #include "safety/file_identity_reader.h"
-#include "safety/path_parts.h"
 #include "safety/platform_error.h"
-#include "safety/uuid.h"
 #include "support/file_io.h"
 #include "support/hashing.h"
+#include "support/hidden_copy_name.h"
+#include "support/path_parts.h"
 
 namespace orv::AtomicWriter {
 
 namespace {
 
-constexpr std::string_view kTempMarker = ".orvellion-";
 constexpr std::size_t kBlockSize = 1 << 20;
 
 class Descriptor {
@@ -129,13 +128,7 @@ const std::vector<std::string>& strippedXattrs() {
 }
 
 std::string tempName(std::string_view fileName, std::string_view uuid) {
-  std::string name = ".";
-  name += fileName;
-  name += kTempMarker;
-  name += uuid;
-  std::string extension = PathParts::pathExtension(fileName);
-  if (!extension.empty()) name += "." + extension;
-  return name;
+  return HiddenCopyName::make(fileName, uuid);
 }
 
 void write(const std::string& path, bool preserveOriginalXattrs,
@@ -156,7 +149,7 @@ void write(const std::string& path, bool preserveOriginalXattrs,
   // 3-5. The hidden copy beside it; removed again on every failure from here on.
   const std::string folder = PathParts::parentFolder(path);
   const std::string temp =
-      PathParts::join(folder, tempName(PathParts::fileName(path), Uuid::random()));
+      PathParts::join(folder, HiddenCopyName::fresh(PathParts::fileName(path)));
   TempGuard guard(temp);
   bool created = false;
   std::string digest;
@@ -225,19 +218,7 @@ void write(const std::string& path, bool preserveOriginalXattrs,
 }
 
 bool isOwnTemp(std::string_view candidate, std::string_view fileName) {
-  std::string prefix = ".";
-  prefix += fileName;
-  prefix += kTempMarker;
-  if (candidate.substr(0, prefix.size()) != prefix) return false;
-  std::string_view rest = candidate.substr(prefix.size());
-  std::string extension = PathParts::pathExtension(fileName);
-  if (!extension.empty()) {
-    std::string suffix = "." + extension;
-    if (rest.size() >= suffix.size() && rest.substr(rest.size() - suffix.size()) == suffix) {
-      rest.remove_suffix(suffix.size());
-    }
-  }
-  return Uuid::isValid(rest);
+  return HiddenCopyName::isCopyOf(candidate, fileName);
 }
 
 std::vector<std::string> removeLeftoverTemps(const std::string& path) noexcept {

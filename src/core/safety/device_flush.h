@@ -4,7 +4,8 @@
 
 // Pushing a file's or a folder's content to the device (fsync). A flush that
 // cannot be made is a failure: what it guards must be on the device before
-// the caller goes on.
+// the caller goes on. A folder on a file system that cannot flush folders
+// counts as flushed (FileIO::flushToDevice holds that rule for every caller).
 namespace orv::DeviceFlush {
 
 // Opens `path` read-only and flushes it. Raises OrvellionError::ioFailure

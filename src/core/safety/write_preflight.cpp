@@ -8,7 +8,7 @@
 
 #include "model/tag_set.h"
 #include "safety/file_identity_reader.h"
-#include "safety/path_parts.h"
+#include "support/path_parts.h"
 #include "support/text.h"
 
 namespace orv::WritePreflight {

@@ -3,53 +3,65 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <system_error>
+
+#include "support/hidden_copy_name.h"
 
 namespace orv::FileIO {
 
-std::optional<Bytes> mapFile(const std::string& path, bool followLinks) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
-  if (fd < 0) return std::nullopt;
+std::optional<Bytes> mapDescriptor(int fd) {
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (st.st_size == 0) {
-    ::close(fd);
-    return Bytes();
-  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (st.st_size == 0) return Bytes();
   const auto size = static_cast<std::size_t>(st.st_size);
   void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  ::close(fd);
   if (address == MAP_FAILED) return std::nullopt;
   std::shared_ptr<const void> owner(
       address, [size](const void* a) { ::munmap(const_cast<void*>(a), size); });
   return Bytes::adopt(std::move(owner), static_cast<const std::uint8_t*>(address), size);
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<Bytes> mapFile(const std::string& path, bool followLinks) {
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
   if (fd < 0) return std::nullopt;
+  auto mapped = mapDescriptor(fd);
+  ::close(fd);
+  return mapped;
+}
+
+std::optional<std::vector<std::uint8_t>> readDescriptor(int fd) {
   std::vector<std::uint8_t> out;
   struct stat st;
   if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
   std::uint8_t buffer[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  for (off_t offset = 0;;) {
+    const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     out.insert(out.end(), buffer, buffer + n);
+    offset += n;
   }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  std::optional<std::vector<std::uint8_t>> out;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out = readDescriptor(fd);
   ::close(fd);
   return out;
 }
@@ -81,7 +93,47 @@ bool writeAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-void replaceContents(const std::string& path, std::span<const std::uint8_t> bytes) {
+int flushToDevice(const std::string& path, const char*& step) {
+  const int fd = openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    step = "open for fsync";
+    return errno;
+  }
+  int error = 0;
+  if (::fsync(fd) != 0) {
+    error = errno;
+    step = "fsync";
+    struct stat st;
+    if (error == EINVAL && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) error = 0;
+  }
+  ::close(fd);
+  return error;
+}
+
+std::optional<std::uint64_t> availableBytes(const std::string& path) {
+  struct statvfs vfs;
+  if (::statvfs(path.c_str(), &vfs) != 0) return std::nullopt;
+  return std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
+}
+
+namespace {
+
+// A new, empty temporary file in `folder` for replacing the file `name`;
+// answers its descriptor and sets `temp` to its path.
+int createTemporary(const std::string& folder, const std::string& name, std::string& temp) {
+  const std::string copyName = HiddenCopyName::fresh(name);
+  if (copyName.size() <= NAME_MAX) {
+    temp = folder + "/" + copyName;
+    return openRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  }
+  temp = folder + "/.orvellion-tags-XXXXXX";
+  return ::mkostemp(temp.data(), O_CLOEXEC);
+}
+
+}  // namespace
+
+void replaceContents(const std::string& path, std::span<const std::uint8_t> bytes,
+                     const BeforeReplace& beforeReplace) {
   std::string target = path;
   if (char* resolved = ::realpath(path.c_str(), nullptr)) {
     target = resolved;
@@ -93,9 +145,9 @@ void replaceContents(const std::string& path, std::span<const std::uint8_t> byte
   }
   const auto slash = target.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
-  // A short name of its own, so that long file names still leave room for it.
-  std::string temp = folder + "/.orvellion-tags-XXXXXX";
-  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temp;
+  const int fd = createTemporary(folder, name, temp);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
   auto fail = [&](int error, bool open) {
     if (open) ::close(fd);
@@ -110,15 +162,53 @@ void replaceContents(const std::string& path, std::span<const std::uint8_t> byte
   if (!writeAll(fd, bytes.data(), bytes.size())) fail(errno, true);
   if (::fsync(fd) != 0) fail(errno, true);
   if (::close(fd) != 0) fail(errno, false);
-  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, false);
-  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    const bool flushed = ::fsync(dir) == 0;
-    const int error = errno;
-    ::close(dir);
-    // Some file systems cannot flush a folder (EINVAL); the rename stands.
-    if (!flushed && error != EINVAL) throw std::system_error(error, std::generic_category());
+  if (beforeReplace) {
+    try {
+      beforeReplace(temp);
+    } catch (...) {
+      ::unlink(temp.c_str());
+      throw;
+    }
   }
+  if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno, false);
+  // A folder that cannot be opened is not flushed; one that fails its flush
+  // fails the replacement, although the file already holds the new bytes.
+  const char* step = "";
+  const int error = flushToDevice(folder, step);
+  if (error != 0 && std::string_view(step) == "fsync") {
+    throw std::system_error(error, std::generic_category());
+  }
+}
+
+void rewriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes,
+                    const std::function<void()>& beforeFlush) {
+  const int fd = openRetrying(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category());
+  auto fail = [&](int error) {
+    ::close(fd);
+    throw std::system_error(error, std::generic_category());
+  };
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n =
+        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) fail(errno);
+  if (beforeFlush) {
+    try {
+      beforeFlush();
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  ::close(fd);
 }
 
 }  // namespace orv::FileIO

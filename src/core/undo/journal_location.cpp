@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "safety/path_parts.h"
 #include "safety/platform_error.h"
+#include "support/path_parts.h"
 #include "support/user_folders.h"
 
 namespace orv::JournalLocation {

@@ -7,10 +7,10 @@
 
 #include "safety/atomic_writer.h"
 #include "safety/file_identity_reader.h"
-#include "safety/path_parts.h"
 #include "support/file_io.h"
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
 #include "undo/undo_journal.h"
 
 namespace orv {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "safety/path_parts.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
 #include "undo/undo_journal.h"
 
 namespace orv {

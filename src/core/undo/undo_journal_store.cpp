@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include "safety/device_flush.h"
-#include "safety/path_parts.h"
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
 #include "undo/journal_location.h"
 #include "undo/undo_journal.h"
 #include "undo/xattr_plist.h"

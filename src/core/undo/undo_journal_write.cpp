@@ -6,10 +6,10 @@
 #include "safety/atomic_writer.h"
 #include "safety/device_flush.h"
 #include "safety/file_identity_reader.h"
-#include "safety/path_parts.h"
-#include "safety/uuid.h"
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
+#include "support/uuid.h"
 #include "undo/file_copy.h"
 #include "undo/undo_journal.h"
 

@@ -44,7 +44,7 @@ struct HttpResult {
 std::string addressWithoutQuery(std::string_view address);
 
 // Loads URLs. One call makes one transfer on the calling thread and returns
-// the response of any status, or throws UrlError (musicbrainz/url_error.h)
+// the response of any status, or throws UrlError (web/url_error.h)
 // when no HTTP response was received. A stop request cancels the transfer
 // (UrlError cancelled).
 class UrlLoader {

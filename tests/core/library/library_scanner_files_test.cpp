@@ -1,5 +1,9 @@
 // The scan over real files, read by the real tag engine.
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -45,6 +49,26 @@ TEST(LibraryScannerFiles, FindsTheFilesThatNeedRepair) {
       music + "/c/misfiled.mp3"};
   EXPECT_EQ(result.worklist, expected);
   EXPECT_EQ(result.summary, (LibraryScanner::Summary{7, 4, 1}));
+}
+
+// A FIFO named like a music file is neither counted nor read: nothing waits
+// for a writer that never comes.
+TEST(LibraryScannerFiles, AFifoWithAMusicNameIsNotWaitedFor) {
+  test::TempDir dir;
+  const std::string music = dir.file("Music");
+  fs::create_directories(music);
+  ASSERT_EQ(::mkfifo((music + "/pipe.mp3").c_str(), 0600), 0);
+  test::writeFile(music + "/text.mp3", std::string("not audio"));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::alarm(20);
+    const auto result = LibraryScanner(std::make_shared<FileTagEngine>()).scan(music, {});
+    ::_exit(result.summary == LibraryScanner::Summary{1, 0, 1} ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "the scan did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A folder mounted inside itself is walked once: the walk does not enter a

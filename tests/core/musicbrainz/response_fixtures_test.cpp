@@ -187,8 +187,20 @@ TEST(ResponseFixtures, ReleaseBrowseCoverFronts) {
                 "187623a9-98a0-4d51-a76e-6e6fc81b2e59", "89b623b3-6e29-470f-a4de-b734f3a00aad",
                 "97c94c5f-ad3b-44f9-b45a-d885243b6802", "c4ee48d3-8498-427f-a5b4-1908c62e3039",
                 "fdb91076-f55a-3bcc-8ae4-c9a35c98777d", "4a4e03f8-d1da-48f8-964c-1e98758c5d44"}));
-  // Not every release of the group is listed, and the listed ones carry no media.
-  EXPECT_TRUE(MB::decodeReleaseTrackTitles(body).empty());
+}
+
+// The track titles of a browsed release: every medium of the first release,
+// in order.
+TEST(ResponseFixtures, ReleaseBrowseTrackTitles) {
+  const auto bytes =
+      test::readFile(test::sharedFixture("musicbrainz-picard/release_multidisc.json"));
+  const std::string release(bytes.begin(), bytes.end());
+  const auto titles =
+      MB::decodeReleaseTrackTitles(R"({"release-count":1,"releases":[)" + release + "]}");
+  EXPECT_EQ(titles, (std::vector<std::string>{"ケアレス", "Bye-Bye Butterfly", "Starry",
+                                              "ケアレス -Instrumental-", "ケアレス (Music Video)",
+                                              "ケアレス (15秒CM)",
+                                              "ケアレス (30秒メッセージコメント入りCM)"}));
 }
 
 TEST(ResponseFixtures, ArtistSearch) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "safety/uuid.h"
 #include "support/text.h"
+#include "support/uuid.h"
 
 namespace orv {
 namespace {
@@ -91,7 +91,8 @@ TEST(ReviewFieldChange, MiddleTruncation) {
       {"أغنية الحب الأولى", 9, "أغني…أولى"},
       {"Cafe\u0301 de\u0301ja\u0300 vu", 9, "Cafe\u0301…a\u0300 vu"},
       {"Cafe\u0301 de\u0301ja\u0300 vu", 7, "Caf…vu"},
-      {"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧"
+      {"👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍👧‍👦👨‍👩‍"
+       "👧"
        "‍"
        "👦",
        3, "👨‍👩‍👧‍👦…👨‍👩‍👧‍👦"},

@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "safety/file_identity_reader.h"
-#include "safety/path_parts.h"
 #include "support/hashing.h"
+#include "support/path_parts.h"
 #include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 
@@ -272,6 +272,14 @@ TEST(AtomicWriter, DeviceFlushFailsForWhatCannotBeOpened) {
                                            ": No such file or directory"));
   }
   EXPECT_NO_THROW(DeviceFlush::flush(dir.path()));
+}
+
+// Some file systems keep no folder data of their own and answer a folder's
+// flush with EINVAL: the rename that came before stands, so the flush counts
+// as made, and every write there is not reported as not yet durable.
+TEST(AtomicWriter, AFolderTheSystemCannotFlushCountsAsFlushed) {
+  EXPECT_NO_THROW(DeviceFlush::flush("/proc"));
+  EXPECT_TRUE(DeviceFlush::flushQuietly("/proc"));
 }
 
 // A reader never sees a half-written file: only the old or the new content.

@@ -61,5 +61,26 @@ TEST_F(FileTagEngineID3v1, UnchangedFieldsKeepTheirOldBytes) {
   EXPECT_FALSE(ID3v1Tag::trailing(test::readFile(bare)));
 }
 
+// A changed release date and track number reach the block as their new year
+// and track byte, not as blanks.
+TEST_F(FileTagEngineID3v1, ChangedYearAndTrackCarryTheirNewValues) {
+  const std::string path = dir_.file("v1.mp3");
+  ASSERT_TRUE(makeAudio(
+      path, {"-c:a", "libmp3lame", "-write_id3v1", "1", "-id3v2_version", "3", "-metadata",
+             "title=Old", "-metadata", "date=1999", "-metadata", "track=7"}));
+  TagSet t = engine_.read(path);
+  t.releaseDate = "2001-02-03";
+  t.trackNumber = 3;
+  t.trackTotal = 12;
+  engine_.write(t, path);
+
+  const auto block = ID3v1Tag::trailing(test::readFile(path));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(std::string(block->begin() + 93, block->begin() + 97), "2001");
+  EXPECT_EQ((*block)[125], 0);
+  EXPECT_EQ((*block)[126], 3);
+  EXPECT_EQ(std::string(block->begin() + 3, block->begin() + 6), "Old");
+}
+
 }  // namespace
 }  // namespace orv

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/tagging/engine_test_files.h"
 #include "support/orvellion_error.h"
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
@@ -21,20 +22,7 @@ namespace {
 
 using Tags = std::map<std::string, std::vector<std::string>>;
 
-class FileTagEngineTest : public ::testing::Test {
- protected:
-  void SetUp() override { ArtworkSpill::setCacheFolder(dir_.file("cache")); }
-  void TearDown() override { ArtworkSpill::setCacheFolder(std::nullopt); }
-
-  std::string song(const std::string& ext) {
-    const std::string path = dir_.file("song." + ext);
-    if (!test::makeAudioFile(path)) ADD_FAILURE() << "ffmpeg could not make " << path;
-    return path;
-  }
-
-  test::TempDir dir_;
-  FileTagEngine engine_;
-};
+class FileTagEngineTest : public test::EngineFilesTest {};
 
 OrvellionError caught(const std::function<void()>& f) {
   try {
@@ -234,11 +222,13 @@ TEST_F(FileTagEngineTest, Mp3RewriteReplacesTheFileAndKeepsItsMode) {
 }
 
 // When the rewrite after TagLib's save cannot be put in place, the failure is
-// reported as "finalize" and the file holds TagLib's save, whole.
-TEST_F(FileTagEngineTest, FailedMp3RewriteIsReportedAsFinalize) {
+// reported as "finalize" and the file is left exactly as it was: TagLib's
+// save never reaches the file on its own.
+TEST_F(FileTagEngineTest, FailedMp3RewriteIsReportedAsFinalizeAndChangesNothing) {
   test::TempDir folder;
   const std::string path = folder.file("song.mp3");
   ASSERT_TRUE(test::makeAudioFile(path));
+  const auto before = test::readFile(path);
   // An immutable folder: the file can still be changed in place, but no
   // temporary file can be made beside it.
   if (test::runProgram({"chattr", "+i", folder.path()}) != 0) {
@@ -253,8 +243,8 @@ TEST_F(FileTagEngineTest, FailedMp3RewriteIsReportedAsFinalize) {
   const OrvellionError e = caught([&] { engine_.write(t, path); });
   EXPECT_EQ(e.kind(), OrvellionError::Kind::tagEngineFailure);
   EXPECT_EQ(e.text().rfind("finalize song.mp3: ", 0), 0u) << e.text();
-  EXPECT_EQ(engine_.read(path).title, "Title");
-  EXPECT_EQ(test::mutagenTags(path)["id3version"], std::vector<std::string>{"2.4"});
+  EXPECT_TRUE(test::readFile(path) == before) << "the file was changed";
+  EXPECT_FALSE(engine_.read(path).title);
 }
 
 }  // namespace

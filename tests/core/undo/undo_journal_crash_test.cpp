@@ -21,9 +21,10 @@
 extern char** environ;
 
 // A real tag write through the journal, killed with SIGKILL at each step of
-// the write protocol. The writer is this test program started again with
-// only JournalCrashChild selected; it tells the parent through a pipe that it
-// reached the step, then waits to be killed.
+// the write protocol and inside the tag engine's own rewrite of the MP3 file.
+// The writer is this test program started again with only JournalCrashChild
+// selected; it tells the parent through a pipe that it reached the step, then
+// waits to be killed.
 namespace orv {
 namespace {
 
@@ -38,6 +39,9 @@ constexpr const char* kSongVariable = "ORV_CRASH_TEST_SONG";
 constexpr const char* kPipeVariable = "ORV_CRASH_TEST_PIPE";
 constexpr char kStopped = 's';
 constexpr char kFinished = 'f';
+// The kill point inside the tag engine: the MP3 file's new bytes are written,
+// not yet settled.
+constexpr const char* kTagRewrite = "tagRewrite";
 
 constexpr std::array<std::pair<Step, const char*>, 6> kStepNames = {{
     {Step::copied, "copied"},
@@ -71,20 +75,27 @@ TEST(JournalCrashChild, DISABLED_WriteUntilStopped) {
   const char* pipeText = std::getenv(kPipeVariable);
   if (!stepName || !journalFolder || !song || !pipeText) GTEST_SKIP() << "started by JournalCrash";
   const int pipe = static_cast<int>(numbers::parseInt(pipeText).value_or(-1));
+  auto stop = [pipe] {
+    (void)::write(pipe, &kStopped, 1);
+    for (;;) ::pause();
+  };
   std::optional<Step> stopAt;
   for (const auto& [step, name] : kStepNames) {
     if (std::string_view(name) == stepName) stopAt = step;
   }
-  ASSERT_TRUE(stopAt) << stepName;
+  const bool inRewrite = std::string_view(stepName) == kTagRewrite;
+  ASSERT_TRUE(stopAt || inRewrite) << stepName;
 
   UndoJournal journal(journalFolder, kCap, test::unknownFreeSpace);
   journal.setWriteStepObserver([&](Step step) {
-    if (step != *stopAt) return;
-    (void)::write(pipe, &kStopped, 1);
-    for (;;) ::pause();
+    if (step == stopAt) stop();
+  });
+  const FileTagEngine engine([&](const std::string&) {
+    if (inRewrite) stop();
   });
   journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-crash",
-                       std::chrono::system_clock::now(), writeNewTags);
+                       std::chrono::system_clock::now(),
+                       [&](const std::string& path) { engine.write(newTags(), path); });
   (void)::write(pipe, &kFinished, 1);
 }
 
@@ -143,7 +154,7 @@ std::optional<std::string> killAtStep(pid_t pid, int pipe) {
 
 TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
   struct Point {
-    Step step;
+    std::string name;
     std::vector<std::string> statusesLeft;  // rows as the kill leaves them
     bool backupLeft;
     bool copyLeft;                  // the hidden copy beside the song
@@ -152,12 +163,13 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
     std::optional<Status> settled;  // absent: the row is aborted at the next opening
   };
   const Point points[] = {
-      {Step::copied, {}, false, true, false, true, std::nullopt},
-      {Step::backedUp, {"pending"}, true, true, false, true, std::nullopt},
-      {Step::edited, {"pending"}, true, true, false, true, std::nullopt},
-      {Step::markedWritten, {"written"}, true, true, false, true, std::nullopt},
-      {Step::swapped, {"written"}, true, false, true, true, Status::committed},
-      {Step::beforeCommit, {"written"}, true, false, true, false, Status::committed},
+      {"copied", {}, false, true, false, true, std::nullopt},
+      {"backedUp", {"pending"}, true, true, false, true, std::nullopt},
+      {kTagRewrite, {"pending"}, true, true, false, true, std::nullopt},
+      {"edited", {"pending"}, true, true, false, true, std::nullopt},
+      {"markedWritten", {"written"}, true, true, false, true, std::nullopt},
+      {"swapped", {"written"}, true, false, true, true, Status::committed},
+      {"beforeCommit", {"written"}, true, false, true, false, Status::committed},
   };
   TempDir dir;
   const std::string master = dir.file("master.mp3");
@@ -170,7 +182,7 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
   ASSERT_NE(intended, original);
 
   for (const Point& point : points) {
-    const std::string name = kStepNames[static_cast<std::size_t>(point.step)].second;
+    const std::string& name = point.name;
     SCOPED_TRACE(name);
     const std::string folder = dir.file(name);
     const std::string music = folder + "/music";
@@ -193,7 +205,7 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
       EXPECT_EQ(test::texts(db, "SELECT status FROM operations;"), point.statusesLeft);
       EXPECT_EQ(test::texts(db, "SELECT path FROM inflight_writes;").size(),
                 point.markLeft ? 1u : 0u);
-      if (point.step >= Step::markedWritten) {
+      if (point.statusesLeft == std::vector<std::string>{"written"}) {
         EXPECT_EQ(test::texts(db, "SELECT expected_after_sha FROM operations;"),
                   std::vector<std::string>{intended});
       }

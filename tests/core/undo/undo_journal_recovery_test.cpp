@@ -5,8 +5,8 @@
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
 #include "safety/atomic_writer.h"
-#include "safety/uuid.h"
 #include "support/hashing.h"
+#include "support/uuid.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 

@@ -89,23 +89,24 @@ std::optional<Parts> writtenParts(const std::optional<std::string>& releaseDate)
   return std::nullopt;
 }
 
+std::string tdrcText(const Parts& p) {
+  std::string date = leftFilled(p.year, 4);
+  if (p.month) {
+    date += '-';
+    date += leftFilled(*p.month, 2);
+  }
+  if (p.month && p.day) {
+    date += '-';
+    date += leftFilled(*p.day, 2);
+  }
+  return date;
+}
+
 std::vector<std::uint8_t> frames(const std::optional<std::string>& releaseDate, int version) {
   const auto p = writtenParts(releaseDate);
   if (!p) return {};
-  const std::string year = leftFilled(p->year, 4);
-  if (version == 4) {
-    std::string date = year;
-    if (p->month) {
-      date += '-';
-      date += leftFilled(*p->month, 2);
-    }
-    if (p->month && p->day) {
-      date += '-';
-      date += leftFilled(*p->day, 2);
-    }
-    return digitFrame("TDRC", date, 4);
-  }
-  std::vector<std::uint8_t> out = digitFrame("TYER", year, version);
+  if (version == 4) return digitFrame("TDRC", tdrcText(*p), 4);
+  std::vector<std::uint8_t> out = digitFrame("TYER", leftFilled(p->year, 4), version);
   if (p->month && p->day) {
     append(out, digitFrame("TDAT", leftFilled(*p->day, 2) + leftFilled(*p->month, 2), version));
   }

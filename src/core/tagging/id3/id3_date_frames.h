@@ -44,6 +44,9 @@ std::optional<std::vector<std::uint8_t>> rewritten(std::span<const std::uint8_t>
 // The new date frames for a tag of major version 3 or 4; empty without a date.
 std::vector<std::uint8_t> frames(const std::optional<std::string>& releaseDate, int version);
 std::optional<Parts> writtenParts(const std::optional<std::string>& releaseDate);
+// The text of a version 2.4 TDRC frame for these parts: the four-digit year,
+// then "-" and the two-digit month and day as far as the parts have them.
+std::string tdrcText(const Parts& parts);
 // Month and day read from a date text whose year is already known.
 Parts parts(const std::string& text, std::int64_t year);
 // The first four characters of a text frame's body when they are ASCII digits.

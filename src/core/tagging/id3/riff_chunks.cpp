@@ -51,27 +51,68 @@ std::uint64_t afterOddChunk(std::span<const std::uint8_t> file, std::uint64_t en
   return validName(file, end + 1) ? end + 1 : end;
 }
 
+const char* containerID(AudioFormat format) {
+  if (format == AudioFormat::wav) return "RIFF";
+  if (format == AudioFormat::aiff) return "FORM";
+  return nullptr;
+}
+
+// The header of the chunk at `offset`: 8 bytes there, the first four a valid
+// name. Answers where its data starts and the size the header claims.
+struct ChunkHeader {
+  std::uint64_t dataStart = 0;
+  std::uint32_t size = 0;
+};
+std::optional<ChunkHeader> headerAt(std::span<const std::uint8_t> file, std::uint64_t offset,
+                                    bool littleEndian) {
+  if (!ID3v2::fits(offset, 8, file.size()) || !validName(file, offset)) return std::nullopt;
+  return ChunkHeader{offset + 8, sizeAt(file, offset + 4, littleEndian)};
+}
+
+// Where the chunk after one of `size` data bytes ending at `end` starts.
+std::uint64_t nextOffset(std::span<const std::uint8_t> file, std::uint64_t end, std::uint64_t size,
+                         bool littleEndian) {
+  return size % 2 == 1 && end < file.size() ? afterOddChunk(file, end, littleEndian) : end;
+}
+
 }  // namespace
 
 std::optional<ID3v2::Range> id3ChunkData(std::span<const std::uint8_t> file, AudioFormat format) {
-  const char* container = nullptr;
-  if (format == AudioFormat::wav) container = "RIFF";
-  if (format == AudioFormat::aiff) container = "FORM";
+  const char* container = containerID(format);
   if (!container || file.size() < 12 || !named(file, 0, container)) return std::nullopt;
   const bool littleEndian = format == AudioFormat::wav;
   const std::uint64_t total = file.size();
   std::uint64_t offset = 12;
-  while (ID3v2::fits(offset, 8, total) && validName(file, offset)) {
-    const std::uint32_t raw = sizeAt(file, offset + 4, littleEndian);
-    const std::uint64_t dataStart = offset + 8;
-    const std::uint64_t size = std::min<std::uint64_t>(raw, total - dataStart);
+  while (const auto chunk = headerAt(file, offset, littleEndian)) {
+    const std::uint64_t size = std::min<std::uint64_t>(chunk->size, total - chunk->dataStart);
     if (named(file, offset, "ID3 ") || named(file, offset, "id3 ")) {
-      return ID3v2::Range{dataStart, size};
+      return ID3v2::Range{chunk->dataStart, size};
     }
-    const std::uint64_t end = dataStart + size;
-    offset = size % 2 == 1 && end < total ? afterOddChunk(file, end, littleEndian) : end;
+    offset = nextOffset(file, chunk->dataStart + size, size, littleEndian);
   }
   return std::nullopt;
+}
+
+Layout layout(std::span<const std::uint8_t> file, AudioFormat format) {
+  Layout result;
+  const char* container = containerID(format);
+  if (!container || file.size() < 12 || !named(file, 0, container)) return result;
+  const bool littleEndian = format == AudioFormat::wav;
+  result.container =
+      littleEndian ? named(file, 8, "WAVE") : named(file, 8, "AIFF") || named(file, 8, "AIFC");
+  if (!result.container) return result;
+  const char* formatID = littleEndian ? "fmt " : "COMM";
+  const std::uint32_t formatSize = littleEndian ? 16 : 18;
+  const std::uint64_t total = file.size();
+  std::uint64_t offset = 12;
+  while (offset < total) {
+    const auto chunk = headerAt(file, offset, littleEndian);
+    if (!chunk || chunk->size > total - chunk->dataStart) return result;
+    if (named(file, offset, formatID) && chunk->size >= formatSize) result.formatChunk = true;
+    offset = nextOffset(file, chunk->dataStart + chunk->size, chunk->size, littleEndian);
+  }
+  result.fits = true;
+  return result;
 }
 
 }  // namespace orv::RiffChunks

@@ -1,4 +1,4 @@
-#include "safety/path_parts.h"
+#include "support/path_parts.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "safety/uuid.h"
+#include "support/uuid.h"
 
 #include <openssl/rand.h>
 

@@ -1,0 +1,214 @@
+#include "tagging/tag_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/tfilestream.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "support/file_io.h"
+#include "tagging/id3/riff_chunks.h"
+
+namespace orv {
+namespace {
+
+// TagLib's stream over a file we opened ourselves, under the file's own name
+// (TagLib tells a file's format from it when we do not know it).
+class NamedFileStream : public TagLib::FileStream {
+ public:
+  NamedFileStream(int fd, bool readOnly, std::string name)
+      : TagLib::FileStream(fd, readOnly), name_(std::move(name)) {}
+  TagLib::FileName name() const override { return name_.c_str(); }
+
+ private:
+  std::string name_;
+};
+
+const char* formatName(const std::optional<AudioFormat>& format) {
+  if (!format) return "audio";
+  switch (*format) {
+    case AudioFormat::mp3:
+      return "MP3";
+    case AudioFormat::m4a:
+      return "MPEG-4 audio";
+    case AudioFormat::flac:
+      return "FLAC";
+    case AudioFormat::wav:
+      return "WAVE";
+    case AudioFormat::aiff:
+      return "AIFF";
+  }
+  return "audio";
+}
+
+std::string notValid(const std::optional<AudioFormat>& format) {
+  return std::string("The file is not a valid ") + formatName(format) + " file.";
+}
+
+// Opens without waiting (a FIFO or a device would block in open() or in the
+// first read) and refuses anything but a regular file.
+void openRegularFile(TagFile& t, bool update, const char* verb) {
+  t.fd =
+      FileIO::openRetrying(t.path.c_str(), (update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+  if (t.fd < 0) throw tagFailure(verb, t.path, errno);
+  struct stat st;
+  if (::fstat(t.fd, &st) != 0) throw tagFailure(verb, t.path, errno);
+  if (S_ISDIR(st.st_mode)) throw tagFailure(verb, t.path, EISDIR);
+  if (!S_ISREG(st.st_mode)) throw tagFailure(verb, t.path, "The file is not a regular file.");
+  const int flags = ::fcntl(t.fd, F_GETFL);
+  if (flags >= 0) (void)::fcntl(t.fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// A WAV or AIFF file must be one; to be updated, every chunk must lie inside
+// it, since TagLib rewrites the chunk list and the container's size.
+void checkChunks(const TagFile& t, bool update, const char* verb) {
+  const auto bytes = FileIO::mapDescriptor(t.fd);
+  if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
+  const RiffChunks::Layout layout = RiffChunks::layout(bytes->span(), *t.format);
+  if (!layout.container || !layout.formatChunk) throw tagFailure(verb, t.path, notValid(t.format));
+  if (update && !layout.fits) {
+    throw tagFailure(verb, t.path,
+                     std::string("The ") + formatName(t.format) +
+                         " file is damaged: its chunks do not fit the file, so it is not written.");
+  }
+}
+
+void openStream(TagFile& t, TagFileMode mode, const char* verb) {
+  if (mode == TagFileMode::updateInMemory) {
+    const auto bytes = FileIO::readDescriptor(t.fd);
+    if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
+    auto memory = std::make_unique<TagLib::ByteVectorStream>(TagLib::ByteVector(
+        reinterpret_cast<const char*>(bytes->data()), static_cast<unsigned int>(bytes->size())));
+    t.memory = memory.get();
+    t.stream = std::move(memory);
+    return;
+  }
+  const int copy = ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);  // TagLib closes the one it gets
+  if (copy < 0) throw tagFailure(verb, t.path, errno);
+  auto stream = std::make_unique<NamedFileStream>(copy, mode == TagFileMode::read, t.path);
+  if (!stream->isOpen()) {
+    ::close(copy);
+    throw tagFailure(verb, t.path, EIO);
+  }
+  t.stream = std::move(stream);
+}
+
+void openTagLibFile(TagFile& t, const char* verb) {
+  auto* factory = TagLib::ID3v2::FrameFactory::instance();
+  const auto fast = TagLib::AudioProperties::Fast;
+  if (!t.format) {
+    t.ref = std::make_unique<TagLib::FileRef>(t.stream.get(), true, fast);
+    t.file = t.ref->isNull() ? nullptr : t.ref->file();
+    if (!t.file || !t.file->isValid()) {
+      throw tagFailure(verb, t.path, "The file is not in an audio format that can be read.");
+    }
+    t.mpeg = dynamic_cast<TagLib::MPEG::File*>(t.file);
+    t.mp4 = dynamic_cast<TagLib::MP4::File*>(t.file);
+    t.flac = dynamic_cast<TagLib::FLAC::File*>(t.file);
+    t.wav = dynamic_cast<TagLib::RIFF::WAV::File*>(t.file);
+    t.aiff = dynamic_cast<TagLib::RIFF::AIFF::File*>(t.file);
+    return;
+  }
+  switch (*t.format) {
+    case AudioFormat::mp3:
+      t.owned = std::make_unique<TagLib::MPEG::File>(t.stream.get(), factory, true, fast);
+      t.mpeg = static_cast<TagLib::MPEG::File*>(t.owned.get());
+      break;
+    case AudioFormat::m4a:
+      t.owned = std::make_unique<TagLib::MP4::File>(t.stream.get(), true, fast);
+      t.mp4 = static_cast<TagLib::MP4::File*>(t.owned.get());
+      break;
+    case AudioFormat::flac:
+      t.owned = std::make_unique<TagLib::FLAC::File>(t.stream.get(), factory, true, fast);
+      t.flac = static_cast<TagLib::FLAC::File*>(t.owned.get());
+      break;
+    case AudioFormat::wav:
+      t.owned = std::make_unique<TagLib::RIFF::WAV::File>(t.stream.get(), true, fast);
+      t.wav = static_cast<TagLib::RIFF::WAV::File*>(t.owned.get());
+      break;
+    case AudioFormat::aiff:
+      t.owned = std::make_unique<TagLib::RIFF::AIFF::File>(t.stream.get(), true, fast);
+      t.aiff = static_cast<TagLib::RIFF::AIFF::File*>(t.owned.get());
+      break;
+  }
+  t.file = t.owned.get();
+  // A file without any audio (an MP3 in which no frame is found) is no music
+  // file, whatever its tags hold.
+  if (!t.file || !t.file->isValid() || !t.file->audioProperties() ||
+      (t.mpeg && t.file->audioProperties()->sampleRate() <= 0)) {
+    throw tagFailure(verb, t.path, notValid(t.format));
+  }
+}
+
+}  // namespace
+
+TagFile::~TagFile() {
+  closeTagLib();
+  if (fd >= 0) ::close(fd);
+}
+
+void TagFile::closeTagLib() {
+  // TagLib's objects go before the stream they read from.
+  file = nullptr;
+  mpeg = nullptr;
+  mp4 = nullptr;
+  flac = nullptr;
+  wav = nullptr;
+  aiff = nullptr;
+  ref.reset();
+  owned.reset();
+  memory = nullptr;
+  stream.reset();
+}
+
+std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<AudioFormat> format,
+                                     TagFileMode mode, const char* verb) {
+  auto t = std::make_unique<TagFile>();
+  t->path = path;
+  t->format = format;
+  const bool update = mode != TagFileMode::read;
+  openRegularFile(*t, update, verb);
+  if (format == AudioFormat::wav || format == AudioFormat::aiff) checkChunks(*t, update, verb);
+  openStream(*t, mode, verb);
+  openTagLibFile(*t, verb);
+  return t;
+}
+
+TagLib::ID3v2::Tag* TagFile::id3v2Tag(bool create) const {
+  if (mpeg) return (create || mpeg->hasID3v2Tag()) ? mpeg->ID3v2Tag(create) : nullptr;
+  if (wav) return (create || wav->hasID3v2Tag()) ? wav->ID3v2Tag() : nullptr;
+  if (aiff) return (create || aiff->hasID3v2Tag()) ? aiff->tag() : nullptr;
+  if (flac) return flac->hasID3v2Tag() ? flac->ID3v2Tag() : nullptr;
+  return nullptr;
+}
+
+std::string fileNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<AudioFormat> formatOf(const std::string& path) {
+  const std::string name = fileNameOf(path);
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string::npos) return std::nullopt;
+  return AudioFormats::fromFileExtension(std::string_view(name).substr(dot + 1));
+}
+
+bool isID3Format(const std::optional<AudioFormat>& format) {
+  return format == AudioFormat::mp3 || format == AudioFormat::wav || format == AudioFormat::aiff;
+}
+
+OrvellionError tagFailure(const char* verb, const std::string& path,
+                          const std::string& description) {
+  return OrvellionError::tagEngineFailure(std::string(verb) + fileNameOf(path) + ": " +
+                                          description);
+}
+
+OrvellionError tagFailure(const char* verb, const std::string& path, int error) {
+  return tagFailure(verb, path, std::generic_category().message(error));
+}
+
+}  // namespace orv
