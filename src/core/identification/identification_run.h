@@ -31,7 +31,8 @@ namespace orv {
 //   row without asking again.
 // - Every look-up failure counts as an empty answer (a failed yes-or-no
 //   question as no, a failed completion keeps the candidate as it was); the
-//   error is dropped without a log line. Nothing leaves the run as an error.
+//   error is dropped without a log line (answerOr). Nothing leaves the run
+//   as an error.
 // - The review-reason box (ShazamPrimaryRules::boundReasonBox) is written only
 //   when one is bound; nothing in the application binds one.
 struct IdentificationRun {
