@@ -93,12 +93,15 @@ TEST_F(CoverLookTest, PicturesWithoutALookNeverLookDifferent) {
   EXPECT_TRUE(CoverLook::looksDifferent(cover, other));
 }
 
-TEST_F(CoverLookTest, APortraitAndItsSquareCropLookDifferentInShape) {
+TEST_F(CoverLookTest, APortraitAndItsSquareCropLookDifferent) {
   // Both are stretched to the square, so cropping moves every shape.
-  const auto portrait = CoverLook::look(Pictures::bytes("tall-1000x4000.jpg"));
-  const auto wide = CoverLook::look(Pictures::bytes("wide-3000x2000.jpg"));
-  ASSERT_TRUE(portrait && wide);
-  EXPECT_NE(*portrait, *wide);
+  const auto portrait = CoverLook::look(Pictures::bytes("a-portrait.jpg"));
+  const auto top = CoverLook::look(Pictures::bytes("a-portrait-top.jpg"));
+  ASSERT_TRUE(portrait && top);
+  EXPECT_LT(CoverLook::shapeMatch(*portrait, *top), CoverLook::shapeMatchLimit);
+  EXPECT_GE(CoverLook::colourGap(*portrait, *top), CoverLook::colourGapLimit);
+  EXPECT_TRUE(CoverLook::looksDifferent(Pictures::artwork("a-portrait.jpg"),
+                                        Pictures::artwork("a-portrait-top.jpg")));
 }
 
 TEST_F(CoverLookTest, TheTableIsEmptiedWhenFull) {

@@ -53,6 +53,9 @@ const std::vector<Recipe>& recipes() {
       {"a-150.png", {"@a.png", "-resize", "150x150"}},
       {"a-progressive.jpg", {"@a.png", "-interlace", "Plane", "-quality", "90"}},
       {"a-300x120.png", {"@a.png", "-resize", "300x120!"}},
+      // A portrait printing, and its top square.
+      {"a-portrait.jpg", {"@a.png", "-resize", "300x600!", "-quality", "90"}},
+      {"a-portrait-top.jpg", {"@a-portrait.jpg", "-crop", "300x300+0+0", "+repage"}},
       {"a.gif", {"@a.png"}},
       {"a.webp", {"@a.png"}},
       {"b-1200.jpg", {"@b.png", "-resize", "1200x1200", "-quality", "90"}},
