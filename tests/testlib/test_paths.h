@@ -5,12 +5,8 @@
 namespace orv::test {
 
 // A file in tests/fixtures.
-inline std::string fixture(const std::string& name) {
-  return std::string(ORV_TEST_FIXTURES) + "/" + name;
-}
+std::string fixture(const std::string& name);
 // A file in the shared real-world samples beside the repository.
-inline std::string sharedFixture(const std::string& name) {
-  return std::string(ORV_SHARED_FIXTURES) + "/" + name;
-}
+std::string sharedFixture(const std::string& name);
 
 }  // namespace orv::test
