@@ -4,16 +4,9 @@
 #include <utility>
 
 #include "artwork/cover_look.h"
-#include "support/orvellion_error.h"
 #include "support/task_context.h"
 
 namespace orv {
-
-namespace {
-
-// The sentence a failure shows the user.
-
-}  // namespace
 
 MatchPipeline::MatchPipeline(Parts parts) : parts_(std::move(parts)) {}
 

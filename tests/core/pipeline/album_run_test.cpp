@@ -139,10 +139,12 @@ struct Asked {
   std::size_t total = 0;
   std::map<std::string, std::size_t> byTarget;
   std::set<std::string> targets;
+  std::set<std::string> userAgents;
 
   explicit Asked(const std::vector<HttpTestServer::Request>& requests) {
     for (const auto& request : requests) {
       ++total;
+      userAgents.insert(request.header("User-Agent").value_or("-"));
       ++byPath[request.path.substr(0, request.path.find('/', 7))];
       ++byTarget[request.target];
       targets.insert(request.target);
@@ -380,6 +382,10 @@ TEST_F(AlbumRunTest, ConfidentSongsOfOneAlbumShareTheAlbumsAnswers) {
   EXPECT_LE(database.byPath.at("/ws/2/recording"), 12u);
   EXPECT_EQ(genres.total, 12u);
   EXPECT_EQ(genres.mostAsked(), 1u);
+  // One contact address, in the database's form and in the cover services'.
+  EXPECT_EQ(database.userAgents, std::set<std::string>{"Orvellion/1.0.4 ( tests@example.org )"});
+  EXPECT_EQ(coverArchive.userAgents, std::set<std::string>{"Orvellion/1.0.4 (tests@example.org)"});
+  EXPECT_EQ(genres.userAgents, std::set<std::string>{"Orvellion/1.0.4 (tests@example.org)"});
   std::cout << "[ requests ] twelve confident songs: music database " << database.line()
             << "; archive " << coverArchive.line() << "; store " << genres.line() << "\n";
 

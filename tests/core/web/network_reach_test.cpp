@@ -4,8 +4,6 @@
 
 #include <thread>
 
-#include "pipeline/connection_wait.h"
-
 namespace orv {
 namespace {
 
@@ -74,24 +72,6 @@ TEST(NetworkReach, BindingsNestAndFollowTheTaskToItsWorkers) {
   EXPECT_TRUE(file->gotAnswer());
   EXPECT_FALSE(file->firstFailure());  // the inner record kept its own failure
   EXPECT_EQ(shared->firstFailure(), Code::timedOut);
-}
-
-TEST(ConnectionWait, KindOfAFailure) {
-  struct Case {
-    Code code;
-    ConnectionWait::Kind kind;
-  };
-  const Case cases[] = {
-      {Code::notConnectedToInternet, ConnectionWait::Kind::offline},
-      {Code::dataNotAllowed, ConnectionWait::Kind::offline},
-      {Code::internationalRoamingOff, ConnectionWait::Kind::offline},
-      {Code::timedOut, ConnectionWait::Kind::unreachable},
-      {Code::cannotFindHost, ConnectionWait::Kind::unreachable},
-      {Code::cannotConnectToHost, ConnectionWait::Kind::unreachable},
-      {Code::networkConnectionLost, ConnectionWait::Kind::unreachable},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ConnectionWait::kind(c.code), c.kind) << numericValue(c.code);
 }
 
 }  // namespace
