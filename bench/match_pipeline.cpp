@@ -28,6 +28,8 @@
 #include "pipeline/match_pipeline.h"
 #include "support/text.h"
 #include "tagging/artwork_spill.h"
+#include "testlib/candidate_records.h"
+#include "testlib/review_rows.h"
 #include "testlib/temp_dir.h"
 
 namespace {
@@ -184,30 +186,14 @@ IdentificationService::ReviewRow identify(const std::string& url, const TagSet& 
   const int index = std::stoi(url.substr(7));
   const int album = index / kSongsPerAlbum;
   const int song = index % kSongsPerAlbum;
-  Candidate match;
-  match.recordingID = recordingID(album, song);
-  match.title = songTitle(album, song);
-  match.artists = {artistName(album)};
-  match.artistCredit = artistName(album);
+  Candidate match = test::song(recordingID(album, song), songTitle(album, song), artistName(album),
+                               std::nullopt, {test::group(groupID(album), albumTitle(album))});
   match.releaseGroupID = groupID(album);
   match.releaseGroupTitle = albumTitle(album);
-  ReleaseGroupRef group;
-  group.id = groupID(album);
-  group.title = albumTitle(album);
-  group.primaryType = "Album";
-  match.releaseGroups = {group};
-  IdentificationService::ReviewRow row;
-  row.url = url;
-  row.current = current;
-  row.proposed = current;
-  row.proposed.title = match.title;
-  row.proposed.album = match.releaseGroupTitle;
-  row.proposed = TagNormalization::normalized(row.proposed);
-  row.diff = TagDiff::between(TagNormalization::normalized(current), row.proposed);
-  row.verdict = {match, true, 0.97, 0.4};
-  row.fingerprint.duration = kSeconds;
-  row.options = {{match, 0.97, std::nullopt}};
-  return row;
+  TagSet proposed = current;
+  proposed.title = match.title;
+  proposed.album = match.releaseGroupTitle;
+  return test::reviewRow(url, current, proposed, match, kSeconds);
 }
 
 std::vector<Bytes> gCovers;

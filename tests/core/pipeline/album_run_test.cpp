@@ -19,8 +19,10 @@
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
+#include "testlib/candidate_records.h"
 #include "testlib/http_test_server.h"
 #include "testlib/log_capture.h"
+#include "testlib/review_rows.h"
 #include "testlib/scripted_recognizer.h"
 #include "testlib/temp_dir.h"
 
@@ -324,31 +326,15 @@ TEST_F(AlbumRunTest, ConfidentSongsOfOneAlbumShareTheAlbumsAnswers) {
   MatchPipeline::Parts parts = MatchPipeline::make(settings).parts();
   parts.identify = [](const std::string& url, const TagSet& current) {
     const std::size_t i = static_cast<std::size_t>(std::stoi(MatchRun::fileName(url))) - 1;
-    Candidate song;
-    song.recordingID = recordingID(i);
-    song.title = album()[i].title;
-    song.artists = {kArtist};
-    song.artistCredit = kArtist;
+    Candidate song = test::song(recordingID(i), album()[i].title, kArtist, std::nullopt,
+                                {test::group(kGroup, kAlbum)});
     song.releaseGroupID = kGroup;
     song.releaseGroupTitle = kAlbum;
-    ReleaseGroupRef group;
-    group.id = kGroup;
-    group.title = kAlbum;
-    group.primaryType = "Album";
-    song.releaseGroups = {group};
-    IdentificationService::ReviewRow row;
-    row.url = url;
-    row.current = current;
-    row.proposed = current;
-    row.proposed.title = song.title;
-    row.proposed.artist = kArtist;
-    row.proposed.album = kAlbum;
-    row.proposed = TagNormalization::normalized(row.proposed);
-    row.diff = TagDiff::between(TagNormalization::normalized(current), row.proposed);
-    row.verdict = {song, true, 0.97, 0.4};
-    row.fingerprint.duration = kSeconds;
-    row.options = {{song, 0.97, std::nullopt}};
-    return row;
+    TagSet proposed = current;
+    proposed.title = song.title;
+    proposed.artist = kArtist;
+    proposed.album = kAlbum;
+    return test::reviewRow(url, current, proposed, song, kSeconds);
   };
   MatchPipeline pipeline(parts);
   Events events = run(pipeline);

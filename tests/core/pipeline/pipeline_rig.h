@@ -19,6 +19,7 @@
 #include "tagging/artwork_spill.h"
 #include "testlib/http_test_server.h"
 #include "testlib/log_capture.h"
+#include "testlib/review_rows.h"
 #include "testlib/scripted_music_database.h"
 #include "testlib/temp_dir.h"
 #include "web/curl_url_loader.h"
@@ -61,22 +62,12 @@ inline Candidate nightDrive() {
   return c;
 }
 
-// A row as identification leaves it: confident or not, proposing `proposed`
-// with the candidate as verdict and only option.
+// The row identification gives Night Drive: confident or not, proposing
+// `proposed` with the candidate as verdict and only option.
 inline IdentificationService::ReviewRow rowFor(const std::string& url, const TagSet& current,
                                                const TagSet& proposed, const Candidate& candidate,
                                                bool confident = true) {
-  IdentificationService::ReviewRow row;
-  row.url = url;
-  row.current = current;
-  row.proposed = TagNormalization::normalized(proposed);
-  row.diff = TagDiff::between(TagNormalization::normalized(current), row.proposed);
-  row.verdict.candidate = candidate;
-  row.verdict.isConfident = confident;
-  row.verdict.adjustedScore = 0.95;
-  row.fingerprint.duration = 241;
-  row.options = {{candidate, 0.95, std::nullopt}};
-  return row;
+  return reviewRow(url, current, proposed, candidate, 241, confident);
 }
 
 class PipelineRig {
