@@ -70,6 +70,7 @@ T ScriptedMusicDatabase::call(const std::string& operation,
     calls_.push_back(written);
   }
   if (onCall) onCall(written);
+  if (failure) throw *failure;
   Answer<T> answer = script<T>(operation).next(args);
   if (auto* error = std::get_if<OrvellionError>(&answer)) throw *error;
   return std::get<T>(std::move(answer));

@@ -103,6 +103,9 @@ class ScriptedMusicDatabase final : public MusicBrainzSearching,
   // Called with each call's text after it is logged and before it is
   // answered (to cancel a task or count calls at that point).
   std::function<void(const std::string& call)> onCall;
+  // Thrown in place of every answer, scripted or not, when set (a service
+  // that fails every request).
+  std::optional<OrvellionError> failure;
 
   // The helpers that write arguments as the log does.
   static std::string text(const std::optional<std::string>& value);

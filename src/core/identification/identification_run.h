@@ -70,8 +70,11 @@ struct IdentificationRun {
 
   // --- Stage 3 and the title-search stages 4 and 5: every recording the title
   // searches returned (stage 3 sets the first search's answer before the
-  // title-search stages begin), and those of them that are copies of the
-  // heard song.
+  // title-search stages begin; stage 4 adds the alias search's hits of the
+  // heard title; stage 6 searches again when there are none), and those of
+  // them that are copies of the heard song (the file's length and the heard
+  // version, one performance of a live song, the closest first): what the
+  // options are ranked from, with the ISRC pool.
   std::vector<Candidate> titleHits;
   std::vector<Candidate> titleCopies;
 
@@ -80,9 +83,34 @@ struct IdentificationRun {
   // revised by the album stages.
   std::optional<Candidate> pick;
 
+  // --- Stage 6: the copies of the pick's song in the heard version and the
+  // file's length (the studio-album answer, then the title hits; the pick's
+  // own performance of a dated live take), merged into the pick by stage 9;
+  // the song's live take on the file's own live album, which stage 7 makes
+  // the pick; the pick's recording length as stage 6 found it, which the
+  // own-album copies may not be farther from the file than.
+  std::vector<Candidate> albumCopies;
+  std::optional<Candidate> ownLiveAlbumCopy;
+  std::optional<double> pickLength;
+
+  // --- Stage 8, the file's own album (set only when stage 6 sends the run
+  // there): the album tag trimmed, as searched; the artist the first release
+  // search asked for (the lead hint's lead artist, "" without one); the
+  // copies of the pick's song the release searches found there, in any
+  // version, and those in the heard version from the latest search; the one
+  // copy the own-album decision completed and what it was.
+  enum class OwnAlbumChoice { none, ownAlbumCopy, ownLiveAlbumCopy, firstFileAlbumHit };
+  std::optional<std::string> searchedFileAlbum;
+  std::string firstReleaseArtist;
+  std::vector<Candidate> fileAlbumCopies;
+  std::vector<Candidate> fileAlbumHits;
+  OwnAlbumChoice ownAlbumChoice = OwnAlbumChoice::none;
+  std::optional<Candidate> completedAlbumCopy;
+
   // --- Album stages 6 to 11: the pick was completed from the song's own
-  // live-album copy (read by the gate of stage 12); the album-cut copy; the
-  // options the row will offer (from the end of stage 11).
+  // live-album copy (set by stages 7 and 9, read by the gate of stage 12);
+  // the album-cut copy (emptied by stage 10); the options the row will offer
+  // (set by stage 10, or by stage 11 when stage 10 hands over to it).
   bool liveOnFileAlbum = false;
   std::optional<Candidate> albumCutCopy;
   std::vector<CandidateSelection::ScoredCandidate> options;

@@ -11,6 +11,7 @@
 
 #include "support/file_io.h"
 #include "tagging/id3/riff_chunks.h"
+#include "tagging/mp4_chunk_offsets.h"
 
 namespace orv {
 namespace {
@@ -74,6 +75,12 @@ void checkChunks(const TagFile& t, bool update, const char* verb) {
                      std::string("The ") + formatName(t.format) +
                          " file is damaged: its chunks do not fit the file, so it is not written.");
   }
+}
+
+bool chunkOffsetTablesFit(const TagFile& t, const char* verb) {
+  const auto bytes = FileIO::mapDescriptor(t.fd);
+  if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
+  return Mp4ChunkOffsets::fit(bytes->span());
 }
 
 void openStream(TagFile& t, TagFileMode mode, const char* verb) {
@@ -174,6 +181,11 @@ std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<Audi
   if (format == AudioFormat::wav || format == AudioFormat::aiff) checkChunks(*t, update, verb);
   openStream(*t, mode, verb);
   openTagLibFile(*t, verb);
+  if (update && t->mp4 && !chunkOffsetTablesFit(*t, verb)) {
+    throw tagFailure(verb, t->path,
+                     "The MPEG-4 audio file is damaged: its chunk offsets do not fit the file, "
+                     "so it is not written.");
+  }
   return t;
 }
 

@@ -123,4 +123,10 @@ inline std::vector<std::string> recordingIDs(const std::vector<Candidate>& candi
   return ids;
 }
 
+inline std::vector<std::string> groupIDs(const Candidate& candidate) {
+  std::vector<std::string> ids;
+  for (const ReleaseGroupRef& g : candidate.releaseGroups) ids.push_back(g.id);
+  return ids;
+}
+
 }  // namespace orv::test

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -227,6 +228,27 @@ TEST_F(FileTagEngineSafety, DamagedWavAndAiffFilesAreRefused) {
     EXPECT_EQ(writeFailure->rfind("open " + c.name + ": ", 0), 0u) << *writeFailure;
     EXPECT_EQ(test::readFile(path), c.bytes) << "the file is not touched";
   }
+}
+
+// An MPEG-4 file whose chunk-offset table claims more entries than its box
+// holds is refused before TagLib rewrites the table, which would otherwise
+// write billions of entries; its tags still read.
+TEST_F(FileTagEngineSafety, M4aWithDamagedChunkOffsetsIsRefused) {
+  const std::string path = song("m4a", "offsets");
+  auto bytes = test::readFile(path);
+  const std::string name = "stco";
+  const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(at, bytes.end()) << "ffmpeg's file has no chunk-offset table";
+  std::fill(at + 8, at + 12, std::uint8_t{0x7f});  // the entry count
+  test::writeFile(path, bytes);
+
+  EXPECT_FALSE(engineFailure([&] { engine_.read(path); }));
+  TagSet tags;
+  tags.title = "New";
+  const auto failure = engineFailure([&] { engine_.write(tags, path); });
+  ASSERT_TRUE(failure) << "the write reported success";
+  EXPECT_NE(failure->find("chunk offsets do not fit"), std::string::npos) << *failure;
+  EXPECT_EQ(test::readFile(path), bytes) << "the file is not touched";
 }
 
 }  // namespace
