@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -44,6 +45,23 @@ inline void printRatio(const char* label, const Timing& ours, const Timing& thei
   if (theirs.mean() > 0) {
     std::printf("%s: %.2f (target: at most %.1f)\n", label, ours.mean() / theirs.mean(), target);
   }
+}
+
+// Peak resident memory (VmHWM) since the last reset, in KiB; -1 when unknown.
+inline long peakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Starts a new peak: the next peakResidentKiB() counts from now.
+inline bool resetPeakResident() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear);
 }
 
 }  // namespace orv::bench

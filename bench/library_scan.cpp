@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "library/library_scanner.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/temp_dir.h"
@@ -126,22 +127,6 @@ bool prepare() {
   return true;
 }
 
-// Peak resident memory (VmHWM) since the last reset, in KiB.
-long peakResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return -1;
-}
-
-bool resetPeakResident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear);
-}
-
 void BM_BareTagLibOpen(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -215,14 +200,14 @@ std::string measurePeakMemory() {
   std::string report;
   char line[200];
   std::snprintf(line, sizeof line, "resident memory before the scans: %ld KiB\n",
-                peakResidentKiB());
+                orv::bench::peakResidentKiB());
   report += line;
   for (const auto& [label, folder] : {std::pair{"2,000", gSmall}, std::pair{"10,000", gLarge}}) {
-    if (!resetPeakResident()) return "peak RSS: cannot reset the peak counter\n";
+    if (!orv::bench::resetPeakResident()) return "peak RSS: cannot reset the peak counter\n";
     const orv::LibraryScanner::Result result = scanner.scan(folder, {});
     std::snprintf(line, sizeof line,
                   "peak RSS over a scan of %s files (%lld on the worklist): %ld KiB\n", label,
-                  static_cast<long long>(result.summary.needing), peakResidentKiB());
+                  static_cast<long long>(result.summary.needing), orv::bench::peakResidentKiB());
     report += line;
   }
   return report;
@@ -235,7 +220,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "could not make the files (ffmpeg and TagLib are needed)\n");
     return 1;
   }
-  resetPeakResident();
+  orv::bench::resetPeakResident();
   const std::string memory = measurePeakMemory();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,18 +21,21 @@ class ScriptedRecognizer final : public ShazamRecognizing {
   explicit ScriptedRecognizer(std::vector<ShazamHint> heard) : heard(std::move(heard)) {}
 
   std::vector<ShazamHint> heard;
+  // What is heard in particular songs, by path; other songs get `heard`.
+  std::map<std::string, std::vector<ShazamHint>> heardIn;
   std::optional<OrvellionError> failure;  // thrown in place of an answer
   // Called with each call's text after it is logged.
   std::function<void(const std::string& call)> onCall;
 
   std::optional<ShazamHint> recognize(const std::string& path) const override {
     answer("recognize(" + path + ")");
-    if (heard.empty()) return std::nullopt;
-    return heard.front();
+    const auto& hints = heardFor(path);
+    if (hints.empty()) return std::nullopt;
+    return hints.front();
   }
   std::vector<ShazamHint> hints(const std::string& path) const override {
     answer("hints(" + path + ")");
-    return heard;
+    return heardFor(path);
   }
 
   std::vector<std::string> calls() const {
@@ -40,6 +44,11 @@ class ScriptedRecognizer final : public ShazamRecognizing {
   }
 
  private:
+  const std::vector<ShazamHint>& heardFor(const std::string& path) const {
+    auto found = heardIn.find(path);
+    return found != heardIn.end() ? found->second : heard;
+  }
+
   void answer(const std::string& call) const {
     {
       std::lock_guard lock(mutex_);

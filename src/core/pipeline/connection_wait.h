@@ -1,7 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "web/url_error.h"
 
+// What the system says about a missing connection: the kind of problem a
+// failure stands for, the status line shown while songs wait, and the cut-off
+// trace of the run's retries and holds and of the review controller's waits.
 namespace orv::ConnectionWait {
 
 // The kind of connection problem a song waits out.
@@ -22,5 +29,29 @@ inline Kind kind(UrlErrorCode code) {
       return Kind::unreachable;
   }
 }
+
+// The kind as above, except that a machine the system reports offline is
+// offline whatever the code: an offline Linux machine makes libcurl fail with
+// "cannot find host", which alone would read as an unreachable database.
+inline Kind kind(UrlErrorCode code, bool systemOnline) {
+  return systemOnline ? kind(code) : Kind::offline;
+}
+
+// The status line while `songs` songs wait for the connection. Counts use
+// the locale's integer format with digit grouping; an empty locale name means
+// the user's locale.
+std::string statusLine(Kind kind, std::int64_t songs, std::string_view localeName = {});
+
+// The environment variable naming the cut-off trace file.
+inline constexpr const char* cutOffTraceVariable = "OV_CUTOFF_LOG";
+
+// Appends the time (seconds since 1970, one decimal), a tab and `line` to the
+// cut-off trace file when OV_CUTOFF_LOG names one. Each line goes out in one
+// appending write, so lines of the run's workers and of the review controller
+// never interleave. A missing file is created; a missing folder is not, and
+// then nothing is written. Never fails.
+void logCutOff(std::string_view line);
+// The same with the time given, in seconds since 2001 (the clocks' base).
+void logCutOff(std::string_view line, double now);
 
 }  // namespace orv::ConnectionWait

@@ -112,7 +112,9 @@ HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
       Log::error(settings_.logCategory, "GET " + url + ": URLError " +
                                             decimal(numericValue(error.code())) + " " +
                                             error.description());
-      if (auto record = NetworkReach::current()) record->noteFailure(error.code());
+      if (auto record = NetworkReach::current()) {
+        record->noteFailure(error.code(), NetworkReach::Service::musicDatabase);
+      }
       throw translate(error);
     }
 

@@ -18,16 +18,22 @@ bool Box::gotAnswer() const {
   return gotAnswer_;
 }
 
-void Box::noteFailure(UrlErrorCode code) {
+void Box::noteFailure(UrlErrorCode code, Service service) {
   // A cancelled transfer says nothing about the network.
   if (code == UrlErrorCode::cancelled) return;
   std::lock_guard guard(lock_);
   if (!firstFailure_) firstFailure_ = code;
+  if (service == Service::musicDatabase && !firstDatabaseFailure_) firstDatabaseFailure_ = code;
 }
 
 std::optional<UrlErrorCode> Box::firstFailure() const {
   std::lock_guard guard(lock_);
   return firstFailure_;
+}
+
+std::optional<UrlErrorCode> Box::firstDatabaseFailure() const {
+  std::lock_guard guard(lock_);
+  return firstDatabaseFailure_;
 }
 
 void Box::setCoverNoAnswer() {

@@ -9,6 +9,12 @@
 
 namespace orv::NetworkReach {
 
+// Which kind of service a failed transfer went to.
+enum class Service {
+  musicDatabase,  // the music database, which every match depends on
+  other,          // the cover and store services, which cost a cover or a genre at most
+};
+
 // The per-file network record: what the web clients met while one file was
 // looked up. Shared by reference between the look-up that made it and every
 // client that records into it. Each field is read and written under the
@@ -25,9 +31,14 @@ class Box {
   bool gotAnswer() const;
 
   // Records the code as the first failure unless it is a cancellation or a
-  // failure is already recorded (the first failure wins).
-  void noteFailure(UrlErrorCode code);
+  // failure is already recorded (the first failure wins); a failure of the
+  // music database is also recorded as the database's first failure.
+  void noteFailure(UrlErrorCode code, Service service = Service::other);
+  // The first failure of any service.
   std::optional<UrlErrorCode> firstFailure() const;
+  // The first failure of the music database. Judging a look-up by this one
+  // keeps a blocked cover or store host from reading as a missing database.
+  std::optional<UrlErrorCode> firstDatabaseFailure() const;
 
   // A cover search ended with no answer from the cover services.
   void setCoverNoAnswer();
@@ -37,6 +48,7 @@ class Box {
   mutable std::mutex lock_;
   bool gotAnswer_ = false;
   std::optional<UrlErrorCode> firstFailure_;
+  std::optional<UrlErrorCode> firstDatabaseFailure_;
   bool coverNoAnswer_ = false;
 };
 

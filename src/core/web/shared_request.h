@@ -17,9 +17,10 @@ namespace orv {
 template <class Answer>
 struct SharedRequestOutcome {
   Answer result{};
-  bool answered = false;                // a service answered during the request
-  std::optional<UrlErrorCode> failure;  // the first transfer failure the request met
-  bool stopped = false;                 // the asker was cancelled when the request ended
+  bool answered = false;                        // a service answered during the request
+  std::optional<UrlErrorCode> failure;          // the first transfer failure the request met
+  std::optional<UrlErrorCode> databaseFailure;  // the same, when the music database failed
+  bool stopped = false;                         // the asker was cancelled when the request ended
 };
 
 // One request for `key` serves every caller that comes while it is under way.
@@ -45,7 +46,7 @@ SharedRequestOutcome<Answer> askShared(SharedAsks<SharedRequestOutcome<Answer>>&
       break;
     }
     if (turn.kind == Kind::cancelled) {
-      outcome = Outcome{std::move(whenCancelled), false, std::nullopt, true};
+      outcome = Outcome{std::move(whenCancelled), false, std::nullopt, std::nullopt, true};
       break;
     }
     auto fresh = std::make_shared<NetworkReach::Box>();
@@ -55,12 +56,16 @@ SharedRequestOutcome<Answer> askShared(SharedAsks<SharedRequestOutcome<Answer>>&
     }
     outcome.answered = fresh->gotAnswer();
     outcome.failure = fresh->firstFailure();
+    outcome.databaseFailure = fresh->firstDatabaseFailure();
     outcome.stopped = TaskContext::isCancelled();
     table.finish(key, outcome, outcome.stopped || !shareable(outcome.result));
     break;
   }
   if (auto record = NetworkReach::current()) {
     if (outcome.answered) record->setGotAnswer();
+    if (outcome.databaseFailure) {
+      record->noteFailure(*outcome.databaseFailure, NetworkReach::Service::musicDatabase);
+    }
     if (outcome.failure) record->noteFailure(*outcome.failure);
   }
   return outcome;

@@ -173,6 +173,7 @@ TEST_F(ArtworkFetcherTest, ATransportFailureIsRecordedAndNotRemembered) {
   EXPECT_FALSE(cover(rig));
   EXPECT_FALSE(bound.record->gotAnswer());
   EXPECT_EQ(bound.record->firstFailure(), UrlErrorCode::cannotConnectToHost);
+  EXPECT_FALSE(bound.record->firstDatabaseFailure());  // a cover host is not the database
   EXPECT_TRUE(bound.record->coverNoAnswer());
 }
 

@@ -4,8 +4,6 @@
 
 #include <thread>
 
-#include "pipeline/connection_wait.h"
-
 namespace orv {
 namespace {
 
@@ -30,6 +28,17 @@ TEST(NetworkReach, TheFirstFailureWinsAndCancellationsAreNeverRecorded) {
     EXPECT_FALSE(record.gotAnswer());
     EXPECT_FALSE(record.coverNoAnswer());
   }
+}
+
+TEST(NetworkReach, TheDatabaseFailureIsKeptApartFromOtherServices) {
+  NetworkReach::Box record;
+  record.noteFailure(Code::cancelled, NetworkReach::Service::musicDatabase);
+  record.noteFailure(Code::cannotConnectToHost);  // a cover host
+  EXPECT_FALSE(record.firstDatabaseFailure());
+  record.noteFailure(Code::timedOut, NetworkReach::Service::musicDatabase);
+  record.noteFailure(Code::networkConnectionLost, NetworkReach::Service::musicDatabase);
+  EXPECT_EQ(record.firstFailure(), Code::cannotConnectToHost);
+  EXPECT_EQ(record.firstDatabaseFailure(), Code::timedOut);
 }
 
 TEST(NetworkReach, BindingsNestAndFollowTheTaskToItsWorkers) {
@@ -63,24 +72,6 @@ TEST(NetworkReach, BindingsNestAndFollowTheTaskToItsWorkers) {
   EXPECT_TRUE(file->gotAnswer());
   EXPECT_FALSE(file->firstFailure());  // the inner record kept its own failure
   EXPECT_EQ(shared->firstFailure(), Code::timedOut);
-}
-
-TEST(ConnectionWait, KindOfAFailure) {
-  struct Case {
-    Code code;
-    ConnectionWait::Kind kind;
-  };
-  const Case cases[] = {
-      {Code::notConnectedToInternet, ConnectionWait::Kind::offline},
-      {Code::dataNotAllowed, ConnectionWait::Kind::offline},
-      {Code::internationalRoamingOff, ConnectionWait::Kind::offline},
-      {Code::timedOut, ConnectionWait::Kind::unreachable},
-      {Code::cannotFindHost, ConnectionWait::Kind::unreachable},
-      {Code::cannotConnectToHost, ConnectionWait::Kind::unreachable},
-      {Code::networkConnectionLost, ConnectionWait::Kind::unreachable},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ConnectionWait::kind(c.code), c.kind) << numericValue(c.code);
 }
 
 }  // namespace

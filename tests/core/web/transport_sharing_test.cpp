@@ -126,6 +126,7 @@ TEST_F(TransportSharing, OnlyAnswersUnder500OtherThan429AreShared) {
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->kind(), OrvellionError::Kind::offline);
         EXPECT_EQ(outcome.record->firstFailure(), UrlErrorCode::networkConnectionLost);
+        EXPECT_EQ(outcome.record->firstDatabaseFailure(), UrlErrorCode::networkConnectionLost);
       } else {
         ASSERT_TRUE(outcome.result);
         EXPECT_EQ(outcome.result->response.status, c.reply.status);

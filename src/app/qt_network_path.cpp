@@ -1,0 +1,29 @@
+#include "qt_network_path.h"
+
+#include <QNetworkInformation>
+
+namespace orv {
+
+namespace {
+
+bool reachable(QNetworkInformation::Reachability reachability) {
+  return reachability != QNetworkInformation::Reachability::Disconnected;
+}
+
+}  // namespace
+
+QtNetworkPath::QtNetworkPath() {
+  if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    return;
+  }
+  QNetworkInformation* information = QNetworkInformation::instance();
+  online_.store(reachable(information->reachability()));
+  QObject::connect(information, &QNetworkInformation::reachabilityChanged, &receiver_,
+                   [this](QNetworkInformation::Reachability reachability) {
+                     online_.store(reachable(reachability));
+                   });
+}
+
+QtNetworkPath::~QtNetworkPath() = default;
+
+}  // namespace orv

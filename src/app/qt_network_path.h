@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+
+#include "pipeline/network_path.h"
+
+namespace orv {
+
+// Whether the machine is online, as Qt's network information says: offline
+// only when its reachability backend reports the network disconnected; with
+// no backend, or before it knows, the machine counts as online.
+//
+// Made on the interface thread, which keeps the answer current as the
+// backend reports changes; asked from any thread without blocking.
+class QtNetworkPath final : public NetworkPath {
+ public:
+  QtNetworkPath();
+  ~QtNetworkPath() override;
+  QtNetworkPath(const QtNetworkPath&) = delete;
+  QtNetworkPath& operator=(const QtNetworkPath&) = delete;
+
+  bool isOnline() const override { return online_.load(); }
+
+ private:
+  std::atomic<bool> online_{true};
+  QObject receiver_;  // ends the change connection with the path
+};
+
+}  // namespace orv

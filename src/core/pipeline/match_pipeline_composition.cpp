@@ -1,0 +1,69 @@
+// The composition root of the look-up stack.
+
+#include "musicbrainz/musicbrainz_client.h"
+#include "pipeline/match_pipeline.h"
+#include "recognition/song_length_engine.h"
+#include "support/task_context.h"
+#include "tagging/file_tag_engine.h"
+#include "web/curl_url_loader.h"
+
+namespace orv {
+
+MatchPipeline MatchPipeline::make(const Settings& settings) {
+  Clock& clock = settings.clock ? *settings.clock : Clock::system();
+
+  CurlUrlLoader::Settings musicBrainzLoader;
+  musicBrainzLoader.requestTimeout = 15;
+  musicBrainzLoader.resourceTimeout = 30;
+  musicBrainzLoader.allowLoopbackHttp = settings.allowLoopbackHttp;
+
+  MusicBrainzClient::Settings clientSettings;
+  clientSettings.service = settings.musicBrainz;
+  clientSettings.policy = MusicBrainzClient::RetryPolicy{4, 20.0, 1.0, 8.0};
+  std::shared_ptr<MusicBrainzClient> client;
+  if (settings.clock) {
+    client = std::make_shared<MusicBrainzClient>(
+        std::make_shared<CurlUrlLoader>(musicBrainzLoader), RateLimiter::on(clock, 1.0),
+        clientSettings, [test = settings.clock] { return test->now(); },
+        [test = settings.clock](double seconds) {
+          test->sleepFor(seconds, TaskContext::currentStopToken());
+        });
+  } else {
+    client = std::make_shared<MusicBrainzClient>(
+        std::make_shared<CurlUrlLoader>(musicBrainzLoader),
+        std::make_shared<RateLimiter>(1.0, &RateLimiter::wallClockSleep), clientSettings);
+  }
+
+  CurlUrlLoader::Settings artworkLoader = ArtworkFetcher::sessionSettings();
+  artworkLoader.allowLoopbackHttp = settings.allowLoopbackHttp;
+  ArtworkFetcher::Settings fetcherSettings;
+  fetcherSettings.services = settings.coverServices;
+  fetcherSettings.resourceFolder = settings.resourceFolder;
+  fetcherSettings.userSettings = settings.userSettings;
+  fetcherSettings.clock = settings.clock;
+  // The store's pacing must run on the same clock as everything else.
+  if (settings.clock) fetcherSettings.storeLimiter = RateLimiter::on(clock, 3.0);
+  fetcherSettings.allowLoopbackHttp = settings.allowLoopbackHttp;
+  auto fetcher = std::make_shared<ArtworkFetcher>(
+      std::make_shared<CurlUrlLoader>(artworkLoader),
+      ArtworkFetcher::userAgentFor(settings.musicBrainz.contact), fetcherSettings);
+
+  IdentificationService identifier;
+  identifier.musicBrainzSearch = client;
+  identifier.shazam =
+      settings.recognizer ? settings.recognizer : std::make_shared<ShazamRecognizer>();
+
+  Parts parts;
+  parts.identify = [identifier](const std::string& url, const TagSet& current) {
+    return identifier.identify(url, current);
+  };
+  parts.tagEngine = std::make_shared<FileTagEngine>();
+  parts.artworkFetcher = fetcher;
+  parts.albumBrowser = client;
+  parts.answerMemories = {client, fetcher};
+  parts.networkPath = settings.networkPath;
+  parts.clock = settings.clock;
+  return MatchPipeline(std::move(parts));
+}
+
+}  // namespace orv
