@@ -11,7 +11,7 @@
 
 #include "support/file_io.h"
 #include "tagging/id3/riff_chunks.h"
-#include "tagging/mp4_chunk_offsets.h"
+#include "tagging/mp4_boxes.h"
 
 namespace orv {
 namespace {
@@ -77,10 +77,10 @@ void checkChunks(const TagFile& t, bool update, const char* verb) {
   }
 }
 
-bool chunkOffsetTablesFit(const TagFile& t, const char* verb) {
+bool mp4FitForSaving(const TagFile& t, const char* verb) {
   const auto bytes = FileIO::mapDescriptor(t.fd);
   if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
-  return Mp4ChunkOffsets::fit(bytes->span());
+  return Mp4Boxes::fitForSaving(bytes->span());
 }
 
 void openStream(TagFile& t, TagFileMode mode, const char* verb) {
@@ -181,9 +181,9 @@ std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<Audi
   if (format == AudioFormat::wav || format == AudioFormat::aiff) checkChunks(*t, update, verb);
   openStream(*t, mode, verb);
   openTagLibFile(*t, verb);
-  if (update && t->mp4 && !chunkOffsetTablesFit(*t, verb)) {
+  if (update && t->mp4 && !mp4FitForSaving(*t, verb)) {
     throw tagFailure(verb, t->path,
-                     "The MPEG-4 audio file is damaged: its chunk offsets do not fit the file, "
+                     "The MPEG-4 audio file is damaged: its boxes do not fit the file, "
                      "so it is not written.");
   }
   return t;

@@ -116,6 +116,21 @@ TEST_F(FileTagEngineFixtures, OlderTagVersionsAndCovers) {
   EXPECT_EQ(v1.year, 2004);
 }
 
+// MPEG-4 files written by other taggers pass the check of their boxes that
+// guards TagLib's save, and take a new title.
+TEST_F(FileTagEngineFixtures, OtherTaggersM4aFilesAreWritten) {
+  test::TempDir dir;
+  for (const char* name : {"b_full.m4a", "t_covr-junk.m4a", "t_has-tags.m4a", "t_no-tags.m4a"}) {
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    test::copyFile(test::sharedFixture(std::string("tagged-audio/") + name), path);
+    TagSet tags = engine_.read(path);
+    tags.title = "Rewritten";
+    EXPECT_NO_THROW(engine_.write(tags, path));
+    EXPECT_EQ(engine_.read(path).title, "Rewritten");
+  }
+}
+
 // The engine holds no state: reads from several threads at once (the spill
 // of large pictures included) give what one thread gives.
 TEST_F(FileTagEngineFixtures, ConcurrentReadsAgree) {

@@ -230,25 +230,41 @@ TEST_F(FileTagEngineSafety, DamagedWavAndAiffFilesAreRefused) {
   }
 }
 
-// An MPEG-4 file whose chunk-offset table claims more entries than its box
-// holds is refused before TagLib rewrites the table, which would otherwise
-// write billions of entries; its tags still read.
-TEST_F(FileTagEngineSafety, M4aWithDamagedChunkOffsetsIsRefused) {
-  const std::string path = song("m4a", "offsets");
-  auto bytes = test::readFile(path);
-  const std::string name = "stco";
-  const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
-  ASSERT_NE(at, bytes.end()) << "ffmpeg's file has no chunk-offset table";
-  std::fill(at + 8, at + 12, std::uint8_t{0x7f});  // the entry count
-  test::writeFile(path, bytes);
-
-  EXPECT_FALSE(engineFailure([&] { engine_.read(path); }));
-  TagSet tags;
-  tags.title = "New";
-  const auto failure = engineFailure([&] { engine_.write(tags, path); });
-  ASSERT_TRUE(failure) << "the write reported success";
-  EXPECT_NE(failure->find("chunk offsets do not fit"), std::string::npos) << *failure;
-  EXPECT_EQ(test::readFile(path), bytes) << "the file is not touched";
+// An MPEG-4 file whose boxes TagLib would rewrite on trust is refused: a
+// chunk-offset table claiming more entries than its box holds (TagLib would
+// write every one), a padding box beside the tag list claiming more than the
+// file holds (TagLib would allocate it). Its tags still read.
+TEST_F(FileTagEngineSafety, M4aWithDamagedBoxesIsRefused) {
+  TagSet tagged;
+  tagged.title = "Tagged";
+  const std::string source = song("m4a", "source");
+  engine_.write(tagged, source);  // TagLib pads the tag list with a "free" box
+  const auto original = test::readFile(source);
+  // The bytes with the four after the first `name` after `after` set to 0x7f.
+  auto damaged = [&](const std::string& after, const std::string& name, std::ptrdiff_t skip) {
+    auto bytes = original;
+    auto at = std::search(bytes.begin(), bytes.end(), after.begin(), after.end());
+    at = std::search(at, bytes.end(), name.begin(), name.end());
+    EXPECT_NE(at, bytes.end()) << "no " << name << " box after " << after;
+    if (at != bytes.end()) std::fill(at + skip, at + skip + 4, std::uint8_t{0x7f});
+    return bytes;
+  };
+  const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases{
+      {"entry count.m4a", damaged("stco", "stco", 8)},
+      {"padding length.m4a", damaged("ilst", "free", -4)},
+  };
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const std::string path = dir_.file(name);
+    test::writeFile(path, bytes);
+    EXPECT_FALSE(engineFailure([&] { engine_.read(path); }));
+    TagSet tags;
+    tags.title = "New";
+    const auto failure = engineFailure([&] { engine_.write(tags, path); });
+    ASSERT_TRUE(failure) << "the write reported success";
+    EXPECT_NE(failure->find("boxes do not fit"), std::string::npos) << *failure;
+    EXPECT_EQ(test::readFile(path), bytes) << "the file is not touched";
+  }
 }
 
 }  // namespace
