@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "recognition/mp4_box.h"
 #include "recognition/song_length.h"
+#include "tagging/mp4_box.h"
 
 namespace orv::M4ALength {
 

@@ -10,9 +10,9 @@
 #include "recognition/audio_file.h"
 #include "recognition/m4a_length.h"
 #include "recognition/mp3_length.h"
-#include "recognition/mp4_box.h"
 #include "support/file_io.h"
 #include "support/numbers.h"
+#include "tagging/mp4_box.h"
 
 namespace orv::SongLengthReader {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "recognition/m4a_length.h"
-#include "recognition/mp4_box.h"
 #include "recognition/song_length_reader.h"
+#include "tagging/mp4_box.h"
 
 namespace orv {
 namespace {

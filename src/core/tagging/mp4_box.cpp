@@ -1,4 +1,4 @@
-#include "recognition/mp4_box.h"
+#include "tagging/mp4_box.h"
 
 namespace orv::MP4Box {
 
