@@ -130,8 +130,8 @@ std::vector<const char*> id3FrameIDs(std::string_view key) {
 // of a changed property are replaced.
 void applyToID3v2(TagLib::ID3v2::Tag& tag, const TagSet& tags,
                   const std::optional<std::string>& date) {
-  const auto todo = changes(TagFields::read(tag.properties(), false), tags, date, false);
-  for (const Change& c : todo) {
+  const auto pending = changes(TagFields::read(tag.properties(), false), tags, date, false);
+  for (const Change& c : pending) {
     std::vector<TagLib::ID3v2::Frame*> doomed;
     for (const char* id : id3FrameIDs(c.key)) {
       for (TagLib::ID3v2::Frame* frame : tag.frameList(id)) {
@@ -153,11 +153,11 @@ void applyToID3v2(TagLib::ID3v2::Tag& tag, const TagSet& tags,
 void applyToXiph(TagLib::Ogg::XiphComment& xiph, const TagSet& tags,
                  const std::optional<std::string>& date) {
   PropertyMap map = xiph.properties();
-  const auto todo = changes(TagFields::read(map, true), tags, date, true);
+  const auto pending = changes(TagFields::read(map, true), tags, date, true);
   const bool hadComment =
       TagNormalization::trimmedNonEmpty(TagFields::text(map, "COMMENT")).has_value();
-  applyToMap(map, todo);
-  for (const Change& c : todo) {
+  applyToMap(map, pending);
+  for (const Change& c : pending) {
     if (std::string_view(c.key) == "COMMENT" && (!hadComment || !c.value)) {
       map.erase("DESCRIPTION");
     }
