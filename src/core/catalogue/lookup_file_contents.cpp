@@ -1,0 +1,202 @@
+#include "catalogue/lookup_file_contents.h"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <utility>
+
+#include "support/numbers.h"
+
+namespace orv {
+namespace {
+
+using Fields = std::vector<std::string_view>;
+
+// Records end at a line feed; a carriage return before it makes the pair one
+// character, which ends nothing.
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' || (i > 0 && text[i - 1] == '\r')) continue;
+    if (i > start) out.push_back(text.substr(start, i - start));
+    start = i + 1;
+  }
+  if (start < text.size()) out.push_back(text.substr(start));
+  return out;
+}
+
+// Tabs and the place separators U+001E and U+001F are control characters, so
+// each always stands alone: splitting their bytes splits characters.
+Fields splitAt(std::string_view text, char separator) {
+  Fields out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i == text.size() || text[i] == separator) {
+      out.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+int clusterBreak(UChar32 c) {
+  return u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+}
+
+// A "|" is a separator only when it is a character of its own: a prepended
+// mark before it, or a combining mark after it, makes it part of another one.
+bool standsAlone(std::string_view text, std::size_t bar) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  if (bar > 0) {
+    std::int32_t i = static_cast<std::int32_t>(bar);
+    UChar32 before = 0;
+    U8_PREV(bytes, 0, i, before);
+    if (before >= 0 && clusterBreak(before) == U_GCB_PREPEND) return false;
+  }
+  std::int32_t i = static_cast<std::int32_t>(bar) + 1;
+  if (i < length) {
+    UChar32 after = 0;
+    U8_NEXT(bytes, i, length, after);
+    const int kind = after >= 0 ? clusterBreak(after) : U_GCB_OTHER;
+    if (kind == U_GCB_EXTEND || kind == U_GCB_ZWJ || kind == U_GCB_SPACING_MARK) return false;
+  }
+  return true;
+}
+
+// The items of a list field, empty items dropped.
+std::vector<std::string_view> listItems(std::string_view field) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= field.size(); ++i) {
+    if (i < field.size() && (field[i] != '|' || !standsAlone(field, i))) continue;
+    if (i > start) out.push_back(field.substr(start, i - start));
+    start = i + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> texts(const std::vector<std::string_view>& items) {
+  return {items.begin(), items.end()};
+}
+
+std::int64_t decimalOrZero(std::string_view field) {
+  return lookupDecimal(field).value_or(0);
+}
+
+std::vector<std::int64_t> lengths(std::string_view field) {
+  std::vector<std::int64_t> out;
+  for (std::string_view item : listItems(field)) {
+    const auto seconds = lookupDecimal(item);
+    if (seconds && *seconds > 0) out.push_back(*seconds);
+  }
+  return out;
+}
+
+LookupSongRow song(const Fields& f) {
+  LookupSongRow row;
+  row.artistKey = f[1];
+  row.titleKey = f[2];
+  row.group = f[3];
+  row.position = f[4];
+  row.lengths = lengths(f[5]);
+  row.releases = decimalOrZero(f[6]);
+  row.unofficial = decimalOrZero(f[7]);
+  row.promo = decimalOrZero(f[8]);
+  row.marked = decimalOrZero(f[9]);
+  row.date = f[10];
+  row.title = f[11];
+  row.credit = f[12];
+  return row;
+}
+
+// The 19 values from `group` to `musicBrainzLinks`, in the row's order.
+LookupAlbumRow album(const Fields& v) {
+  LookupAlbumRow row;
+  row.group = v[0];
+  row.title = v[1];
+  row.credit = v[2];
+  row.various = v[3] == "1";
+  row.date = v[4];
+  row.mainFlags = v[5];
+  std::int64_t* counts[] = {&row.releases,    &row.unofficial, &row.promo,     &row.album,
+                            &row.compilation, &row.single,     &row.ep,        &row.mixed,
+                            &row.liveStrong,  &row.liveTitle,  &row.soundtrack};
+  for (std::size_t i = 0; i < std::size(counts); ++i) *counts[i] = decimalOrZero(v[6 + i]);
+  row.genres = texts(listItems(v[17]));
+  row.musicBrainzLinks = texts(listItems(v[18]));
+  return row;
+}
+
+std::optional<LookupSongPlace> place(std::string_view piece) {
+  const Fields sub = splitAt(piece, '\x1F');
+  if (sub.size() != 7) return std::nullopt;
+  const auto disc = lookupDecimal(sub[2]);
+  const auto discTotal = lookupDecimal(sub[3]);
+  const auto track = lookupDecimal(sub[4]);
+  const auto trackTotal = lookupDecimal(sub[5]);
+  if (!disc || !discTotal || !track || !trackTotal) return std::nullopt;
+  if (*disc < 1 || *discTotal < *disc || *track < 1 || *trackTotal < *track) return std::nullopt;
+  LookupSongPlace out;
+  out.title = sub[0];
+  if (const auto length = lookupDecimal(sub[1]); length && *length > 0) out.length = length;
+  out.place = AlbumTrackPlace{*disc, *discTotal, *track, *trackTotal};
+  out.mainAgrees = sub[6] == "1";
+  return out;
+}
+
+std::vector<LookupSongPlace> places(std::string_view field) {
+  std::vector<LookupSongPlace> out;
+  for (std::string_view piece : splitAt(field, '\x1E')) {
+    if (piece.empty()) continue;
+    if (auto p = place(piece)) out.push_back(std::move(*p));
+  }
+  return out;
+}
+
+void read(const Fields& f, LookupFileContents& into) {
+  const std::string_view kind = f[0];
+  const std::size_t count = f.size();
+  if (kind == "S" && count == 13) {
+    into.songs.push_back(song(f));
+  } else if (kind == "A" && count == 20) {
+    LookupAlbumRow row = album(Fields(f.begin() + 1, f.end()));
+    std::string group = row.group;
+    into.albums.insert_or_assign(std::move(group), std::move(row));
+  } else if (kind == "G" && (count == 22 || count == 23)) {
+    // Fields 6 and 20 of a G line are not read.
+    Fields values(f.begin() + 1, f.begin() + 6);
+    values.insert(values.end(), f.begin() + 7, f.begin() + 20);
+    values.push_back(f[21]);
+    LookupAlbumRow row = album(values);
+    if (count == 23) row.songPlaces = places(f[22]);
+    std::string group = row.group;
+    into.albums.insert_or_assign(std::move(group), std::move(row));
+  } else if (kind == "N" && count == 5) {
+    into.names.push_back(
+        LookupNameRow{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4])});
+  } else if (kind == "X" && count == 3) {
+    const auto parts = lookupDecimal(f[2]);
+    if (parts && *parts >= 1 && *parts <= LookupFileContents::maximumParts) {
+      into.splits.insert_or_assign(std::string(f[1]), *parts);
+    }
+  } else if (kind == "T" && count == 4) {
+    into.titleArtists[std::string(f[1])].push_back(
+        LookupTitleArtist{std::string(f[2]), decimalOrZero(f[3])});
+  }
+}
+
+}  // namespace
+
+std::optional<std::int64_t> lookupDecimal(std::string_view field) {
+  return numbers::parseInt(field, true);
+}
+
+LookupFileContents LookupFileContents::parse(std::string_view text) {
+  LookupFileContents contents;
+  for (std::string_view line : lines(text)) read(splitAt(line, '\t'), contents);
+  return contents;
+}
+
+}  // namespace orv
