@@ -83,7 +83,9 @@ class MatchPipeline {
   // artwork loader (15 s, 45 s) and fetcher; the identification with the song
   // length engine, no fingerprint look-up, the recogniser and the client; the
   // file tag engine. The client is also the album browser and, before the
-  // fetcher, an answer memory.
+  // fetcher, an answer memory. With a catalogue folder in the user's settings
+  // ("OrvellionCatalogueFolder") the offline catalogue (LookupFilesClient)
+  // takes the client's place as the searches and the album browser.
   static MatchPipeline make(const Settings& settings);
 
   explicit MatchPipeline(Parts parts);

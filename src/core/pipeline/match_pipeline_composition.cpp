@@ -1,5 +1,7 @@
 // The composition root of the look-up stack.
 
+#include "catalogue/lookup_files_client.h"
+#include "catalogue/lookup_folder_source.h"
 #include "musicbrainz/musicbrainz_client.h"
 #include "pipeline/match_pipeline.h"
 #include "recognition/song_length_engine.h"
@@ -48,8 +50,21 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
       std::make_shared<CurlUrlLoader>(artworkLoader),
       ArtworkFetcher::userAgentFor(settings.musicBrainz.contact), fetcherSettings);
 
+  // A catalogue folder in the settings puts the offline catalogue in the web
+  // client's place: it answers every music-database question, and no request
+  // goes to the web service.
+  std::shared_ptr<MusicBrainzSearching> searching = client;
+  std::shared_ptr<MusicBrainzAlbumBrowsing> browsing = client;
+  if (auto folder = settings.userSettings ? LookupFolderSource::folder(*settings.userSettings)
+                                          : std::nullopt) {
+    auto catalogue =
+        std::make_shared<LookupFilesClient>(std::make_shared<LookupFolderSource>(*folder));
+    searching = catalogue;
+    browsing = catalogue;
+  }
+
   IdentificationService identifier;
-  identifier.musicBrainzSearch = client;
+  identifier.musicBrainzSearch = searching;
   identifier.shazam =
       settings.recognizer ? settings.recognizer : std::make_shared<ShazamRecognizer>();
 
@@ -59,7 +74,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   };
   parts.tagEngine = std::make_shared<FileTagEngine>();
   parts.artworkFetcher = fetcher;
-  parts.albumBrowser = client;
+  parts.albumBrowser = browsing;
   parts.answerMemories = {client, fetcher};
   parts.networkPath = settings.networkPath;
   parts.clock = settings.clock;
