@@ -8,6 +8,10 @@ std::string fixture(const std::string& name) {
   return std::string(ORV_TEST_FIXTURES) + "/" + name;
 }
 
+std::string repositoryFile(const std::string& relative) {
+  return std::string(ORV_TEST_FIXTURES) + "/../../" + relative;
+}
+
 std::string sharedFixture(const std::string& name) {
   return std::string(ORV_SHARED_FIXTURES) + "/" + name;
 }

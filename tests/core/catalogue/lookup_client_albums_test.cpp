@@ -4,6 +4,7 @@
 
 #include "catalogue/lookup_keys.h"
 #include "catalogue_rig.h"
+#include "test_catalogues.h"
 
 namespace orv {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 using test::CatalogueAlbum;
 using test::CatalogueFolder;
 using test::CatalogueRig;
+using test::places;
 using Names = std::vector<std::string>;
 
 CatalogueAlbum album(std::string group, std::string title, std::int64_t releases,
@@ -140,43 +142,6 @@ TEST(LookupArtistID, OwnKeysFirstThenTheHeaviestAlias) {
   EXPECT_EQ(c.artistMBID("Nords"), "lookup:artist:ada nord");    // equal: the first by name
   EXPECT_FALSE(c.artistMBID("Ghosts"));  // missing artist files and no releases
   EXPECT_FALSE(c.artistMBID("夜の灯台"));
-}
-
-// Mira & Oskar's vinyl album with the song rows of both sides, and a
-// two-disc album of Zoë Vale with an edition's song places.
-CatalogueFolder places() {
-  CatalogueFolder catalogue;
-  CatalogueAlbum hamnen = album("rg-hamnen", "Hamnen", 4, "A", "Mira & Oskar");
-  catalogue.album(hamnen);
-  const std::pair<const char*, const char*> sides[] = {
-      {"A1", "Fyren"}, {"A2", "Måsar"}, {"A3", "Ebb"}, {"B1", "Flod"}, {"B2", "Sommarnatt"}};
-  for (const auto& [position, title] : sides) {
-    catalogue.song({.artist = "Mira & Oskar",
-                    .title = title,
-                    .group = "rg-hamnen",
-                    .position = position,
-                    .lengths = {200},
-                    .releases = 4});
-  }
-  // A song on 7 releases of an album of 4: no place can be trusted.
-  catalogue.album(album("rg-odd", "Udda", 4, "A", "Mira & Oskar"))
-      .song({.artist = "Mira & Oskar",
-             .title = "Fyren",
-             .group = "rg-odd",
-             .position = "1",
-             .lengths = {200},
-             .releases = 7});
-  CatalogueAlbum nordljus = album("rg-nordljus", "Nordljus", 3);
-  nordljus.places = {{"Sommarnatt", 200, {1, 2, 4, 10}, true},
-                     {"Sommarnatt", 260, {2, 2, 4, 8}, true},
-                     {"Vinterljus (Live)", 241, {2, 2, 1, 8}, false}};
-  catalogue.album(nordljus).song({.artist = "Zoë Vale",
-                                  .title = "Sommarnatt",
-                                  .group = "rg-nordljus",
-                                  .position = "1-04",
-                                  .lengths = {200},
-                                  .releases = 3});
-  return catalogue;
 }
 
 TEST(LookupTrackPlaces, FromTheArtistsSongRows) {

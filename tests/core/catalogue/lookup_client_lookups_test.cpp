@@ -4,46 +4,14 @@
 
 #include "catalogue/lookup_keys.h"
 #include "catalogue_rig.h"
+#include "test_catalogues.h"
 
 namespace orv {
 namespace {
 
 using test::CatalogueFolder;
 using test::CatalogueRig;
-
-CatalogueFolder nordljus() {
-  return CatalogueFolder()
-      .album({.group = "rg-nordljus",
-              .title = "Nordljus",
-              .credit = "Zoë Vale",
-              .date = "2019-03-01",
-              .flags = "A",
-              .releases = 4})
-      .album({.group = "rg-samling",
-              .title = "Nordic Nights Vol. 2",
-              .credit = "Various Artists",
-              .various = true,
-              .date = "2020",
-              .flags = "AC",
-              .releases = 2})
-      .song({.artist = "Zoë Vale",
-             .title = "Sommarnatt",
-             .group = "rg-nordljus",
-             .position = "1-03",
-             .lengths = {215},
-             .releases = 4,
-             .date = "2019-03-01"})
-      .song({.artist = "Zoë Vale",
-             .title = "Sommarnatt",
-             .group = "rg-samling",
-             .position = "7",
-             .lengths = {214},
-             .releases = 2,
-             .date = "2020-06"})
-      .alias("Zoe Wale", "Zoë Vale", "search hint")
-      .alias("Z. Vale", "Zoë Vale")
-      .alias("ZV", "Zoë Vale");
-}
+using test::nordljus;
 
 TEST(LookupRecording, ACandidateFoundIsLookedUpAgainFromItsID) {
   CatalogueRig rig(nordljus());

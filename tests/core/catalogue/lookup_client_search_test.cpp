@@ -7,13 +7,16 @@
 
 #include "catalogue/lookup_keys.h"
 #include "catalogue_rig.h"
+#include "test_catalogues.h"
 
 namespace orv {
 namespace {
 
+using test::aliases;
 using test::CatalogueAlbum;
 using test::CatalogueFolder;
 using test::CatalogueRig;
+using test::duets;
 using Names = std::vector<std::string>;
 
 CatalogueAlbum album(std::string group, std::string title, std::string credit,
@@ -37,52 +40,6 @@ Names albumsOf(const Candidate& c) {
   Names out;
   for (const auto& g : c.releaseGroups) out.push_back(g.title.value_or("-"));
   return out;
-}
-
-// Mira & Oskar's vinyl album and a duet with Zoë Vale; Zoë Vale's studio and
-// live albums; a Japanese title of hers.
-CatalogueFolder duets() {
-  return CatalogueFolder()
-      .album(album("rg-hamnen", "Hamnen", "Mira & Oskar", "1978-05"))
-      .album(album("rg-nordljus", "Nordljus", "Zoë Vale", "2019-03-01"))
-      .album(album("rg-cirkus", "Live på Cirkus", "Zoë Vale", "2020", "AL"))
-      .album(album("rg-tokyo", "東京の夜 (Tokyo Nights)", "Zoë Vale", "2022"))
-      .song({.artist = "Mira & Oskar",
-             .title = "Fyren",
-             .group = "rg-hamnen",
-             .position = "A1",
-             .lengths = {187},
-             .releases = 4,
-             .date = "1978-05"})
-      .song({.artist = "Mira & Oskar",
-             .title = "Sommarnatt",
-             .group = "rg-hamnen",
-             .position = "B2",
-             .lengths = {215},
-             .releases = 2,
-             .date = "1978-05",
-             .credit = "Mira & Oskar feat. Zoë Vale"})
-      .song({.artist = "Zoë Vale",
-             .title = "Sommarnatt",
-             .group = "rg-nordljus",
-             .position = "1-03",
-             .lengths = {216},
-             .releases = 4,
-             .date = "2019-03-01"})
-      .song({.artist = "Zoë Vale",
-             .title = "Sommarnatt (Live)",
-             .group = "rg-cirkus",
-             .position = "2-07",
-             .lengths = {251},
-             .releases = 3,
-             .date = "2020"})
-      .song({.artist = "Zoë Vale",
-             .title = "桜の歌",
-             .group = "rg-tokyo",
-             .position = "1",
-             .lengths = {201},
-             .releases = 1,
-             .date = "2022"});
 }
 
 TEST(LookupSearch, AnArtistsOwnKeysFindTheSongOnEveryAlbum) {
@@ -185,26 +142,6 @@ TEST(LookupSearch, ASongWithoutItsAlbumRowIsNoHit) {
       {.artist = "Zoë Vale", .title = "Sommarnatt", .group = "rg-elsewhere", .lengths = {215}});
   CatalogueRig rig(catalogue);
   EXPECT_TRUE(rig.client->searchRecordings("Sommarnatt", std::string("Zoë Vale"), 25).empty());
-}
-
-// The Hollow's songs, found also under its other names.
-CatalogueFolder aliases() {
-  return CatalogueFolder()
-      .album(album("rg-skog", "Skog", "The Hollow"))
-      .album(album("rg-kust", "Kust", "Hollow Pines"))
-      .song({.artist = "The Hollow",
-             .title = "Granar",
-             .group = "rg-skog",
-             .lengths = {240},
-             .releases = 5})
-      .song({.artist = "Hollow Pines",
-             .title = "Granar",
-             .group = "rg-kust",
-             .lengths = {242},
-             .releases = 5})
-      .alias("Ihåliga", "The Hollow")
-      .alias("Ihåliga", "Hollow Pines")
-      .alias("Holow", "The Hollow", "search hint");
 }
 
 TEST(LookupSearch, WithoutOwnHitsTheAliasWithTheMostReleasesAnswers) {
