@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "catalogue/lookup_keys.h"
 #include "catalogue_rig.h"
@@ -222,6 +224,35 @@ TEST(LookupSearch, EditionDatesKeepTheEarliestKnownDate) {
   EXPECT_EQ(editions(), Dates{"1999"});
   rig.client->searchRecordings("Sommarnatt", std::string("Lumen Fält"), 25);
   EXPECT_EQ(editions(), Dates{"1999"});  // an empty date keeps it
+}
+
+TEST(LookupSearch, SearchesFromSeveralThreadsAtOnceAnswerAsOneAfterAnother) {
+  CatalogueRig alone(duets());
+  const std::vector<std::pair<std::string, std::optional<std::string>>> questions = {
+      {"Sommarnatt", "Zoë Vale"},
+      {"Fyren", "Mira & Oskar"},
+      {"Sommarnatt", std::nullopt},
+      {"Sommarnatt", "Zoë Vale feat. Tomas Brae"}};
+  std::vector<std::vector<Candidate>> expected;
+  for (const auto& [title, artist] : questions) {
+    expected.push_back(alone.client->searchRecordings(title, artist, 25));
+  }
+  // A cache of two files, so that the threads also evict each other's files.
+  CatalogueRig shared(duets(), 2);
+  std::vector<std::thread> threads;
+  std::atomic<int> wrong{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        const std::size_t q = static_cast<std::size_t>(t + round) % questions.size();
+        const auto& [title, artist] = questions[q];
+        if (shared.client->searchRecordings(title, artist, 25) != expected[q]) ++wrong;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(wrong, 0);
+  EXPECT_TRUE(shared.client->albumNameKnown("Hamnen"));
 }
 
 }  // namespace
