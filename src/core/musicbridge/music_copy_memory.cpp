@@ -25,6 +25,14 @@ void MusicCopyMemory::rememberMusicCopy(const std::string& path,
   if (!persistentID) rememberCarried({});
 }
 
+bool MusicCopyMemory::rememberAdded(const std::string& filePath, const MusicAdded& added) {
+  if (added.result != MusicRevealResult::revealed) return false;
+  if (added.persistentID.empty() || added.musicPath.empty()) return false;
+  if (MusicCopies::pathKey(filePath) == MusicCopies::pathKey(added.musicPath)) return false;
+  rememberMusicCopy(filePath, added.persistentID);
+  return true;
+}
+
 void MusicCopyMemory::rememberCarried(const std::vector<MusicCopies::CarriedFields>& batch) {
   const auto map = MusicCopies::recordingCarried(batch, storedCarried(), storedCopies());
   settings_.setString(std::string(MusicCopies::carriedKey), MusicCopies::carriedValue(map));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "musicbridge/music_copies.h"
+#include "musicbridge/music_records.h"
 #include "support/settings_store.h"
 
 namespace orv {
@@ -26,6 +27,13 @@ class MusicCopyMemory {
   // rows for the same file). Without one (Music holds no such track any
   // more): forgets the path's copy and the fields carried to it.
   void rememberMusicCopy(const std::string& path, const std::optional<std::string>& persistentID);
+
+  // After Add to Music: remembers the new track when Music put it on a copy
+  // at another path, and answers whether it did. A track without an ID or a
+  // path, or one on the file itself (the library index reaches it), is not
+  // remembered. The caller then stores the fields the file holds
+  // (MusicCopies::heldFields) with rememberCarried.
+  bool rememberAdded(const std::string& filePath, const MusicAdded& added);
 
   // Stores each pair's fields under its path key and drops the fields of
   // files that have no remembered copy. Always writes.

@@ -28,6 +28,28 @@ TEST(MusicCopyMemory, RemembersAndForgetsCopiesInTheSettings) {
   EXPECT_EQ(settings.string("OrvellionMusicCopyFields"), R"({"/b.mp3":["genre"]})");
 }
 
+TEST(MusicCopyMemory, AnAddedSongIsRememberedOnlyWhenMusicCopiedIt) {
+  using R = MusicRevealResult;
+  InMemorySettingsStore settings;
+  MusicCopyMemory memory(settings);
+  memory.rememberMusicCopy("/Users/u/a.mp3", "OLD");
+  const struct {
+    MusicAdded added;
+    bool remembered;
+  } cases[] = {
+      {{R::revealed, "A1", "/Users/u/a.mp3"}, false},                      // in place
+      {{R::revealed, "A1", "/System/Volumes/Data/Users/u/a.mp3"}, false},  // the same file
+      {{R::revealed, "", "/Music/Media/a.mp3"}, false},
+      {{R::revealed, "A1", ""}, false},
+      {{R::notInLibrary, "", ""}, false},
+      {{R::revealed, "NEW", "/Music/Media/a.mp3"}, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(memory.rememberAdded("/Users/u/a.mp3", c.added), c.remembered) << c.added.musicPath;
+  }
+  EXPECT_EQ(settings.string("OrvellionMusicCopies"), R"([["/Users/u/a.mp3","NEW"]])");
+}
+
 TEST(MusicCopyMemory, UnreadableStoredValuesStartOverEmpty) {
   InMemorySettingsStore settings;
   settings.setString("OrvellionMusicCopies", "{broken");
