@@ -14,10 +14,12 @@ namespace orv {
 class Announcer;
 class LinkOpener;
 class ReviewActions;
+class ReviewChrome;
 class ReviewListModel;
 class ReviewMenus;
 class ReviewModel;
 class ReviewViewState;
+class ThumbnailStore;
 
 // What the review window asks of the desktop. A port left null is the
 // desktop's own: announcements are accessibility events on a status element,
@@ -47,6 +49,8 @@ class ReviewHost : public QWidget {
   ReviewActions& actions() { return *actions_; }
   ReviewViewState& viewState() { return *viewState_; }
   ReviewListModel& rows() { return *rows_; }
+  ReviewMenus& menus() { return *menus_; }
+  ThumbnailStore& thumbnails() { return *thumbnails_; }
   QQuickWidget* quick() { return quick_; }
   // The QML root view; null when it failed to load (a build fault).
   QQuickItem* rootItem() const;
@@ -56,6 +60,9 @@ class ReviewHost : public QWidget {
   // hidden.
   void setMusicCommandsShown(bool shown);
   bool musicCommandsShown() const { return musicShown_; }
+
+  // Opens a row's store link through the link port (QML calls it).
+  Q_INVOKABLE bool openLink(const QString& link);
 
   // The match menu or context menu shown now; null when none is.
   QMenu* openMenu() const;
@@ -71,6 +78,8 @@ class ReviewHost : public QWidget {
   void fitMinimumSize();
 
   ReviewModel& model_;
+  std::unique_ptr<ThumbnailStore> thumbnails_;
+  QWidget* status_ = nullptr;
   std::unique_ptr<Announcer> ownAnnouncer_;
   std::unique_ptr<LinkOpener> ownLinks_;
   Announcer* announcer_ = nullptr;
@@ -79,6 +88,7 @@ class ReviewHost : public QWidget {
   ReviewViewState* viewState_ = nullptr;
   ReviewListModel* rows_ = nullptr;
   ReviewMenus* menus_ = nullptr;
+  ReviewChrome* chrome_ = nullptr;
   QQuickWidget* quick_ = nullptr;
   bool musicShown_ = false;
 };

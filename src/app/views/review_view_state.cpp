@@ -67,9 +67,9 @@ void ReviewViewState::rebuildRows() {
   displayIndex_.reserve(displays.size());
   for (std::size_t i = 0; i < displays.size(); ++i) displayIndex_.try_emplace(displays[i].id, i);
 
-  rows_ = ReviewRow::rows(displays, activeTab_);
-  selectableIDs_ = ReviewRow::selectableIDs(rows_);
-  const std::set<std::int64_t> grouped = ReviewRow::groupedIDs(rows_);
+  rows_ = std::make_shared<const std::vector<ReviewRow>>(ReviewRow::rows(displays, activeTab_));
+  selectableIDs_ = ReviewRow::selectableIDs(*rows_);
+  const std::set<std::int64_t> grouped = ReviewRow::groupedIDs(*rows_);
   groupedIDs_.assign(grouped.begin(), grouped.end());
 
   const Counts counts = countsOf(displays);
@@ -182,14 +182,14 @@ void ReviewViewState::listCameOnScreen() {
 }
 
 QString ReviewViewState::legendText() const {
-  if (rows_.empty() && activeTab_ == ReviewFilter::toReview) {
+  if (rows_->empty() && activeTab_ == ReviewFilter::toReview) {
     return QString::fromUtf8(legendCaughtUp.data(), static_cast<qsizetype>(legendCaughtUp.size()));
   }
   return QString::fromUtf8(legendKeys.data(), static_cast<qsizetype>(legendKeys.size()));
 }
 
 QString ReviewViewState::legendSpoken() const {
-  if (rows_.empty() && activeTab_ == ReviewFilter::toReview) {
+  if (rows_->empty() && activeTab_ == ReviewFilter::toReview) {
     return QString::fromUtf8(legendCaughtUp.data(), static_cast<qsizetype>(legendCaughtUp.size()));
   }
   return QString::fromUtf8(legendKeysSpoken.data(),

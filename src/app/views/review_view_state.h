@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -91,7 +92,9 @@ class ReviewViewState : public QObject {
   const Counts& counts() const { return counts_; }
 
   // The lines of the active tab and the song ids among them, in list order.
-  const std::vector<ReviewRow>& rows() const { return rows_; }
+  const std::vector<ReviewRow>& rows() const { return *rows_; }
+  // The same lines, shared: a new list replaces them, they never change.
+  std::shared_ptr<const std::vector<ReviewRow>> sharedRows() const { return rows_; }
   const std::vector<std::int64_t>& selectableIDs() const { return selectableIDs_; }
   bool isGrouped(std::int64_t id) const;
 
@@ -151,7 +154,7 @@ class ReviewViewState : public QObject {
   int confidentCount() const { return counts_.confident; }
   int failedCount() const { return counts_.failed; }
   int applyAllCount() const { return counts_.applyAll; }
-  bool listEmpty() const { return rows_.empty(); }
+  bool listEmpty() const { return rows_->empty(); }
   QString legendText() const;
   QString legendSpoken() const;
   bool dropTargeted() const { return dropTargeted_; }
@@ -190,7 +193,7 @@ class ReviewViewState : public QObject {
   bool dropTargeted_ = false;
   bool listFocused_ = false;
   Counts counts_;
-  std::vector<ReviewRow> rows_;
+  std::shared_ptr<const std::vector<ReviewRow>> rows_;
   std::vector<std::int64_t> selectableIDs_;
   std::vector<std::int64_t> groupedIDs_;                        // sorted
   std::unordered_map<std::int64_t, std::size_t> displayIndex_;  // first row of each id
