@@ -33,7 +33,7 @@ Item {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 elide: Text.ElideRight
-                width: index === 0 && line.fit.headWidth >= 0 ? line.fit.headWidth : implicitWidth
+                width: index === 0 && line.fit.headWidth >= 0 ? line.fit.headWidth : undefined
                 font: ReviewFonts.font(11.5, 400, modelData.i, modelData.s)
                 color: modelData.c
                 Accessible.ignored: true

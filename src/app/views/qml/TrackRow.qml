@@ -97,7 +97,7 @@ Item {
                     width: parent.width
                     // The whole line when it fits; else the artist first and
                     // the album part fitted at a clean place.
-                    readonly property bool whole: row.subtitle.wraps || wholeText.implicitWidth <= width
+                    readonly property bool whole: row.subtitle.wraps || ReviewFonts.width(row.subtitle.text, 11.5) <= width
                     readonly property var split: whole ? null : ReviewFonts.artistFirst(row.subtitle.artist, row.subtitle.after, 11.5, width)
                     implicitHeight: whole ? wholeText.implicitHeight : artistText.implicitHeight
                     Accessible.role: Accessible.StaticText
