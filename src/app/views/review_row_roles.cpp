@@ -146,6 +146,7 @@ QVariantMap picker(const ReviewDisplay& d) {
       {"tooltip", qt(fitted == full ? sentence : full + "\n" + sentence)},
       {"hint", qt(sentence)},
       {"accessible", qt("Match: " + full)},
+      {"picked", QVariant::fromValue<qint64>(d.pickedIndex)},
   };
 }
 
