@@ -37,10 +37,12 @@ QMenu* ReviewMenus::contextMenu(const ReviewDisplay& d, QWidget* parent) const {
   menu->setToolTipsVisible(true);
   const std::int64_t id = d.id;
   const bool editable = d.canEditTags();
-  auto add = [&](const char* title, const char* tip, void (ReviewActions::*call)(qint64)) {
+  ReviewActions* actions = &actions_;
+  auto add = [menu, actions, id](const char* title, const char* tip,
+                                 void (ReviewActions::*call)(qint64)) {
     QAction* entry = menu->addAction(QString::fromUtf8(title));
     if (tip) entry->setToolTip(QString::fromUtf8(tip));
-    connect(entry, &QAction::triggered, &actions_, [this, id, call] { (actions_.*call)(id); });
+    connect(entry, &QAction::triggered, actions, [actions, id, call] { (actions->*call)(id); });
   };
   if (editable) {
     add("Edit Tags\u2026", "Type your own title, artist, album, year or genre for this song",

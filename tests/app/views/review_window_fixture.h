@@ -102,12 +102,22 @@ class ReviewWindow {
     }
   }
 
+  // The first item of that name in the scene (repeated and list items
+  // included), or null.
   QQuickItem* find(const char* name) const {
-    return host.rootItem()->findChild<QQuickItem*>(QString::fromLatin1(name));
+    const QList<QQuickItem*> found = all(name);
+    return found.isEmpty() ? nullptr : found.front();
   }
-  // Every item of that name, in creation order.
+  // Every item of that name, walking the items as drawn.
   QList<QQuickItem*> all(const char* name) const {
-    return host.rootItem()->findChildren<QQuickItem*>(QString::fromLatin1(name));
+    QList<QQuickItem*> out;
+    collect(host.rootItem(), QString::fromLatin1(name), out);
+    return out;
+  }
+  static void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out) {
+    if (!item) return;
+    if (item->objectName() == name) out.push_back(item);
+    for (QQuickItem* child : item->childItems()) collect(child, name, out);
   }
 
   // Saves the window as tests write it: under the build's test output.

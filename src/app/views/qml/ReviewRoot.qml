@@ -18,6 +18,18 @@ Rectangle {
     color: ReviewColors.page
     focus: true
 
+    // Files dropped anywhere on the window; it lies under the content, so a
+    // song's cover takes the drops made on it.
+    DropArea {
+        anchors.fill: parent
+        onEntered: (drag) => root.viewState.dropTargeted = drag.hasUrls
+        onExited: root.viewState.dropTargeted = false
+        onDropped: (drop) => {
+            if (root.viewState.dropOnWindow(drop.urls)) drop.acceptProposedAction()
+            else drop.accepted = false
+        }
+    }
+
     Column {
         id: top
         width: parent.width
@@ -117,15 +129,6 @@ Rectangle {
         spoken: root.viewState.legendSpoken
     }
 
-    DropArea {
-        anchors.fill: parent
-        onEntered: (drag) => root.viewState.dropTargeted = drag.hasUrls
-        onExited: root.viewState.dropTargeted = false
-        onDropped: (drop) => {
-            if (root.viewState.dropOnWindow(drop.urls)) drop.acceptProposedAction()
-            else drop.accepted = false
-        }
-    }
     Rectangle {
         objectName: "dropOutline"
         anchors.fill: parent
