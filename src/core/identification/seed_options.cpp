@@ -4,6 +4,7 @@
 #include "identification/lookup_answer.h"
 #include "matching/candidate_scoring.h"
 #include "matching/ranked_options.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_rules.h"
 
 namespace orv {
