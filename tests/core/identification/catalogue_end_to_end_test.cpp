@@ -176,10 +176,11 @@ TEST_F(CatalogueEndToEnd, TheFilesTagsFindTheSong) {
                         {test::sampleRecording(kStudioTake), test::sampleRecording(kRoadAtlasTake),
                          test::sampleRecording(kFM4Take)},
                         "Alone Again Or", kCalexico);
-  // Nothing heard: the studio album first among the options, nothing proposed.
+  // Nothing heard: the studio album first among the options, then the copies
+  // nearest the file's length (Road Atlas at 209 s before FM4 at 195 s).
   EXPECT_FALSE(row.confident);
   EXPECT_TRUE(row.changed.empty());
-  EXPECT_EQ(row.options, (Lines{"Feast of Wire", "FM4 Soundselection: 9", "Road Atlas 1998-2011"}));
+  EXPECT_EQ(row.options, (Lines{"Feast of Wire", "Road Atlas 1998-2011", "FM4 Soundselection: 9"}));
 }
 
 TEST_F(CatalogueEndToEnd, TheFileNameFindsTheSong) {
