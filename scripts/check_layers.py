@@ -1,19 +1,34 @@
 #!/usr/bin/env python3
-"""Checks that every include in src/core points down the layers that
-src/core/README.md lists: a folder may include itself and the folders listed
-above it in the table, nothing below it and nothing unlisted."""
+"""Checks that every include in a source tree points down the layers that its
+README.md lists: a folder may include itself and the folders listed above it
+in the table, nothing below it and nothing unlisted.
+
+    check_layers.py src/core
+    check_layers.py src/app src/core   # the app's folders, with the whole core below them
+"""
 import pathlib
 import re
 import sys
 
 core = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "src/core")
-layers = re.findall(r"^\| `([a-z_/]+)/` \|", (core / "README.md").read_text(), re.M)
+below = pathlib.Path(sys.argv[2]) if len(sys.argv) > 2 else None
+
+
+def listed(tree):
+    return re.findall(r"^\| `([a-z_/]+)/` \|", (tree / "README.md").read_text(), re.M)
+
+
+# Every folder of the tree below comes first, so all of it lies below this tree.
+layers = (listed(below) if below else []) + listed(core)
 rank = {name: i for i, name in enumerate(layers)}
+rank[""] = len(layers)  # files at the top of the tree (main.cpp) may use every folder
 
 
 def layer_of(relative):
     """The longest listed folder that holds `relative` (tagging/id3 before tagging)."""
     parts = pathlib.PurePosixPath(relative).parts[:-1]
+    if not parts:
+        return ""
     for n in range(len(parts), 0, -1):
         name = "/".join(parts[:n])
         if name in rank:

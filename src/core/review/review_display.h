@@ -78,6 +78,9 @@ struct ReviewDisplay {
   std::optional<ReviewMatchState::ChangesCoverNote> coverNote{};
   std::optional<std::string> writeError{};
   std::optional<std::string> previewArtist{};  // the first match's artist, for "(unknown)"
+  // The web link of the song the recogniser heard, when its hint carries one
+  // (`hasAppleMusicLink`); the row's store badge opens it.
+  std::optional<std::string> storeLink{};
 
   friend bool operator==(const ReviewDisplay&, const ReviewDisplay&) = default;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "support/numbers.h"
 #include "support/regex.h"
 #include "support/text.h"
-#include "support/uuid.h"
 
 namespace orv {
 namespace {
@@ -37,14 +37,29 @@ std::string spokenValue(std::string_view value) {
 
 }  // namespace
 
-ReviewFieldChange::ReviewFieldChange(std::string label, std::string oldValue, std::string newValue,
-                                     bool isArtworkGain, bool removesDuplicate)
-    : id(Uuid::random()),
+ReviewFieldChange::ReviewFieldChange(std::int64_t rowID, std::string label, std::string oldValue,
+                                     std::string newValue, bool isArtworkGain,
+                                     bool removesDuplicate)
+    : id(idFor(rowID, label, removesDuplicate)),
       label(std::move(label)),
       oldValue(std::move(oldValue)),
       newValue(std::move(newValue)),
       isArtworkGain(isArtworkGain),
       removesDuplicate(removesDuplicate) {}
+
+ReviewFieldChange::ReviewFieldChange(std::string label, std::string oldValue, std::string newValue,
+                                     bool isArtworkGain, bool removesDuplicate)
+    : ReviewFieldChange(0, std::move(label), std::move(oldValue), std::move(newValue),
+                        isArtworkGain, removesDuplicate) {}
+
+std::string ReviewFieldChange::idFor(std::int64_t rowID, std::string_view label,
+                                     bool removesDuplicate) {
+  std::string id = numbers::format(rowID);
+  id += ':';
+  id += label;
+  if (removesDuplicate) id += ":duplicate";
+  return id;
+}
 
 const std::vector<std::optional<std::int64_t>>& ReviewFieldChange::changeLineBudgets() {
   static const std::vector<std::optional<std::int64_t>> kBudgets{std::nullopt, 30, 20};

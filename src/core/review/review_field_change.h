@@ -19,12 +19,21 @@ struct ReviewFieldChange {
   // The label that selects the cover rules.
   static constexpr std::string_view coverArtLabel = "Cover art";
 
-  // Makes a fresh random identity, so two changes built separately never
-  // compare equal; copies keep theirs.
+  // The identity comes from the row and the field, so the same change built
+  // again for the same row compares equal and a list that is pushed again
+  // unchanged stays unchanged.
+  ReviewFieldChange(std::int64_t rowID, std::string label, std::string oldValue,
+                    std::string newValue, bool isArtworkGain, bool removesDuplicate);
+  // A change outside any row (row 0), for wording alone.
   ReviewFieldChange(std::string label, std::string oldValue, std::string newValue,
                     bool isArtworkGain, bool removesDuplicate);
 
-  std::string id;  // UUID text
+  // The identity of the change of field `label` in row `rowID`: the row's
+  // number, ":" and the label; the removal of a repeated picture, which
+  // shares the cover's label, adds ":duplicate".
+  static std::string idFor(std::int64_t rowID, std::string_view label, bool removesDuplicate);
+
+  std::string id;
   std::string label;
   std::string oldValue;  // `none` when the file holds no value
   std::string newValue;  // `none` when applying removes the value

@@ -356,10 +356,13 @@ TEST(ReviewDisplay, EqualityTakesEveryField) {
   const ReviewDisplay row = albumSong();
   ReviewDisplay copy = row;
   EXPECT_EQ(copy, row);
-  // The same change made again has another identity.
-  const ReviewFieldChange& first = copy.changes.front();
+  // The same change made again for the same row is the same change; a
+  // changed value is not.
+  const ReviewFieldChange first = copy.changes.front();
   copy.changes.front() = ReviewFieldChange(first.label, first.oldValue, first.newValue,
                                            first.isArtworkGain, first.removesDuplicate);
+  EXPECT_EQ(copy, row);
+  copy.changes.front().newValue += " (Live)";
   EXPECT_NE(copy, row);
 
   copy = row;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
-#include "support/uuid.h"
 
 namespace orv {
 namespace {
@@ -127,14 +126,24 @@ TEST(ReviewFieldChange, Summaries) {
             "Year: adds 1999.");
 }
 
-TEST(ReviewFieldChange, IdentityMakesSeparateChangesUnequal) {
-  const ReviewFieldChange a("Title", "Old", "New", false, false);
-  const ReviewFieldChange b("Title", "Old", "New", false, false);
-  EXPECT_TRUE(Uuid::isValid(a.id));
-  EXPECT_NE(a.id, b.id);
-  EXPECT_NE(a, b);
-  const ReviewFieldChange copy = a;
-  EXPECT_EQ(copy, a);
+TEST(ReviewFieldChange, IdentityComesFromTheRowAndTheField) {
+  // The same change built twice for the same row is the same change, so a
+  // row pushed again unchanged compares equal.
+  const ReviewFieldChange a(7, "Title", "Old", "New", false, false);
+  const ReviewFieldChange b(7, "Title", "Old", "New", false, false);
+  EXPECT_EQ(a.id, "7:Title");
+  EXPECT_EQ(a, b);
+  // Another row, another field, or the duplicate removal that shares the
+  // cover's label: another identity.
+  EXPECT_NE(a.id, ReviewFieldChange(8, "Title", "Old", "New", false, false).id);
+  EXPECT_NE(a.id, ReviewFieldChange(7, "Artist", "Old", "New", false, false).id);
+  const ReviewFieldChange cover(7, "Cover art", "- none -", "adds a front cover", true, false);
+  const ReviewFieldChange duplicate(7, "Cover art", "2 pictures", "1 picture", false, true);
+  EXPECT_EQ(duplicate.id, "7:Cover art:duplicate");
+  EXPECT_NE(cover.id, duplicate.id);
+  // A value that changed still makes the change unequal.
+  EXPECT_NE(a, ReviewFieldChange(7, "Title", "Old", "Newer", false, false));
+  EXPECT_EQ(ReviewFieldChange("Year", "1", "2", false, false).id, "0:Year");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <QNetworkInformation>
 #include <thread>
 
-#include "qt_network_path.h"
+#include "adapters/qt_network_path.h"
 
 namespace orv {
 namespace {

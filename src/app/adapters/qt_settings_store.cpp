@@ -1,4 +1,4 @@
-#include "qt_settings_store.h"
+#include "adapters/qt_settings_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "qt_network_path.h"
+#include "adapters/qt_network_path.h"
 
 #include <QNetworkInformation>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "artwork/fanart_config.h"
-#include "qt_settings_store.h"
+#include "adapters/qt_settings_store.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {
