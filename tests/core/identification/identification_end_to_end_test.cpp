@@ -280,17 +280,19 @@ TEST(IdentificationEndToEnd, ACompilationTrackKeepsItsVariousArtistsAlbum) {
             (Lines{kFM4Take + " | FM4 Soundselection: 9", kDungerTake + " | We Don’t Care!"}));
 }
 
-// The options the real search sample gives for the file's tags, studio
-// albums first.
+// The options the real search sample gives for the file's tags and its
+// 204.5 s: the studio album's take of its length first, then by score and,
+// within a score, by closeness to the file's length (other songs on studio
+// albums, far off it, no longer lead the song's other copies).
 const Lines kTagOptions = {
     kStudioTake + " | Feast of Wire",
-    kChristmas + " | Seasonal Shift",
-    "51df45e1-c26f-462a-9525-e834a703abec | Aerocalexico",
-    kFM4Take + " | FM4 Soundselection: 9",
     kRoadAtlasTake + " | Road Atlas 1998-2011",
+    kFM4Take + " | FM4 Soundselection: 9",
     kDungerTake + " | We Don’t Care!",
-    "c55783d6-f68b-409c-b923-e8a3511e8f45 | Convict Pool",
+    kChristmas + " | Seasonal Shift",
     "dda4f921-8066-4275-b9a7-dee9b289be8b | Road Atlas 1998-2011",
+    "51df45e1-c26f-462a-9525-e834a703abec | Aerocalexico",
+    "c55783d6-f68b-409c-b923-e8a3511e8f45 | Convict Pool",
 };
 
 TEST(IdentificationEndToEnd, NothingHeardTheFilesTagsFindTheSong) {
