@@ -14,8 +14,11 @@
 namespace orv {
 namespace {
 
+using test::credit;
 using test::hint;
 using test::Json;
+using test::release;
+using test::releaseGroup;
 using Reply = test::HttpTestServer::Reply;
 using Lines = std::vector<std::string>;
 using Fields = std::set<TagDiff::Field>;
@@ -45,42 +48,6 @@ std::string query(const std::string& title, const std::optional<std::string>& ar
 }
 
 // --- Answers shaped after the real ones.
-
-Json credit(const std::string& name, const std::string& id) {
-  return Json::array(
-      {{{"name", name}, {"artist", {{"id", id}, {"name", name}, {"sort-name", name}}}}});
-}
-
-Json releaseGroup(const std::string& id, const std::string& title, const std::string& primary,
-                  std::vector<std::string> secondary = {}) {
-  Json g = {{"id", id}, {"title", title}, {"primary-type", primary}};
-  if (!secondary.empty()) g["secondary-types"] = secondary;
-  return g;
-}
-
-// A release as a search hit lists it: the song is track `track` of `tracks`
-// on medium `disc` of `discs`.
-Json release(const std::string& id, const std::string& title, const std::string& date,
-             const Json& group, const Json& artistCredit, int disc, int discs, int track,
-             int tracks, std::int64_t length) {
-  return {{"id", id},
-          {"count", discs},
-          {"title", title},
-          {"status", "Official"},
-          {"artist-credit", artistCredit},
-          {"release-group", group},
-          {"date", date},
-          {"country", "XW"},
-          {"track-count", tracks},
-          {"media", Json::array({{{"position", disc},
-                                  {"format", "CD"},
-                                  {"track", Json::array({{{"id", id + "-track"},
-                                                          {"number", std::to_string(track)},
-                                                          {"title", "-"},
-                                                          {"length", length}}})},
-                                  {"track-count", tracks},
-                                  {"track-offset", track - 1}}})}};
-}
 
 // The real look-up sample with the releases it has on the album x (2014 and
 // its 2015 reissue) and on a Various Artists compilation.

@@ -108,7 +108,8 @@ TEST(ResponseDecoders, AliasNeedsTheArtistNameAndANonEmptyAliasKey) {
       R"({"artists":[{"name":"Björk","aliases":[{"name":"Bjork Gudmundsdottir"},{"name":"?!"},{}]},
       {"name":"Someone","aliases":[{"name":"Secret"}]}]})";
   EXPECT_TRUE(MB::decodeHasAlias(body, "bjork", "Björk Gudmundsdóttir"));
-  EXPECT_FALSE(MB::decodeHasAlias(body, "bjork", "Björk Guðmundsdóttir"));  // ð is no accent
+  EXPECT_TRUE(MB::decodeHasAlias(body, "bjork", "Björk Guðmundsdóttir"));  // ð is written d
+  EXPECT_FALSE(MB::decodeHasAlias(body, "bjork", "Björk Guðmundsdóttur"));
   EXPECT_TRUE(MB::decodeHasAlias(body, "BJÖRK", "bjork-gudmundsdottir"));
   EXPECT_FALSE(MB::decodeHasAlias(body, "Bjork", "!?"));  // empty key never matches
   EXPECT_FALSE(MB::decodeHasAlias(body, "Bjork", "Secret"));
