@@ -118,6 +118,17 @@ void ScrollOnePage(benchmark::State& state) {
 }
 BENCHMARK(ScrollOnePage)->Unit(benchmark::kMillisecond)->Iterations(40);
 
+// A frame with nothing changed, for comparison: the drawing alone.
+void FrameUnchanged(benchmark::State& state) {
+  Window window;
+  QQuickItem* list = window.list();
+  for (auto _ : state) {
+    list->update();
+    benchmark::DoNotOptimize(window.host.grabContent());
+  }
+}
+BENCHMARK(FrameUnchanged)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 }  // namespace
 }  // namespace orv
 

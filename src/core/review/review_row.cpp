@@ -60,15 +60,33 @@ std::string ReviewRow::id() const {
   return "t:" + numbers::format(asTrack()->id);
 }
 
+std::string ReviewRow::Line::id() const {
+  if (header) return header->id();
+  return "t:" + numbers::format(track->id);
+}
+
 std::vector<ReviewRow> ReviewRow::rows(const std::vector<ReviewDisplay>& displays,
                                        ReviewFilter tab) {
+  std::vector<ReviewRow> out;
+  std::vector<Line> laid = ReviewRow::lines(displays, tab);
+  out.reserve(laid.size());
+  for (Line& line : laid) {
+    out.push_back(line.header ? header(std::move(*line.header)) : track(*line.track));
+  }
+  return out;
+}
+
+std::vector<ReviewRow::Line> ReviewRow::lines(const std::vector<ReviewDisplay>& displays,
+                                              ReviewFilter tab) {
   std::vector<const ReviewDisplay*> kept;
   for (const auto& display : displays) {
     if (tab.includes(display)) kept.push_back(&display);
   }
-  std::vector<ReviewRow> lines;
+  std::vector<Line> lines;
+  lines.reserve(kept.size());
+  const auto track = [](const ReviewDisplay* d) { return Line{std::nullopt, d}; };
   if (tab == ReviewFilter::confident || tab == ReviewFilter::failed) {
-    for (const ReviewDisplay* display : kept) lines.push_back(track(*display));
+    for (const ReviewDisplay* display : kept) lines.push_back(track(display));
     return lines;
   }
 
@@ -101,13 +119,15 @@ std::vector<ReviewRow> ReviewRow::rows(const std::vector<ReviewDisplay>& display
   for (const Group& group : groups) {
     if (group.members.size() > 1) {
       auto title = titleOfKey.find(group.key);
-      lines.push_back(header(headerOf(
-          group, title != titleOfKey.end() ? title->second : group.members.front()->groupTitle,
-          tab)));
+      lines.push_back(Line{
+          headerOf(group,
+                   title != titleOfKey.end() ? title->second : group.members.front()->groupTitle,
+                   tab),
+          nullptr});
     }
-    for (const ReviewDisplay* member : group.members) lines.push_back(track(*member));
+    for (const ReviewDisplay* member : group.members) lines.push_back(track(member));
   }
-  for (const ReviewDisplay* display : ungrouped) lines.push_back(track(*display));
+  for (const ReviewDisplay* display : ungrouped) lines.push_back(track(display));
   return lines;
 }
 
