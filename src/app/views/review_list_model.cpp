@@ -1,5 +1,6 @@
 #include "views/review_list_model.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <unordered_set>
 
@@ -78,8 +79,8 @@ ReviewListModel::ReviewListModel(ReviewModel& model, ReviewViewState& state,
   for (const ReviewRow::Line& row : current_->lines) {
     shown_.push_back(&row);
     keys_.push_back(row.id());
-    grouped_.push_back(row.track && state_.isGrouped(row.track->id));
   }
+  grouped_ = current_->grouped;
   rebuildIndex();
   thumbnails_.retainOnly(pictureNames(model_.displays()));
   connect(&state_, &ReviewViewState::rowsChanged, this, [this] { adopt(); });
@@ -186,11 +187,7 @@ void ReviewListModel::adopt() {
   std::vector<std::string> nextKeys;
   nextKeys.reserve(lines.size());
   for (const ReviewRow::Line& line : lines) nextKeys.push_back(line.id());
-  std::vector<bool> nextGrouped;
-  nextGrouped.reserve(lines.size());
-  for (const ReviewRow::Line& line : lines) {
-    nextGrouped.push_back(line.track && state_.isGrouped(line.track->id));
-  }
+  std::vector<bool> nextGrouped = next->grouped;
 
   std::unordered_map<std::string_view, std::size_t> nextIndex;
   nextIndex.reserve(lines.size());
@@ -293,6 +290,8 @@ void ReviewListModel::adopt() {
     }
   }
   thumbnails_.retainOnly(pictureNames(model_.displays()));
+  // The rows before are freed after the frame that shows the new ones.
+  QTimer::singleShot(0, this, [keep = previous] {});
 }
 
 void ReviewListModel::selectionMoved(std::optional<std::int64_t> previous) {

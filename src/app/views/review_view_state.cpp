@@ -73,7 +73,9 @@ void ReviewViewState::rebuildRows() {
   selectableIDs_.clear();
   groupedIDs_.clear();
   std::int64_t underHeader = 0;  // songs left under the last header
-  for (const ReviewRow::Line& line : lines->lines) {
+  lines->grouped.assign(lines->lines.size(), false);
+  for (std::size_t i = 0; i < lines->lines.size(); ++i) {
+    const ReviewRow::Line& line = lines->lines[i];
     if (line.header) {
       underHeader = line.header->trackCount;
       continue;
@@ -81,6 +83,7 @@ void ReviewViewState::rebuildRows() {
     selectableIDs_.push_back(line.track->id);
     if (underHeader > 0) {
       groupedIDs_.push_back(line.track->id);
+      lines->grouped[i] = true;
       --underHeader;
     }
   }

@@ -96,6 +96,7 @@ class ReviewViewState : public QObject {
   struct Lines {
     std::shared_ptr<const std::vector<ReviewDisplay>> displays;
     std::vector<ReviewRow::Line> lines;
+    std::vector<bool> grouped;  // per line: a song under a header
   };
   // The lines of the active tab and the song ids among them, in list order.
   const std::vector<ReviewRow::Line>& rows() const { return rows_->lines; }

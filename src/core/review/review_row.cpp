@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "albums/album_headings.h"
 #include "support/numbers.h"
@@ -91,7 +93,8 @@ std::vector<ReviewRow::Line> ReviewRow::lines(const std::vector<ReviewDisplay>& 
   }
 
   std::vector<Group> groups;
-  std::map<std::string, std::size_t> groupIndex;
+  std::unordered_map<std::string_view, std::size_t> groupIndex;
+  groupIndex.reserve(kept.size());
   std::vector<const ReviewDisplay*> ungrouped;
   for (const ReviewDisplay* display : kept) {
     if (!display->groupKey) {
