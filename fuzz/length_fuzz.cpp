@@ -60,8 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(ape >= 0);
   const std::vector<std::uint8_t> audio = read(start, MP3Length::bytesToRead);
   const std::int64_t told = fileSize + sizeShift - (ape < fileSize - start ? ape : 0);
-  const auto ms = MP3Length::milliseconds(audio, start, told);
-  if (MP3Length::cutShort(audio, start, told)) require(!ms.has_value());
+  (void)MP3Length::milliseconds(audio, start, told);
   (void)MP3Length::milliseconds(file, 0, fileSize + sizeShift);
 
   // The MP4 path.

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 
 #include "support/numbers.h"
@@ -235,6 +236,14 @@ bool makeTone(const std::string& path, double seconds,
   argv.insert(argv.end(), encoderArgs.begin(), encoderArgs.end());
   argv.push_back(path);
   return runProgram(argv) == 0;
+}
+
+bool makeLongTone(const std::string& path, double seconds, const std::string& segment) {
+  const bool haveSegment = std::filesystem::exists(segment);
+  if (!haveSegment && !makeTone(segment, 10)) return false;
+  return runProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-stream_loop", "-1", "-i", segment,
+                     "-t", std::to_string(seconds), "-c", "copy", "-map_metadata", "-1", "-fflags",
+                     "+bitexact", path}) == 0;
 }
 
 bool makeRamp(const std::string& path, double seconds, int sampleRate) {

@@ -22,6 +22,11 @@ bool makeAudioFile(const std::string& path);
 bool makeTone(const std::string& path, double seconds,
               const std::vector<std::string>& encoderArgs = {});
 
+// An MP3 of `seconds` of makeTone's tone made quickly, without encoding it:
+// ten encoded seconds (`segment`, an MP3 path made when missing and kept for
+// the next song) repeated by ffmpeg's stream copy. For songs of real length.
+bool makeLongTone(const std::string& path, double seconds, const std::string& segment);
+
 // A mono 16-bit WAV of `seconds` at `sampleRate` whose sample value at time t
 // is t / 256 (full scale 1): every sample tells where in the file it lies.
 bool makeRamp(const std::string& path, double seconds, int sampleRate);

@@ -37,6 +37,13 @@ std::optional<std::string> HttpTestServer::Request::header(std::string_view name
   return std::nullopt;
 }
 
+std::optional<std::string> HttpTestServer::Request::queryItem(std::string_view name) const {
+  for (const auto& [key, value] : queryItems) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
+
 struct HttpTestServer::State {
   httplib::Server server;
   std::thread thread;
@@ -52,6 +59,7 @@ struct HttpTestServer::State {
     std::size_t next = 0;
   };
   std::map<std::string, Script> scripts;
+  std::map<std::string, Answerer> answerers;  // by path prefix
   std::vector<Request> log;
 
   // Waits `seconds` unless the server stops first.
@@ -65,9 +73,11 @@ struct HttpTestServer::State {
     entry.path = request.path;
     entry.target = request.target;
     for (const auto& [key, value] : request.headers) entry.headers.emplace_back(key, value);
+    for (const auto& [key, value] : request.params) entry.queryItems.emplace_back(key, value);
     entry.time = std::chrono::duration<double>(Steady::now() - started).count();
 
     std::optional<Reply> reply;
+    Answerer answerer;
     {
       std::unique_lock lock(mutex);
       log.push_back(entry);
@@ -80,8 +90,17 @@ struct HttpTestServer::State {
         auto& s = script->second;
         reply = s.replies[std::min(s.next, s.replies.size() - 1)];
         ++s.next;
+      } else {
+        std::size_t longest = 0;
+        for (const auto& [prefix, candidate] : answerers) {
+          if (request.path.starts_with(prefix) && prefix.size() >= longest) {
+            longest = prefix.size();
+            answerer = candidate;
+          }
+        }
       }
     }
+    if (answerer) reply = answerer(entry);
     if (!reply) {
       response.status = 404;
       response.set_content("not found", "text/plain");
@@ -147,6 +166,11 @@ void HttpTestServer::route(const std::string& path, Reply reply) {
 void HttpTestServer::script(const std::string& path, std::vector<Reply> replies) {
   std::lock_guard lock(state_->mutex);
   state_->scripts[path] = State::Script{std::move(replies), 0};
+}
+
+void HttpTestServer::answer(const std::string& pathPrefix, Answerer answerer) {
+  std::lock_guard lock(state_->mutex);
+  state_->answerers[pathPrefix] = std::move(answerer);
 }
 
 void HttpTestServer::redirect(const std::string& path, const std::string& location, int status) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,9 +65,15 @@ class HttpTestServer {
     std::string path;    // without the query
     std::string target;  // as sent: path and query
     std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::pair<std::string, std::string>> queryItems;  // decoded, by name
     double time = 0;  // seconds since the server started, on a monotonic clock
     std::optional<std::string> header(std::string_view name) const;
+    // The first query item of that name, decoded.
+    std::optional<std::string> queryItem(std::string_view name) const;
   };
+  // Makes the reply to a request; called on the server's threads, possibly
+  // for several requests at once.
+  using Answerer = std::function<Reply(const Request&)>;
 
   HttpTestServer();
   ~HttpTestServer();
@@ -83,6 +90,10 @@ class HttpTestServer {
   void script(const std::string& path, std::vector<Reply> replies);
   // Requests for `path` are sent on to `location`.
   void redirect(const std::string& path, const std::string& location, int status = 302);
+  // Requests whose path starts with `pathPrefix` and that no route or script
+  // answers get the reply `answerer` makes (the longest prefix wins): a
+  // service with contents of its own rather than canned replies.
+  void answer(const std::string& pathPrefix, Answerer answerer);
 
   // While held, requests are logged on arrival and then wait, unanswered,
   // until release() (or stop()).

@@ -8,6 +8,7 @@
 #include "identification/lookup_answer.h"
 #include "identification/run_searches.h"
 #include "matching/candidate_scoring.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_finders.h"
 #include "recognition/copy_rules.h"
 #include "recognition/title_comparisons.h"

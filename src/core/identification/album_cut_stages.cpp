@@ -11,6 +11,7 @@
 #include "identification/lookup_answer.h"
 #include "identification/run_searches.h"
 #include "matching/candidate_scoring.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_finders.h"
 #include "recognition/review_reason.h"
 #include "support/text.h"

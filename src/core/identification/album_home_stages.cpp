@@ -35,7 +35,7 @@ bool takesAlbumCut(const IdentificationRun& run) {
 }
 
 std::vector<CandidateSelection::ScoredCandidate> options(const IdentificationRun& run) {
-  std::vector<Candidate> candidates = run.titleCopies;
+  std::vector<Candidate> candidates = run.titleHits;
   candidates.insert(candidates.end(), run.isrcPool.begin(), run.isrcPool.end());
   return MusicBrainzSelection::rankedOptions(candidates, kOptionLimit, run.current.album, true);
 }

@@ -33,8 +33,10 @@ Candidate liveHomes(const IdentificationRun& run, const Candidate& pick);
 // cancelled: the song may be a cut of a studio album.
 bool takesAlbumCut(const IdentificationRun& run);
 
-// The options of the row: the title copies, then the sorted ISRC pool,
-// ranked (8, the file's album tag as hint, studio albums first).
+// The options of the row: every title hit (not only the copies the length
+// and version filters kept, so that a file of unknown length still gets its
+// options), then the sorted ISRC pool, ranked (8, the file's album tag as
+// hint, studio albums first).
 std::vector<CandidateSelection::ScoredCandidate> options(const IdentificationRun& run);
 
 }  // namespace orv::AlbumHomeStages

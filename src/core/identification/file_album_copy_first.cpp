@@ -12,6 +12,7 @@
 #include "matching/album_choice.h"
 #include "matching/candidate_scoring.h"
 #include "recognition/artist_comparisons.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_rules.h"
 #include "recognition/option_ordering.h"
 #include "support/text.h"

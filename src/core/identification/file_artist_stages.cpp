@@ -15,6 +15,7 @@
 #include "matching/candidate_scoring.h"
 #include "matching/ranked_options.h"
 #include "recognition/artist_comparisons.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_finders.h"
 #include "recognition/copy_rules.h"
 #include "recognition/hint_rules.h"

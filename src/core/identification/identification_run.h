@@ -71,10 +71,10 @@ struct IdentificationRun {
   // --- Stage 3 and the title-search stages 4 and 5: every recording the title
   // searches returned (stage 3 sets the first search's answer before the
   // title-search stages begin; stage 4 adds the alias search's hits of the
-  // heard title; stage 6 searches again when there are none), and those of
-  // them that are copies of the heard song (the file's length and the heard
-  // version, one performance of a live song, the closest first): what the
-  // options are ranked from, with the ISRC pool.
+  // heard title; stage 6 searches again when there are none), what the
+  // options are ranked from, with the ISRC pool; and those of them that are
+  // copies of the heard song (the file's length and the heard version, one
+  // performance of a live song, the closest first), what the pick is made of.
   std::vector<Candidate> titleHits;
   std::vector<Candidate> titleCopies;
 

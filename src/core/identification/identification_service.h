@@ -123,13 +123,15 @@ struct IdentificationService {
 
   // Options for a title (and artist) seeded from the file: one page of 100
   // recordings in steady order, ranked (8, studio albums first, the file's
-  // album as hint). A full page is searched again inside the window and then
-  // over 0 to 7200 s until one ranks into options; an empty page with a seed
-  // artist and a window is searched again by title alone inside the window,
-  // keeping the seed artist's hits. Cancellation skips the second searches.
+  // album as hint, and the file's measured length weighed: no studio lift
+  // more than 7 s off it, the closest first within a score step). A full page
+  // is searched again inside the window and then over 0 to 7200 s until one
+  // ranks into options; an empty page with a seed artist and a window is
+  // searched again by title alone inside the window, keeping the seed
+  // artist's hits. Cancellation skips the second searches.
   static std::vector<CandidateSelection::ScoredCandidate> seedOptions(
       const std::string& title, const std::optional<std::string>& seedArtist, const TagSet& current,
-      const std::optional<LengthRange>& window, MusicBrainzSearching& mb,
+      const std::optional<LengthRange>& window, double fileDuration, MusicBrainzSearching& mb,
       std::stop_token stop = TaskContext::currentStopToken());
 
   // The candidate with the plain albums that hold its song only in editions

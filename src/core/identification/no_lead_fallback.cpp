@@ -36,8 +36,8 @@ Options seededOptions(const IdentificationRun& run, const FilenameQuerySeed::See
   titles.insert(titles.end(), retries.begin(), retries.end());
   for (const std::string& title : titles) {
     if (run.cancelled()) continue;
-    Options options = IdentificationService::seedOptions(title, seed.artist, run.current,
-                                                         run.window, *run.mb, run.stop);
+    Options options = IdentificationService::seedOptions(
+        title, seed.artist, run.current, run.window, run.fileDuration(), *run.mb, run.stop);
     if (!options.empty())
       return FileAlbumCopyFirst::options(run, std::move(options), run.usableHints);
   }

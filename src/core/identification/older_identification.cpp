@@ -4,6 +4,7 @@
 #include "matching/candidate_scoring.h"
 #include "matching/filename_query_seed.h"
 #include "matching/ranked_options.h"
+#include "recognition/artist_filter.h"
 
 namespace orv::OlderIdentification {
 

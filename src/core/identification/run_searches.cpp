@@ -5,6 +5,7 @@
 #include "identification/lookup_answer.h"
 #include "matching/candidate_scoring.h"
 #include "recognition/artist_comparisons.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_rules.h"
 #include "recognition/review_reason.h"
 

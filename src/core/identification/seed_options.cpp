@@ -4,6 +4,7 @@
 #include "identification/lookup_answer.h"
 #include "matching/candidate_scoring.h"
 #include "matching/ranked_options.h"
+#include "recognition/artist_filter.h"
 #include "recognition/copy_rules.h"
 
 namespace orv {
@@ -21,7 +22,8 @@ constexpr LengthRange kAnyLength{.lower = 0, .upper = 7200};
 
 std::vector<CandidateSelection::ScoredCandidate> IdentificationService::seedOptions(
     const std::string& title, const std::optional<std::string>& seedArtist, const TagSet& current,
-    const std::optional<LengthRange>& window, MusicBrainzSearching& mb, std::stop_token stop) {
+    const std::optional<LengthRange>& window, double fileDuration, MusicBrainzSearching& mb,
+    std::stop_token stop) {
   const auto search = [&](const std::optional<std::string>& artist,
                           const std::optional<LengthRange>& range) {
     return answerOr(std::vector<Candidate>{}, [&] {
@@ -31,7 +33,7 @@ std::vector<CandidateSelection::ScoredCandidate> IdentificationService::seedOpti
   };
   const auto ranked = [&](const std::vector<Candidate>& hits) {
     return MusicBrainzSelection::rankedOptions(ShazamPrimaryRules::steadyOrder(hits), kOptionLimit,
-                                               current.album, true);
+                                               current.album, true, fileDuration);
   };
 
   const std::vector<Candidate> firstPage = search(seedArtist, std::nullopt);

@@ -151,6 +151,7 @@ CandidateSelection::ScoredCandidate option(const AlbumRef& album, const std::str
 
   Candidate candidate;
   candidate.score = 0.0;
+  candidate.recordingID = album.id;
   candidate.title = title;
   candidate.artistCredit = artist;
   candidate.artists = {artist};

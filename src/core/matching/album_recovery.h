@@ -26,9 +26,12 @@ std::vector<AlbumRef> recover(const std::string& title, const std::string& artis
                               MusicBrainzAlbumBrowsing& albums, std::size_t maxAlbumChecks);
 
 // The review option for one found album: a candidate for the song on that
-// album alone, resolved to it, with score 0. The option carries no recording
-// id: the album search knows only the song's title, and the album's own id is
-// no recording.
+// album alone, resolved to it, with score 0. The album search knows only the
+// song's title, so the album's own id stands in for the recording id: the
+// rules that tell options apart by recording id keep two albums apart (an
+// empty id would make every found album one song by its title). The id names
+// no recording, so it must never be looked up as one; the track-place
+// look-up only compares it with the recordings of the album's releases.
 CandidateSelection::ScoredCandidate option(const AlbumRef& album, const std::string& title,
                                            const std::string& artist);
 

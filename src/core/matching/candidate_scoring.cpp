@@ -144,21 +144,4 @@ Verdict bestCandidate(const std::vector<Candidate>& candidates, double fileDurat
   return verdict;
 }
 
-std::vector<Candidate> filteringByArtist(const std::vector<Candidate>& candidates,
-                                         const std::optional<std::string>& artist) {
-  const std::string wanted = norm(artist);
-  if (wanted.empty()) return candidates;
-  std::vector<Candidate> out;
-  for (const Candidate& c : candidates) {
-    const std::string key = artistKey(c);
-    if (key.empty()) continue;
-    const bool matches =
-        key == wanted ||
-        (std::min(key.size(), wanted.size()) >= 4 &&
-         (key.find(wanted) != std::string::npos || wanted.find(key) != std::string::npos));
-    if (matches) out.push_back(c);
-  }
-  return out;
-}
-
 }  // namespace orv::CandidateSelection

@@ -53,10 +53,4 @@ Verdict bestCandidate(const std::vector<Candidate>& candidates, double fileDurat
                       const std::optional<std::string>& fileTitle,
                       const std::optional<std::string>& fileAlbum);
 
-// The candidates whose artist key equals the artist's key or, when the shorter
-// key has at least four characters, contains it or lies inside it. An artist
-// whose key is empty keeps every candidate.
-std::vector<Candidate> filteringByArtist(const std::vector<Candidate>& candidates,
-                                         const std::optional<std::string>& artist);
-
 }  // namespace orv::CandidateSelection

@@ -1,5 +1,6 @@
 #include "matching/filename_query_seed.h"
 
+#include "matching/candidate_scoring.h"
 #include "support/numbers.h"
 #include "support/regex.h"
 #include "support/text.h"
@@ -52,6 +53,99 @@ const std::vector<Regex>& trackNumberPatterns() {
     return p;
   }();
   return patterns;
+}
+
+// A track number before a title tag: only with a separator after it, so that
+// titles that begin with a number ("22 Acacia Avenue", "3.10 to Yuma",
+// "2-4-6-8 Motorway") keep it: "01 - Title", "07. Title", "07.Title",
+// "1-02 - Title", "01_Title".
+const Regex& taggedTrackNumberPattern() {
+  static const Regex regex(
+      "^\\s*(?:\\d{1,2}[-.xX])?\\d{1,3}\\s*(?:[-\u2013\u2014._)]\\s+|[._](?=\\p{L}))");
+  return regex;
+}
+
+// A part between separators that is only a track number: "02", "02.", "1-02".
+const Regex& bareTrackNumberPattern() {
+  static const Regex regex("^(?:\\d{1,2}[-.xX])?\\d{1,3}[.)]?$");
+  return regex;
+}
+
+// The separators of "Artist - Title": a file name splits at a hyphen only,
+// a title tag also at an en or em dash.
+constexpr std::array<std::string_view, 1> kNameSeparators = {" - "};
+constexpr std::array<std::string_view, 3> kTagSeparators = {" - ", " \u2013 ", " \u2014 "};
+
+template <std::size_t N>
+std::vector<std::string> partsBetween(std::string_view s,
+                                      const std::array<std::string_view, N>& separators) {
+  std::string marked(s);
+  for (std::size_t i = 1; i < N; ++i)
+    marked = text::replaceAll(marked, separators[i], separators[0]);
+  return text::split(marked, separators[0]);
+}
+
+// The text without a tag-form track number before it, when a letter follows.
+std::string withoutTaggedTrackNumber(std::string_view input) {
+  const auto match = taggedTrackNumberPattern().firstMatch(input);
+  if (!match || match->position() != 0 || match->length() == 0) return std::string(input);
+  const std::string_view rest = input.substr(match->length());
+  return holdsLetter(rest) ? std::string(rest) : std::string(input);
+}
+
+// The parts of "Artist - 02 - Title" without the track number: a part that is
+// only a number goes unless it is the last one, and a later part loses a
+// track number written before it ("Artist - 02. Title"). The parts are joined
+// again with " - ".
+template <std::size_t N>
+std::string withoutInnerTrackNumbers(std::string_view s,
+                                     const std::array<std::string_view, N>& separators) {
+  const std::vector<std::string> parts = partsBetween(s, separators);
+  if (parts.size() < 2) return std::string(s);
+  std::vector<std::string> kept = {parts.front()};
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::string part = text::trimBlanks(parts[i]);
+    if (i + 1 < parts.size() && bareTrackNumberPattern().fullMatch(part)) continue;
+    kept.push_back(withoutTaggedTrackNumber(part));
+  }
+  return text::join(kept, " - ");
+}
+
+// Case, diacritics and punctuation ignored, "&" read as "and": the key under
+// which a name in a title or file name is the artist tag.
+std::string nameKey(std::string_view name) {
+  const std::string folded =
+      text::fold(text::replaceAll(name, "&", " and "),
+                 {.caseInsensitive = true, .diacriticInsensitive = true, .widthInsensitive = true});
+  return text::join(piecesOf(folded, [](char32_t c) { return !text::isLetterOrNumber(c); }), " ");
+}
+
+// The part after "Artist - " names a version of a title rather than the
+// title ("Song - Remastered 2009", "Song - Live").
+bool namesVersion(std::string_view part) {
+  const std::string words = " " + CandidateSelection::norm(part) + " ";
+  for (std::string_view word : CandidateSelection::kVariantWords) {
+    if (text::contains(words, " " + std::string(word) + " ")) return true;
+  }
+  return false;
+}
+
+// "Artist - Title" cut at its first separator, when the artist tag is absent
+// or names the same artist as the first part, and both parts are searchable.
+// The seed's artist is the tag when there is one.
+template <std::size_t N>
+std::optional<Seed> artistAndTitle(std::string_view s, const std::optional<std::string>& artist,
+                                   const std::array<std::string_view, N>& separators) {
+  std::vector<std::string> parts = partsBetween(s, separators);
+  if (parts.size() < 2) return std::nullopt;
+  std::string before = text::trimBlanks(parts.front());
+  parts.erase(parts.begin());
+  std::string after = text::trimBlanks(text::join(parts, " - "));
+  if (!isSearchable(before) || !isSearchable(after)) return std::nullopt;
+  if (!artist) return Seed{std::move(after), std::move(before)};
+  const std::string key = nameKey(*artist);
+  if (key.empty() || key != nameKey(before)) return std::nullopt;
+  return Seed{std::move(after), artist};
 }
 
 const Regex& numberWordPattern() {
@@ -157,7 +251,14 @@ std::string dropNoiseGroups(std::string_view input) {
 std::string cleanedForSearch(std::string_view fileName) {
   std::string s = text::replaceAll(stemOf(fileName), "_", " ");
   s = dropNoiseGroups(stripLeadingTrackNumber(s));
-  return text::join(piecesOf(s, text::isWhitespaceOrNewline), " ");
+  s = text::join(piecesOf(s, text::isWhitespaceOrNewline), " ");
+  return withoutInnerTrackNumbers(s, kNameSeparators);
+}
+
+std::string cleanedTitleTag(std::string_view title) {
+  std::string s = dropNoiseGroups(withoutTaggedTrackNumber(text::trim(title)));
+  s = text::join(piecesOf(s, text::isWhitespaceOrNewline), " ");
+  return withoutInnerTrackNumbers(s, kTagSeparators);
 }
 
 std::string swappingNumbers(std::string_view input, bool toDigits) {
@@ -202,17 +303,18 @@ std::vector<std::string> retryTitles(std::string_view title) {
 
 Seed seed(std::string_view path, const TagSet& current) {
   const std::optional<std::string> artist = text::trimmedNonEmpty(current.artist);
-  if (auto title = text::trimmedNonEmpty(current.title)) return {std::move(title), artist};
+  if (auto title = text::trimmedNonEmpty(current.title)) {
+    const std::string cleaned = cleanedTitleTag(*title);
+    if (!isSearchable(cleaned)) return {std::move(title), artist};
+    if (auto split = artistAndTitle(cleaned, artist, kTagSeparators)) {
+      // Without an artist tag, "Song - Live" is a title with its version.
+      if (artist || !namesVersion(*split->title)) return std::move(*split);
+    }
+    return {cleaned, artist};
+  }
 
   const std::string cleaned = cleanedForSearch(path);
-  if (!artist) {
-    const std::size_t cut = cleaned.find(" - ");
-    if (cut != std::string::npos) {
-      std::string before = text::trimBlanks(std::string_view(cleaned).substr(0, cut));
-      std::string after = text::trimBlanks(std::string_view(cleaned).substr(cut + 3));
-      if (isSearchable(before) && isSearchable(after)) return {std::move(after), std::move(before)};
-    }
-  }
+  if (auto split = artistAndTitle(cleaned, artist, kNameSeparators)) return std::move(*split);
   std::string title = text::trimBlanks(text::replaceAll(cleaned, " - ", " "));
   if (!isSearchable(title)) return {std::nullopt, artist};
   return {std::move(title), artist};

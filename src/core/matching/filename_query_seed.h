@@ -35,7 +35,11 @@ inline constexpr std::array<std::string_view, 21> numberWords = {
 
 // The seed of the file at `path` with the tags `current`: a present title tag
 // wins and the file name is not read; otherwise the cleaned file name gives the
-// title, and "Artist - Title" also the artist when the file has no artist tag.
+// title. A title tag is cleaned of a track number and noise groups. "Artist -
+// Title" gives the title and the artist when the file has no artist tag, or
+// the title when the artist tag names the same artist (case, diacritics and
+// punctuation aside); a title tag also splits at an en or em dash, but not
+// into a version ("Song - Live") without an artist tag.
 Seed seed(std::string_view path, const TagSet& current);
 
 // At most three other forms of `title`, in the order to try them: without
@@ -45,8 +49,15 @@ Seed seed(std::string_view path, const TagSet& current);
 std::vector<std::string> retryTitles(std::string_view title);
 
 // A file name (last path component) without its extension, underscores, a
-// leading track number and noise groups, blanks collapsed.
+// leading track number and noise groups, blanks collapsed, and without a track
+// number between " - " separators ("Artist - 02 - Title" gives "Artist -
+// Title"; a number that ends the name stays).
 std::string cleanedForSearch(std::string_view fileName);
+
+// A title tag trimmed, without a track number written before it with a
+// separator ("01 - Title", "07. Title"; "22 Acacia Avenue" keeps its number),
+// without one between separators, without noise groups, blanks collapsed.
+std::string cleanedTitleTag(std::string_view title);
 
 // At least two characters after trimming, one of them a letter.
 bool isSearchable(std::string_view text);

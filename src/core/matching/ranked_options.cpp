@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "matching/album_choice.h"
 #include "matching/album_menu.h"
@@ -56,9 +57,22 @@ std::vector<ScoredCandidate> firstResolved(const std::vector<Candidate>& sorted,
 struct StudioEntry {
   ScoredCandidate cand;
   bool studio = false;
+  double distance = 0;  // from the file's length; infinite when unknown
   bool isrc = false;
   bool artist = false;
 };
+
+// Copies whose length lies further from the file's are another take or edit.
+constexpr double kLengthTolerance = 7.0;
+
+// How far the recording's length lies from the file's: infinitely far when
+// either is unknown.
+double distanceFrom(const Candidate& c, double fileDuration) {
+  if (!(fileDuration > 0) || !c.recordingDuration || !(*c.recordingDuration > 0)) {
+    return std::numeric_limits<double>::infinity();
+  }
+  return std::fabs(*c.recordingDuration - fileDuration);
+}
 
 }  // namespace
 
@@ -71,21 +85,27 @@ int MusicBrainzSelection::scoreBucket(double score) {
 
 std::vector<ScoredCandidate> MusicBrainzSelection::rankedOptions(
     const std::vector<Candidate>& candidates, int limit,
-    const std::optional<std::string>& fileAlbum, bool preferStudioAlbum) {
+    const std::optional<std::string>& fileAlbum, bool preferStudioAlbum, double fileDuration) {
   if (limit < 1) return {};
   if (!preferStudioAlbum) return firstResolved(byScore(candidates, true), limit, fileAlbum);
 
+  const bool measured = fileDuration > 0;
   std::vector<StudioEntry> entries;
   for (const Candidate& c : CandidateSelection::dedupeByRecording(candidates)) {
     Resolved r = resolved(c, fileAlbum);
-    const bool studio = r.group && r.group->isPlainAlbum();
-    entries.push_back({std::move(r.option), studio, hasISRC(c), hasCredit(c)});
+    const double distance = distanceFrom(c, fileDuration);
+    // A studio album does not lift a copy whose known length is off the file's.
+    const bool farOff =
+        measured && c.recordingDuration && *c.recordingDuration > 0 && distance > kLengthTolerance;
+    const bool studio = r.group && r.group->isPlainAlbum() && !farOff;
+    entries.push_back({std::move(r.option), studio, distance, hasISRC(c), hasCredit(c)});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const StudioEntry& a, const StudioEntry& b) {
+  std::stable_sort(entries.begin(), entries.end(), [&](const StudioEntry& a, const StudioEntry& b) {
     if (a.studio != b.studio) return a.studio;
     const int bucketA = scoreBucket(a.cand.adjustedScore);
     const int bucketB = scoreBucket(b.cand.adjustedScore);
     if (bucketA != bucketB) return bucketA > bucketB;
+    if (measured && a.distance != b.distance) return a.distance < b.distance;
     if (a.isrc != b.isrc) return a.isrc;
     return a.artist && !b.artist;
   });

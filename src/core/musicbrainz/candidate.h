@@ -89,6 +89,9 @@ struct Candidate {
   std::optional<std::string> note;
   MatchSource matchSource = MatchSource::musicBrainzText;
   std::optional<bool> isVideo;
+  // The other names of the first credited artist, as the answer lists them
+  // (search answers carry them; look-ups do not).
+  std::vector<std::string> leadArtistAliases;
 
   friend bool operator==(const Candidate&, const Candidate&) = default;
 };

@@ -57,6 +57,9 @@ std::optional<Candidate> candidate(const Recording& r) {
       }
       if (entry.artist && entry.artist->id) songArtistIDs.insert(*entry.artist->id);
     }
+    if (!r.artistCredit->empty() && r.artistCredit->front().artist) {
+      c.leadArtistAliases = r.artistCredit->front().artist->aliases;
+    }
   }
 
   if (r.length) c.recordingDuration = static_cast<double>(*r.length) / 1000.0;

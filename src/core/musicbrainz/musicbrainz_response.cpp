@@ -46,10 +46,25 @@ ScoreBox scoreOf(const Json& value) {
   }
 }
 
+// The alias names of an artist: the text names of the objects of its
+// "aliases" list; anything else there is passed over.
+std::vector<std::string> aliasNames(const Json& artist) {
+  std::vector<std::string> names;
+  const Json* aliases = JsonReader::member(artist, "aliases");
+  if (aliases == nullptr || !aliases->is_array()) return names;
+  for (const Json& alias : *aliases) {
+    if (!alias.is_object()) continue;
+    const auto name = alias.find("name");
+    if (name != alias.end() && name->is_string()) names.push_back(name->get<std::string>());
+  }
+  return names;
+}
+
 Artist readArtist(const Json& o, const Path& at) {
   return Artist{
       .id = JsonReader::text(o, "id", at),
       .name = JsonReader::text(o, "name", at),
+      .aliases = aliasNames(o),
   };
 }
 

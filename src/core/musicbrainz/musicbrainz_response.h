@@ -27,6 +27,9 @@ struct ScoreBox {
 struct Artist {
   std::optional<std::string> id;
   std::optional<std::string> name;
+  // The names of its aliases, as search answers list them; an alias list the
+  // reader cannot make out is passed over, never a reason to drop the answer.
+  std::vector<std::string> aliases;
 };
 
 struct ArtistCredit {

@@ -26,8 +26,8 @@ std::string withoutLeadingThe(std::string key) {
 
 std::string artistKey(const std::optional<std::string>& credit) {
   if (!credit) return {};
-  std::string s = text::fold(*credit, {.diacriticInsensitive = true});
-  s = text::replaceAll(s, " / ", " and ");
+  // norm folds the diacritics and keeps the letters of every script.
+  std::string s = text::replaceAll(*credit, " / ", " and ");
   s = text::replaceAll(s, "&", " and ");
   return CandidateSelection::norm(s);
 }
@@ -61,9 +61,9 @@ bool sharesCreditedName(const std::optional<std::string>& a, const std::optional
 std::optional<std::string> leadArtist(const std::optional<std::string>& credit) {
   const std::optional<std::string> trimmed = text::trimmedNonEmpty(credit);
   if (!trimmed) return std::nullopt;
-  // One blank after the end lets a separator close the credit: "Band X"
-  // leads with "Band".
-  const std::string lowered = text::lowercased(*trimmed) + " ";
+  // A joining word stands between two names, with a blank on both sides:
+  // "Malcolm X" and "Generation X" are one artist each.
+  const std::string lowered = text::lowercased(*trimmed);
   std::size_t cut = std::string::npos;
   for (std::string_view separator : leadArtistSeparators) {
     cut = std::min(cut, lowered.find(separator));

@@ -22,8 +22,9 @@ inline constexpr std::array<std::string_view, 5> creditSeparators = {
 inline constexpr std::array<std::string_view, 8> leadArtistSeparators = {
     " & ", " feat. ", " feat ", " featuring ", ", ", " x ", " with ", " and "};
 
-// Diacritics folded, " / " and "&" read as " and ", then the ASCII comparison
-// key: "Zoë & The Band" gives "zoe and the band".
+// " / " and "&" read as " and ", then the comparison key (norm, which folds
+// case, width and diacritics and keeps the letters of every script): "Zoë &
+// The Band" gives "zoe and the band", "Halvard Øyen" "halvard oyen".
 std::string artistKey(const std::optional<std::string>& credit);
 
 // The names an artist key joins with the credit separators.
@@ -37,7 +38,8 @@ std::set<std::string> creditedNames(const std::optional<std::string>& credit);
 bool sharesCreditedName(const std::optional<std::string>& a, const std::optional<std::string>& b);
 
 // The first artist of a credit that names several ("Ann & Bob feat. Cid" gives
-// "Ann"); none for a single artist.
+// "Ann"); none for a single artist. A separator counts only with its blanks
+// on both sides, between two names: "Malcolm X" names one artist.
 std::optional<std::string> leadArtist(const std::optional<std::string>& credit);
 
 // The name is a run of whole words of the text.

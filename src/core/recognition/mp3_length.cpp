@@ -124,19 +124,12 @@ std::optional<std::int64_t> milliseconds(std::span<const std::uint8_t> b, std::i
         avail - tag.bytes > (tag.bytes >> 4)) {
       tag.frames = 0;
     }
-    if (cutShort(b, start, size)) return std::nullopt;
+    // A file holding fewer bytes than its tag counts was cut short: the
+    // frame count still gives the length of the song it was made from.
     if (tag.frames != 0) return fromTag(tag, *h);
     if (tag.bytes != 0) scanStart = h->frameLength;  // the first frame holds the tag
   }
   return fromBitrate(b, scanStart, start, size);
-}
-
-bool cutShort(std::span<const std::uint8_t> b, std::int64_t start, std::int64_t size) {
-  const auto h = firstLayer3(b);
-  if (!h) return false;
-  const InfoTag tag = infoTag(b, *h);
-  if (tag.bytes == 0) return false;
-  return tag.bytes - available(start, size) > (tag.bytes >> 4);
 }
 
 }  // namespace orv::MP3Length

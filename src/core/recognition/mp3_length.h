@@ -37,9 +37,4 @@ InfoTag infoTag(std::span<const std::uint8_t> bytes, const MPEGFrameHeader& firs
 std::optional<std::int64_t> milliseconds(std::span<const std::uint8_t> bytes, std::int64_t start,
                                          std::int64_t fileSize);
 
-// True when the first frame's tag counts more audio bytes than the file
-// holds after `start` (by more than a sixteenth): the file was cut short, so
-// neither the tag's frame count nor any estimate built on it is its length.
-bool cutShort(std::span<const std::uint8_t> bytes, std::int64_t start, std::int64_t fileSize);
-
 }  // namespace orv::MP3Length

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "matching/album_menu.h"
@@ -20,6 +21,9 @@ namespace {
 using CandidateSelection::ScoredCandidate;
 
 constexpr double kLengthTolerance = 7.0;
+// A copy this far off the measured file is another take or edit, whatever
+// album it is on.
+constexpr double kFarOffLength = 20.0;
 constexpr std::size_t kMostQuestions = 3;
 
 std::set<std::string> recordingIDs(const std::vector<Candidate>& heard) {
@@ -173,9 +177,22 @@ Options fileAlbumVersionFirst(const Options& options, const std::optional<std::s
                               const std::optional<std::string>& fileAlbum, double fileDuration,
                               const std::vector<ShazamHint>& hints) {
   if (!leadsAnotherVersion(options, fileTitle, fileAlbum, hints)) return options;
-  return closestMovedToFront(options, fileDuration, [&](const Candidate& c) {
+  Options moved = closestMovedToFront(options, fileDuration, [&](const Candidate& c) {
     return isFileAlbumVersionCopy(c, fileTitle, fileArtist, fileAlbum, hints);
   });
+  // The album tag alone does not outweigh the length: a first option that
+  // fits the measured file stays ahead of a copy far off it.
+  const auto knownDistance = [&](const Candidate& c) {
+    return c.recordingDuration && *c.recordingDuration > 0
+               ? std::optional<double>(lengthDistance(c, fileDuration))
+               : std::nullopt;
+  };
+  if (fileDuration > 0) {
+    const auto leading = knownDistance(options.front().candidate);
+    const auto copy = knownDistance(moved.front().candidate);
+    if (leading && *leading <= kLengthTolerance && copy && *copy > kFarOffLength) return options;
+  }
+  return moved;
 }
 
 bool isFileAlbumVersionCopy(const Candidate& candidate, const std::optional<std::string>& fileTitle,

@@ -57,7 +57,9 @@ bool leadsAnotherVersion(const Options& options, const std::optional<std::string
                          const std::vector<ShazamHint>& hints);
 
 // When the first option leads with another version: the closest copy of the
-// file's version on the file's album moved to the front.
+// file's version on the file's album moved to the front; not when the first
+// option's length fits the measured file (7 s) and the copy's lies more than
+// 20 s from it.
 Options fileAlbumVersionFirst(const Options& options, const std::optional<std::string>& fileTitle,
                               const std::optional<std::string>& fileArtist,
                               const std::optional<std::string>& fileAlbum, double fileDuration,

@@ -70,8 +70,6 @@ std::optional<std::int64_t> mp3Milliseconds(const std::string& path,
   if (ape >= size - start) ape = 0;
   const std::vector<std::uint8_t> audio = read(start, MP3Length::bytesToRead);
   if (const auto ms = MP3Length::milliseconds(audio, start, size - ape)) return ms;
-  // The decoder would take its length from the same tag.
-  if (MP3Length::cutShort(audio, start, size - ape)) return std::nullopt;
   return sampleCountMilliseconds(path);
 }
 

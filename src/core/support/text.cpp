@@ -179,7 +179,43 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
   return nfc(a) == nfc(b);
 }
 
-std::string fold(std::string_view s, FoldOptions options) {
+namespace {
+
+// The kana voiced and semi-voiced sound marks: they make other letters (か and
+// が are two letters), not accents.
+bool isKanaSoundMark(UChar32 c) {
+  return c == 0x3099 || c == 0x309A;
+}
+
+// Latin letters without a decomposition, written with the plain letters a
+// reader without them would type. Capitals are case-folded before this.
+const char* plainLetters(UChar32 c) {
+  switch (c) {
+    case 0x00F8:  // ø
+      return "o";
+    case 0x0142:  // ł
+      return "l";
+    case 0x0111:  // đ
+    case 0x00F0:  // ð
+      return "d";
+    case 0x0127:  // ħ
+      return "h";
+    case 0x0167:  // ŧ
+      return "t";
+    case 0x0131:  // dotless ı
+      return "i";
+    case 0x00E6:  // æ
+      return "ae";
+    case 0x0153:  // œ
+      return "oe";
+    case 0x00FE:  // þ
+      return "th";
+    default:
+      return nullptr;
+  }
+}
+
+icu::UnicodeString folded(std::string_view s, FoldOptions options, bool forKeys) {
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString u = toIcu(s);
   if (options.diacriticInsensitive) {
@@ -187,12 +223,25 @@ std::string fold(std::string_view s, FoldOptions options) {
     icu::UnicodeString kept;
     for (int32_t i = 0; i < u.length();) {
       UChar32 c = u.char32At(i);
-      if (u_charType(c) != U_NON_SPACING_MARK) kept.append(c);
+      if (u_charType(c) != U_NON_SPACING_MARK || (forKeys && isKanaSoundMark(c))) kept.append(c);
       i += U16_LENGTH(c);
     }
     u = kept;
   }
   if (options.caseInsensitive) u.foldCase(U_FOLD_CASE_DEFAULT);
+  if (forKeys) {
+    icu::UnicodeString plain;
+    for (int32_t i = 0; i < u.length();) {
+      UChar32 c = u.char32At(i);
+      i += U16_LENGTH(c);
+      if (const char* letters = plainLetters(c)) {
+        plain.append(icu::UnicodeString(letters, -1, icu::UnicodeString::kInvariant));
+      } else {
+        plain.append(c);
+      }
+    }
+    u = plain;
+  }
   if (options.widthInsensitive) {
     icu::UnicodeString mapped;
     const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
@@ -217,11 +266,22 @@ std::string fold(std::string_view s, FoldOptions options) {
     icu::UnicodeString composed = nfcNormalizer().normalize(u, s3);
     if (U_SUCCESS(s3)) u = composed;
   }
-  return toUtf8(u);
+  return u;
+}
+
+}  // namespace
+
+std::string fold(std::string_view s, FoldOptions options) {
+  return toUtf8(folded(s, options, false));
 }
 
 std::string foldAll(std::string_view s) {
   return fold(s, {.caseInsensitive = true, .diacriticInsensitive = true, .widthInsensitive = true});
+}
+
+std::string keyFold(std::string_view s) {
+  return toUtf8(folded(
+      s, {.caseInsensitive = true, .diacriticInsensitive = true, .widthInsensitive = true}, true));
 }
 
 std::string lowercased(std::string_view s) {

@@ -47,6 +47,12 @@ struct FoldOptions {
 std::string fold(std::string_view s, FoldOptions options);
 // The common "case, diacritics and width" folding.
 std::string foldAll(std::string_view s);
+// The folding of comparison keys: foldAll, except that the kana voiced sound
+// marks stay (they make other letters, か and が), and the Latin letters
+// without a decomposition become the plain letters people type for them
+// (ø o, ł l, đ and ð d, ħ h, ŧ t, dotless ı i, æ ae, œ oe, þ th; ß is ss by
+// the case fold). Every other letter of every script stays as it is.
+std::string keyFold(std::string_view s);
 
 // Root-locale case mapping.
 std::string lowercased(std::string_view s);

@@ -22,7 +22,7 @@ std::vector<std::string> letterNumberRuns(std::string_view text) {
 
 std::string albumTitleKey(const std::optional<std::string>& title) {
   if (!title) return {};
-  return text::join(letterNumberRuns(text::foldAll(*title)), " ");
+  return text::join(letterNumberRuns(text::keyFold(*title)), " ");
 }
 
 std::string spacelessArtistKey(const std::optional<std::string>& name) {

@@ -12,8 +12,8 @@ namespace orv::AlbumKeys {
 // character separates; a character counts by its first scalar).
 std::vector<std::string> letterNumberRuns(std::string_view text);
 
-// Album title key: folded for case, diacritics and width with no locale, the
-// runs of letters and numbers joined with one blank. Two album titles read
+// Album title key: folded for case, diacritics and width with no locale
+// (text::keyFold), the runs of letters and numbers joined with one blank. Two album titles read
 // alike when their keys are equal. Absent reads as empty.
 std::string albumTitleKey(const std::optional<std::string>& title);
 

@@ -24,7 +24,7 @@ std::string normalizeForMatch(std::string_view input) {
   s = text::replaceAll(s, "\u2013", "-");
   s = text::replaceAll(s, "\u2014", "-");
   s = text::replaceAll(s, "\u00A0", " ");
-  s = text::fold(s, {.caseInsensitive = true, .diacriticInsensitive = true});
+  s = text::keyFold(s);
   s = whiteSpaceRun().replaceAll(s, " ");
   return text::trim(s);
 }

@@ -8,8 +8,8 @@
 namespace orv::AlbumRecovery {
 
 // The match form of a text: typographic quotes, en and em dashes and the
-// no-break space made plain, case and diacritics folded with no locale, white
-// space collapsed to single blanks and trimmed.
+// no-break space made plain, case, width and diacritics folded with no locale
+// (text::keyFold), white space collapsed to single blanks and trimmed.
 std::string normalizeForMatch(std::string_view text);
 
 // The core title: the match form of the title without its bracketed parts and

@@ -14,10 +14,13 @@ bool isAscii(std::string_view s) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// A letter or number of any script (a character counts by its first scalar).
 bool isKept(std::string_view ch) {
-  if (ch.size() != 1) return false;
-  const char c = ch[0];
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  if (ch.size() == 1) {
+    const char c = ch[0];
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  }
+  return text::isLetterOrNumber(text::firstScalar(ch));
 }
 
 // Splits at the space character, dropping empty pieces.
@@ -67,7 +70,7 @@ std::vector<std::string> albumWords(const std::optional<std::string>& name) {
 
 std::string artistFoldKey(const std::optional<std::string>& name) {
   if (!name) return {};
-  std::string s = isAscii(*name) ? *name : foldedLower(*name);
+  std::string s = isAscii(*name) ? *name : text::keyFold(*name);
   if (isAscii(s)) {
     for (char& c : s) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -11,11 +11,11 @@
 // folded artist key, the main artist of a credit, the title key, the rank of
 // one album name against another, and the test for compilation titles. The
 // rules over album records are in artwork/artwork_source.h.
-// Only ASCII letters and digits are kept; every other character separates
-// words.
+// The letters and numbers of every script are kept, folded as text::keyFold
+// folds them; every other character separates words.
 namespace orv::ArtworkSource {
 
-// Diacritics folded, lower-cased, "&" and "+" read as "and", a leading "the"
+// Case, width and diacritics folded, "&" and "+" read as "and", a leading "the"
 // dropped when more words follow, the words from the first "feat", "ft" or
 // "featuring" on dropped. Absent or letterless names give the empty text.
 std::string artistFoldKey(const std::optional<std::string>& name);

@@ -61,26 +61,35 @@ std::string norm(const std::optional<std::string>& input) {
 }
 
 std::string norm(std::string_view input) {
-  const std::string lower = isAscii(input) ? [&] {
-    std::string s(input);
-    for (char& c : s) {
+  if (isAscii(input)) {
+    std::string out;
+    out.reserve(input.size());
+    bool separated = false;
+    for (char c : input) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (isAsciiAlnum(c)) {
+        if (separated && !out.empty()) out.push_back(' ');
+        separated = false;
+        out.push_back(c);
+      } else {
+        separated = true;
+      }
     }
-    return s;
-  }()
-                                            : text::lowercased(input);
+    return out;
+  }
+  // Letters and numbers of every script are kept, folded: "Kraków" and
+  // "Krakow" have one key, and "花火" is a key of its own.
   std::string out;
-  out.reserve(lower.size());
   bool separated = false;
-  forEachCharacter(lower, [&](std::string_view ch) {
-    if (ch.size() == 1 && isAsciiAlnum(ch[0])) {
+  for (const std::string& ch : text::characters(text::keyFold(input))) {
+    if (text::isLetterOrNumber(text::firstScalar(ch))) {
       if (separated && !out.empty()) out.push_back(' ');
       separated = false;
-      out.push_back(ch[0]);
+      out += ch;
     } else {
       separated = true;
     }
-  });
+  }
   return out;
 }
 

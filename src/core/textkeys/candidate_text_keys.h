@@ -9,9 +9,10 @@
 // dates. The record rules of CandidateSelection are in matching/.
 namespace orv::CandidateSelection {
 
-// The comparison key: lower-cased; ASCII letters and digits kept; every run of
-// other characters (non-ASCII letters included) between kept ones becomes one
-// blank. Absent gives the empty text.
+// The comparison key: the letters and numbers of every script, with case,
+// width and diacritics folded (text::keyFold: "Øyen" and "Oyen" agree, "花火"
+// stays); every run of other characters between kept ones becomes one blank.
+// Absent gives the empty text.
 std::string norm(std::string_view text);
 std::string norm(const std::optional<std::string>& text);
 inline std::string norm(const std::string& text) {

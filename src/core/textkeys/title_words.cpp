@@ -13,8 +13,7 @@ std::set<std::string> titleWords(const std::optional<std::string>& title) {
   if (trimmed.empty()) return {};
   std::string cleaned = CandidateSelection::searchSeedTitle(trimmed);
   if (cleaned.empty()) cleaned = trimmed;
-  const std::string folded =
-      text::fold(cleaned, {.caseInsensitive = true, .diacriticInsensitive = true});
+  const std::string folded = text::keyFold(cleaned);
 
   std::set<std::string> words;
   std::string word;

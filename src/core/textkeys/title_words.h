@@ -7,7 +7,8 @@
 namespace orv::ShazamPrimaryRules {
 
 // The word set by which two titles are compared: bracketed parts and a
-// featuring tail removed, folded for case and diacritics, split at every
+// featuring tail removed, folded for case, width and diacritics
+// (text::keyFold), split at every
 // character that is not a letter, mark or number. A title left empty by the
 // clean-up falls back to the trimmed title; an absent or blank title gives
 // the empty set.

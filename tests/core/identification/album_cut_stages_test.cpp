@@ -52,6 +52,7 @@ struct AlbumCutRig {
     // Heard on a compilation only: no album home.
     run.pick = song("rec-pick", "Blue Morning", "The Lanterns", 203,
                     {group("rg-comp", "Hits", "Album", {"Compilation"})});
+    run.titleHits = {*run.pick};
     run.titleCopies = {*run.pick};
     run.stop = stop.get_token();
   }

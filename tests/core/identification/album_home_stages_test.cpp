@@ -95,6 +95,7 @@ TEST(AlbumHomeStages, LiveTakesKeepTheirLiveHomesAndLaterEditionsAreMarked) {
         true);
     pick = CandidateSelection::resolving(pick, pick.releaseGroups[1]);
     run.pick = pick;
+    run.titleHits = {pick};
     run.titleCopies = {pick};
     std::stop_source stop;
     run.stop = stop.get_token();
@@ -197,7 +198,7 @@ TEST(AlbumHomeStages, ACancelledTaskTakesNoAlbumCut) {
   EXPECT_TRUE(rig.db->calls().empty());
 }
 
-TEST(AlbumHomeStages, TheOptionsComeFromTheKeptTitleCopiesAndTheISRCPool) {
+TEST(AlbumHomeStages, TheOptionsComeFromEveryTitleHitAndTheISRCPool) {
   test::IdentificationRig rig(203);
   IdentificationRun run = rig.runWith({hint("Blue Morning", "The Lanterns")}, test::songTags());
   const Candidate copy =
@@ -207,16 +208,38 @@ TEST(AlbumHomeStages, TheOptionsComeFromTheKeptTitleCopiesAndTheISRCPool) {
   const Candidate pooled =
       song("rec-pool", "Blue Morning", "The Lanterns", 230, {group("rg-day", "Day Songs")});
   run.titleHits = {remix, copy};
-  run.titleCopies = {copy};
+  run.titleCopies = {copy};  // what the pick is made of, not what is offered
   run.isrcPool = {pooled};
 
   AlbumHomeStages::run(run, [](IdentificationRun&) { ADD_FAILURE() << "no album cut"; });
 
   std::vector<std::string> offered;
   for (const auto& option : run.options) offered.push_back(option.candidate.recordingID);
-  EXPECT_EQ(offered, (std::vector<std::string>{"rec-1", "rec-pool"}));
-  EXPECT_EQ(run.options.front().candidate.releaseGroupTitle, "Night Songs");
+  EXPECT_EQ(offered, (std::vector<std::string>{"rec-remix", "rec-1", "rec-pool"}));
+  EXPECT_EQ(run.options[1].candidate.releaseGroupTitle, "Night Songs");
   EXPECT_TRUE(rig.db->calls().empty());  // no pick, nothing to mark
+}
+
+TEST(AlbumHomeStages, AHeardSongOfUnknownLengthIsOfferedItsTitleHits) {
+  // No length: no title hit is a copy of the heard song, so there is no pick;
+  // the row still offers what the title search found, and asks nothing more.
+  test::IdentificationRig rig(0);
+  rig.recognizer->heard = {hint("Blue Morning", "The Lanterns"),
+                           hint("Blue Morning", "The Lanterns")};
+  rig.scriptSearch(
+      "Blue Morning|The Lanterns|100|nil",
+      {song("rec-2", "Blue Morning", "The Lanterns", 203, {group("rg-night", "Night Songs")}),
+       song("rec-1", "Blue Morning", "The Lanterns", 210,
+            {group("rg-best", "Best Of", "Album", {"Compilation"})})});
+
+  const auto row = rig.service.identify(test::kSongPath, test::songTags());
+
+  EXPECT_EQ(rig.db->calls(),
+            std::vector<std::string>{"searchRecordings(Blue Morning|The Lanterns|100|nil)"});
+  EXPECT_FALSE(row.verdict.isConfident);
+  EXPECT_EQ(row.proposed, test::songTags());
+  EXPECT_EQ(test::optionIDs(row.options), (std::vector<std::string>{"rec-2", "rec-1"}));
+  EXPECT_EQ(row.shazamHint, rig.recognizer->heard.front());
 }
 
 }  // namespace

@@ -69,6 +69,57 @@ inline Json sampleRecording(const std::string& id) {
   throw std::logic_error("no sample recording " + id);
 }
 
+// --- Answers shaped after the real ones.
+
+inline Json credit(const std::string& name, const std::string& id) {
+  return Json::array(
+      {{{"name", name}, {"artist", {{"id", id}, {"name", name}, {"sort-name", name}}}}});
+}
+
+inline Json releaseGroup(const std::string& id, const std::string& title,
+                         const std::string& primary, std::vector<std::string> secondary = {}) {
+  Json g = {{"id", id}, {"title", title}, {"primary-type", primary}};
+  if (!secondary.empty()) g["secondary-types"] = secondary;
+  return g;
+}
+
+// A release as a search hit lists it: the song is track `track` of `tracks`
+// on medium `disc` of `discs`.
+inline Json release(const std::string& id, const std::string& title, const std::string& date,
+                    const Json& group, const Json& artistCredit, int disc, int discs, int track,
+                    int tracks, std::int64_t length) {
+  return {{"id", id},
+          {"count", discs},
+          {"title", title},
+          {"status", "Official"},
+          {"artist-credit", artistCredit},
+          {"release-group", group},
+          {"date", date},
+          {"country", "XW"},
+          {"track-count", tracks},
+          {"media", Json::array({{{"position", disc},
+                                  {"format", "CD"},
+                                  {"track", Json::array({{{"id", id + "-track"},
+                                                          {"number", std::to_string(track)},
+                                                          {"title", "-"},
+                                                          {"length", length}}})},
+                                  {"track-count", tracks},
+                                  {"track-offset", track - 1}}})}};
+}
+
+// A recording as a search hit lists it, on these releases.
+inline Json recording(const std::string& id, const std::string& title, const Json& artistCredit,
+                      std::int64_t length, const std::string& firstReleaseDate, Json releases) {
+  return {{"id", id},
+          {"score", 100},
+          {"title", title},
+          {"length", length},
+          {"video", nullptr},
+          {"artist-credit", artistCredit},
+          {"first-release-date", firstReleaseDate},
+          {"releases", std::move(releases)}};
+}
+
 // A recording search answer listing these recordings, shaped like the real one.
 inline std::string searchAnswer(const std::vector<Json>& recordings) {
   return Json{{"created", "2025-10-12T09:14:45.146Z"},

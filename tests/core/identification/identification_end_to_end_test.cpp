@@ -14,8 +14,11 @@
 namespace orv {
 namespace {
 
+using test::credit;
 using test::hint;
 using test::Json;
+using test::release;
+using test::releaseGroup;
 using Reply = test::HttpTestServer::Reply;
 using Lines = std::vector<std::string>;
 using Fields = std::set<TagDiff::Field>;
@@ -45,42 +48,6 @@ std::string query(const std::string& title, const std::optional<std::string>& ar
 }
 
 // --- Answers shaped after the real ones.
-
-Json credit(const std::string& name, const std::string& id) {
-  return Json::array(
-      {{{"name", name}, {"artist", {{"id", id}, {"name", name}, {"sort-name", name}}}}});
-}
-
-Json releaseGroup(const std::string& id, const std::string& title, const std::string& primary,
-                  std::vector<std::string> secondary = {}) {
-  Json g = {{"id", id}, {"title", title}, {"primary-type", primary}};
-  if (!secondary.empty()) g["secondary-types"] = secondary;
-  return g;
-}
-
-// A release as a search hit lists it: the song is track `track` of `tracks`
-// on medium `disc` of `discs`.
-Json release(const std::string& id, const std::string& title, const std::string& date,
-             const Json& group, const Json& artistCredit, int disc, int discs, int track,
-             int tracks, std::int64_t length) {
-  return {{"id", id},
-          {"count", discs},
-          {"title", title},
-          {"status", "Official"},
-          {"artist-credit", artistCredit},
-          {"release-group", group},
-          {"date", date},
-          {"country", "XW"},
-          {"track-count", tracks},
-          {"media", Json::array({{{"position", disc},
-                                  {"format", "CD"},
-                                  {"track", Json::array({{{"id", id + "-track"},
-                                                          {"number", std::to_string(track)},
-                                                          {"title", "-"},
-                                                          {"length", length}}})},
-                                  {"track-count", tracks},
-                                  {"track-offset", track - 1}}})}};
-}
 
 // The real look-up sample with the releases it has on the album x (2014 and
 // its 2015 reissue) and on a Various Artists compilation.
@@ -313,17 +280,19 @@ TEST(IdentificationEndToEnd, ACompilationTrackKeepsItsVariousArtistsAlbum) {
             (Lines{kFM4Take + " | FM4 Soundselection: 9", kDungerTake + " | We Don’t Care!"}));
 }
 
-// The options the real search sample gives for the file's tags, studio
-// albums first.
+// The options the real search sample gives for the file's tags and its
+// 204.5 s: the studio album's take of its length first, then by score and,
+// within a score, by closeness to the file's length (other songs on studio
+// albums, far off it, no longer lead the song's other copies).
 const Lines kTagOptions = {
     kStudioTake + " | Feast of Wire",
-    kChristmas + " | Seasonal Shift",
-    "51df45e1-c26f-462a-9525-e834a703abec | Aerocalexico",
-    kFM4Take + " | FM4 Soundselection: 9",
     kRoadAtlasTake + " | Road Atlas 1998-2011",
+    kFM4Take + " | FM4 Soundselection: 9",
     kDungerTake + " | We Don’t Care!",
-    "c55783d6-f68b-409c-b923-e8a3511e8f45 | Convict Pool",
+    kChristmas + " | Seasonal Shift",
     "dda4f921-8066-4275-b9a7-dee9b289be8b | Road Atlas 1998-2011",
+    "51df45e1-c26f-462a-9525-e834a703abec | Aerocalexico",
+    "c55783d6-f68b-409c-b923-e8a3511e8f45 | Convict Pool",
 };
 
 TEST(IdentificationEndToEnd, NothingHeardTheFilesTagsFindTheSong) {

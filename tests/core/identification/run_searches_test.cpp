@@ -39,9 +39,10 @@ TEST(SongSearch, AFailedFirstSearchWidensToTheLeadArtistNarrowedByTheWholeCredit
   rig.db->script<Hits>("searchRecordings")
       .on("Blue Morning|Ann feat. Bob|100|196...210",
           std::vector<HitsAnswer>{OrvellionError::musicBrainzLookupFailed("HTTP 503")});
-  rig.scriptSearch("Blue Morning|Ann|100|196...210", {song("rec-1", "Blue Morning", "Ann", 203),
-                                                      song("rec-2", "Grey Evening", "Ann", 203),
-                                                      song("rec-3", "Blue Morning", "Carla", 203)});
+  rig.scriptSearch(
+      "Blue Morning|Ann|100|196...210",
+      {song("rec-1", "Blue Morning", "Bob & Ann", 203), song("rec-2", "Blue Morning", "Ann", 203),
+       song("rec-3", "Blue Morning", "Carla", 203)});
   auto box = std::make_shared<ShazamPrimaryRules::ReasonBox>();
   TaskLocal<std::shared_ptr<ShazamPrimaryRules::ReasonBox>>::Binding bound(
       ShazamPrimaryRules::reviewReason(), box);
@@ -49,9 +50,9 @@ TEST(SongSearch, AFailedFirstSearchWidensToTheLeadArtistNarrowedByTheWholeCredit
   const Hits copies = RunSearches::songSearch(run, "Blue Morning", "Ann feat. Bob");
 
   EXPECT_EQ(rig.db->calls(), (std::vector<std::string>{kFirst, kWidened}));
-  // "Ann" is no match for the whole credit by the artist filter; the credited
-  // copy of the title joins as an extra.
-  EXPECT_EQ(test::recordingIDs(copies), std::vector<std::string>{"rec-1"});
+  // "Ann" leads the whole credit, so the artist filter keeps her copy;
+  // "Bob & Ann" leads with another artist and joins as a credited extra.
+  EXPECT_EQ(test::recordingIDs(copies), (std::vector<std::string>{"rec-1", "rec-2"}));
   EXPECT_EQ(box->creditedCopies, std::vector<std::string>{"rec-1"});
 }
 

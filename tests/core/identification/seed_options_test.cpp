@@ -38,7 +38,7 @@ Hits hits(int count) {
 struct SeedRig {
   Options options(std::optional<LengthRange> window = kWindow,
                   std::optional<std::string> artist = "Ann") {
-    return IdentificationService::seedOptions("Blue Morning", artist, {}, window, db,
+    return IdentificationService::seedOptions("Blue Morning", artist, {}, window, 0, db,
                                               stop.get_token());
   }
   test::ScriptedMusicDatabase::Script<Hits>& search() {

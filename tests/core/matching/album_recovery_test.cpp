@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "core/musicbrainz/shaped_answers.h"
+#include "identification/identification_service.h"
+#include "matching/album_menu.h"
 #include "matching/album_recovery.h"
+#include "matching/candidate_scoring.h"
+#include "matching/ranked_options.h"
 #include "support/task_context.h"
 #include "testlib/scripted_music_database.h"
 
@@ -25,9 +30,8 @@ TEST(AlbumRecovery, OptionForAFoundAlbum) {
   EXPECT_EQ(o.adjustedScore, 0.0);
   EXPECT_FALSE(o.keptAlbum);
   const Candidate& c = o.candidate;
-  // No recording id: the album's id is no recording, and a look-up by it
-  // would be wasted.
-  EXPECT_EQ(c.recordingID, "");
+  // The album's id stands in for the recording id.
+  EXPECT_EQ(c.recordingID, "rg-1");
   EXPECT_EQ(c.title, "Blue Morning");
   EXPECT_EQ(c.artistCredit, "Kit");
   EXPECT_EQ(c.artists, std::vector<std::string>{"Kit"});
@@ -57,6 +61,69 @@ TEST(AlbumRecovery, OptionForAFoundAlbum) {
   EXPECT_TRUE(s.candidate.releaseGroups[0].secondaryTypes.empty());
   EXPECT_EQ(s.candidate.releaseGroupTitle, "Live in the Park");
   EXPECT_FALSE(s.candidate.releaseDate);
+}
+
+TEST(AlbumRecovery, FoundAlbumsStayOneOptionEach) {
+  // The album search knows only the song's title: the options differ by
+  // their album alone, and every rule that tells options apart by recording
+  // keeps them apart.
+  const AlbumRef night{.id = "rg-night",
+                       .title = "Night Songs",
+                       .artistName = "Kit",
+                       .isStudio = true,
+                       .isCompilation = false,
+                       .date = "1999"};
+  AlbumRef best = night;
+  best.id = "rg-best";
+  best.title = "Best of Kit";
+  best.isStudio = false;
+  best.isCompilation = true;
+  best.date = "2004";
+  const auto a = AlbumRecovery::option(night, "Blue Morning", "Kit");
+  const auto b = AlbumRecovery::option(best, "Blue Morning", "Kit");
+  const auto albums = [](const std::vector<CandidateSelection::ScoredCandidate>& options) {
+    std::vector<std::string> titles;
+    for (const auto& o : options) titles.push_back(o.candidate.releaseGroupTitle.value_or("-"));
+    return titles;
+  };
+  const std::vector<std::string> both = {"Night Songs", "Best of Kit"};
+
+  EXPECT_EQ(CandidateSelection::dedupeByRecording({a.candidate, b.candidate}).size(), 2u);
+  EXPECT_EQ(albums(MusicBrainzSelection::rankedOptions({a.candidate, b.candidate}, 8, std::nullopt,
+                                                       true)),
+            both);
+  EXPECT_EQ(albums(MusicBrainzSelection::rankedOptions({a.candidate, b.candidate}, 8, std::nullopt,
+                                                       false)),
+            both);
+  EXPECT_EQ(albums(AlbumMenu::pickable({a, b})), both);
+  EXPECT_EQ(albums(IdentificationService::appendingAlbumOptions({a, b}, {}, std::nullopt)), both);
+  // The same album found twice is still one option.
+  EXPECT_EQ(CandidateSelection::dedupeByRecording({a.candidate, a.candidate}).size(), 1u);
+}
+
+TEST(AlbumRecovery, AFoundAlbumsTrackPlaceIsFoundByTitleWithoutARecordingLookUp) {
+  test::ClientRig rig;
+  test::routeRealAnswers(rig);
+  const AlbumRef feastOfWire{.id = test::kGroup,
+                             .title = "Feast of Wire",
+                             .artistName = "Calexico",
+                             .isStudio = true,
+                             .isCompilation = false,
+                             .date = "2003-02-18"};
+  const Candidate found =
+      AlbumRecovery::option(feastOfWire, "Alone Again Or", "Calexico").candidate;
+  ASSERT_TRUE(found.releaseGroupID);
+
+  const auto place =
+      rig.client->albumTrackPlace(*found.releaseGroupID, found.recordingID, *found.title, 204.5);
+
+  // The album's song search alone: the stand-in id matches no recording of
+  // the album, and the song's title finds its place.
+  EXPECT_EQ(rig.asked("/ws/2/recording"), 1u);
+  EXPECT_EQ(rig.asked(), 1u);
+  ASSERT_TRUE(place);
+  EXPECT_EQ(place,
+            rig.client->albumTrackPlace(test::kGroup, test::kRecording, "Alone Again Or", 204.5));
 }
 
 TEST(AlbumRecovery, AlternateTitles) {

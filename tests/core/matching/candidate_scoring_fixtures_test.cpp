@@ -10,6 +10,7 @@
 
 #include "matching/candidate_selection.h"
 #include "musicbrainz/musicbrainz_response.h"
+#include "recognition/artist_filter.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "matching/candidate_selection.h"
+#include "recognition/artist_filter.h"
 
 namespace orv {
 namespace {

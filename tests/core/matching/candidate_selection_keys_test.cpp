@@ -23,14 +23,14 @@ TEST(CandidateSelectionKeys, Norm) {
       {"  Hello,  World! ", "hello world"},
       {"AC/DC", "ac dc"},
       {"Don't Stop (Live)", "don t stop live"},
-      {"Café Blue", "caf blue"},
-      {"Cafe\u0301 Blue", "caf blue"},  // a decomposed accent is one character
+      {"Café Blue", "cafe blue"},
+      {"Cafe\u0301 Blue", "cafe blue"},  // a decomposed accent is one character
       {"Track 01", "track 01"},
-      {"Ünder", "nder"},
+      {"Ünder", "under"},
       {"!!!", ""},
-      {"İstanbul", "stanbul"},
+      {"İstanbul", "istanbul"},
       {"a\r\nb", "a b"},
-      {"ＡＢＣ abc", "abc"},
+      {"ＡＢＣ abc", "abc abc"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CandidateSelection::norm(c.in), c.key) << c.in.value_or("(absent)");

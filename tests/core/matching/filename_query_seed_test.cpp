@@ -90,6 +90,73 @@ TEST(FilenameQuerySeed, SeedsFromRealisticNames) {
   }
 }
 
+// Title tags that hold more than the title: a track number, noise, or the
+// artist before it. The title is searched without them.
+TEST(FilenameQuerySeed, TitleTagsAreCleanedLikeNames) {
+  struct Case {
+    const char* title;
+    std::optional<std::string> artist;
+    Seed seed;
+  };
+  const Case cases[] = {
+      // "Artist - Title" with no artist tag, or one naming the same artist.
+      {"Ann Lee - Blue Morning", {}, {"Blue Morning", "Ann Lee"}},
+      {"Ann Lee – Blue Morning", "Ann Lee", {"Blue Morning", "Ann Lee"}},
+      {"ANN LEE — Blue Morning", " ann lee ", {"Blue Morning", "ann lee"}},
+      {"Beyoncé & Jay-Z - Drunk in Love",
+       "Beyonce and Jay Z",
+       {"Drunk in Love", "Beyonce and Jay Z"}},
+      {"Кино - Группа крови", "Кино", {"Группа крови", "Кино"}},
+      // Another artist tag, or a version after the dash: the title stays whole.
+      {"Ann Lee - Blue Morning", "Carla", {"Ann Lee - Blue Morning", "Carla"}},
+      {"Blue Morning - Live", "Ann Lee", {"Blue Morning - Live", "Ann Lee"}},
+      {"Blue Morning - Remastered 2009", {}, {"Blue Morning - Remastered 2009", {}}},
+      {"A - Blue Morning", {}, {"A - Blue Morning", {}}},
+      // A track number before the title, or between separators.
+      {"01 - Blue Morning", "Ann", {"Blue Morning", "Ann"}},
+      {"07. Blue Morning", "Ann", {"Blue Morning", "Ann"}},
+      {"07.Blue Morning", "Ann", {"Blue Morning", "Ann"}},
+      {"1-02 - Blue Morning", "Ann", {"Blue Morning", "Ann"}},
+      {"03_Blue Morning", "Ann", {"Blue Morning", "Ann"}},
+      {"02 - Ann Lee - Blue Morning", "Ann Lee", {"Blue Morning", "Ann Lee"}},
+      {"Ann Lee - 02 - Blue Morning", {}, {"Blue Morning", "Ann Lee"}},
+      {" Blue Morning (Official Audio) ", "Ann", {"Blue Morning", "Ann"}},
+      // Titles that begin with a number keep it.
+      {"22 Acacia Avenue", "Iron Maiden", {"22 Acacia Avenue", "Iron Maiden"}},
+      {"3.10 to Yuma", "Ann", {"3.10 to Yuma", "Ann"}},
+      {"2-4-6-8 Motorway", "Ann", {"2-4-6-8 Motorway", "Ann"}},
+      {"19-2000", "Gorillaz", {"19-2000", "Gorillaz"}},
+      {"99 Red Balloons", {}, {"99 Red Balloons", {}}},
+      {"7", "Ann", {"7", "Ann"}},  // nothing to clean into a searchable title
+      {"Part 1 - Intro", "Ann", {"Part 1 - Intro", "Ann"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilenameQuerySeed::seed("/m/Other - Name.mp3", tags(c.title, c.artist)), c.seed)
+        << c.title;
+  }
+}
+
+TEST(FilenameQuerySeed, NamesWithTheTrackNumberInside) {
+  struct Case {
+    const char* path;
+    std::optional<std::string> artistTag;
+    Seed seed;
+  };
+  const Case cases[] = {
+      {"/m/Ann Lee - 02 - Blue Morning.mp3", {}, {"Blue Morning", "Ann Lee"}},
+      {"/m/Ann Lee - 1-02 - Blue Morning.mp3", {}, {"Blue Morning", "Ann Lee"}},
+      {"/m/Ann Lee - 02. Blue Morning.mp3", {}, {"Blue Morning", "Ann Lee"}},
+      {"/m/ann_lee_-_02_-_blue_morning.mp3", {}, {"blue morning", "ann lee"}},
+      {"/m/02 - Ann Lee - Blue Morning.mp3", "Ann Lee", {"Blue Morning", "Ann Lee"}},
+      {"/m/Ann Lee - 02 - Blue Morning.mp3", "Ann Lee", {"Blue Morning", "Ann Lee"}},
+      // A number that ends the name is the title.
+      {"/m/Ann Lee - 22.mp3", {}, {"Ann Lee 22", {}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FilenameQuerySeed::seed(c.path, tags(std::nullopt, c.artistTag)), c.seed) << c.path;
+  }
+}
+
 TEST(FilenameQuerySeed, CleaningAndSearchability) {
   EXPECT_EQ(FilenameQuerySeed::cleanedForSearch("  01  -  Song\tTitle .mp3"), "Song Title");
   EXPECT_EQ(FilenameQuerySeed::cleanedForSearch("Song.live.mp3"), "Song.live");

@@ -104,6 +104,36 @@ TEST(RankedOptions, StudioMode) {
             Ids{"boot"});
 }
 
+// With the file's measured length, a far-off length never outranks a close
+// one of the same score step, and a studio album does not lift a copy far
+// off the file.
+TEST(RankedOptions, StudioModeWeighsTheFilesLength) {
+  const auto timed = [](std::string id, double score, std::optional<double> length,
+                        ReleaseGroupRef g) {
+    Candidate c = cand(std::move(id), score, false, true, {std::move(g)});
+    c.recordingDuration = length;
+    return c;
+  };
+  const ReleaseGroupRef hits = group("c", "Hits", "Album", {"Compilation"});
+  const ReleaseGroupRef live = group("l", "Live at X", "Album", {"Live"});
+  const std::vector<Candidate> candidates = {
+      timed("studioFar", 1.0, 320, group("s1", "Blue Days")),
+      timed("hitsFar", 1.0, 380, hits),
+      timed("hitsNear", 1.0, 203, hits),
+      timed("studioNear", 1.0, 198, group("s2", "Grey Days")),
+      timed("liveNear", 0.97, 201, live),
+      timed("unknown", 1.0, std::nullopt, group("s3", "Red Days")),
+      timed("lowNear", 0.5, 200, hits),
+  };
+  EXPECT_EQ(
+      ids(MusicBrainzSelection::rankedOptions(candidates, 10, std::nullopt, true, 200)),
+      (Ids{"studioNear", "unknown", "liveNear", "hitsNear", "studioFar", "hitsFar", "lowNear"}));
+  // Without a measured length the order is the one of score steps alone.
+  EXPECT_EQ(
+      ids(MusicBrainzSelection::rankedOptions(candidates, 10, std::nullopt, true)),
+      (Ids{"studioFar", "studioNear", "unknown", "hitsFar", "hitsNear", "liveNear", "lowNear"}));
+}
+
 TEST(RankedOptions, ScoreBuckets) {
   EXPECT_EQ(MusicBrainzSelection::scoreBucket(1.0), 20);
   EXPECT_EQ(MusicBrainzSelection::scoreBucket(0.95), 20);

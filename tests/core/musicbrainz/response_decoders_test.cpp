@@ -59,6 +59,22 @@ TEST(ResponseDecoders, AnUndecodableAnswerIsAFailureNeverAnEmptyAnswer) {
   EXPECT_EQ(MB::decodeFirstReleaseDate(R"({"first-release-date":" 1999-05 "})"), "1999-05");
 }
 
+// Aliases only help to recognise an artist: an alias list that does not read
+// is passed over and the answer stands.
+TEST(ResponseDecoders, AliasListsThatDoNotReadArePassedOver) {
+  const auto aliasesOf = [](const std::string& aliases) {
+    const std::vector<Candidate> hits = MB::decode(
+        R"({"recordings":[{"id":"r","title":"T","artist-credit":[{"name":"A","artist":{"id":"a","name":"A","aliases":)" +
+        aliases + R"(}}]}]})");
+    EXPECT_EQ(hits.size(), 1u) << aliases;
+    return hits.empty() ? std::vector<std::string>{} : hits.front().leadArtistAliases;
+  };
+  EXPECT_EQ(aliasesOf(R"([7,{"name":3},null,{"locale":"en"},{"name":"Alias"}])"),
+            std::vector<std::string>{"Alias"});
+  EXPECT_TRUE(aliasesOf(R"("Alias")").empty());
+  EXPECT_TRUE(aliasesOf("null").empty());
+}
+
 TEST(ResponseDecoders, QuietDecodersGiveTheirEmptyResult) {
   for (const char* body :
        {"", "not json", "[]", R"({"artists":{},"release-groups":7,"releases":[1],"count":"9"})"}) {
@@ -92,7 +108,8 @@ TEST(ResponseDecoders, AliasNeedsTheArtistNameAndANonEmptyAliasKey) {
       R"({"artists":[{"name":"Björk","aliases":[{"name":"Bjork Gudmundsdottir"},{"name":"?!"},{}]},
       {"name":"Someone","aliases":[{"name":"Secret"}]}]})";
   EXPECT_TRUE(MB::decodeHasAlias(body, "bjork", "Björk Gudmundsdóttir"));
-  EXPECT_FALSE(MB::decodeHasAlias(body, "bjork", "Björk Guðmundsdóttir"));  // ð is no accent
+  EXPECT_TRUE(MB::decodeHasAlias(body, "bjork", "Björk Guðmundsdóttir"));  // ð is written d
+  EXPECT_FALSE(MB::decodeHasAlias(body, "bjork", "Björk Guðmundsdóttur"));
   EXPECT_TRUE(MB::decodeHasAlias(body, "BJÖRK", "bjork-gudmundsdottir"));
   EXPECT_FALSE(MB::decodeHasAlias(body, "Bjork", "!?"));  // empty key never matches
   EXPECT_FALSE(MB::decodeHasAlias(body, "Bjork", "Secret"));

@@ -39,6 +39,7 @@ TEST(ResponseFixtures, RecordingSearch) {
   EXPECT_DOUBLE_EQ(first.score, 1.0);
   EXPECT_DOUBLE_EQ(first.recordingDuration.value_or(0), 195.173);
   EXPECT_EQ(first.artistCredit, "Calexico");
+  EXPECT_EQ(first.leadArtistAliases, (std::vector<std::string>{"Calexio", "Calexico vs. Buscemi"}));
   ASSERT_EQ(first.releaseGroups.size(), 1u);
   EXPECT_EQ(first.releaseGroups[0].title, "FM4 Soundselection: 9");
   EXPECT_EQ(first.releaseGroups[0].secondaryTypes, std::vector<std::string>{"Compilation"});
@@ -66,6 +67,8 @@ TEST(ResponseFixtures, RecordingSearch) {
   EXPECT_DOUBLE_EQ(candidates[3].score, 0.92);
   EXPECT_EQ(candidates[3].artistCredit, "Calexico feat. Nicolai Dunger");
   EXPECT_EQ(candidates[3].artists, (std::vector<std::string>{"Calexico", "Nicolai Dunger"}));
+  // The first credited artist's aliases only.
+  EXPECT_EQ(candidates[3].leadArtistAliases, first.leadArtistAliases);
   EXPECT_EQ(candidates[4].title, "Alone Again Or (Live at China Theatre Stockholm, 04.25.2003)");
   EXPECT_EQ(candidates[6].title, "El Kabong Rides Again");
   EXPECT_EQ(candidates[6].isVideo, true);

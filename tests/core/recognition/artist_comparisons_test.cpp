@@ -35,7 +35,8 @@ TEST(ArtistComparisons, KeysAndNames) {
   EXPECT_EQ(R::artistKey("Zoë & The Band"), "zoe and the band");
   EXPECT_EQ(R::artistKey("Simon / Garfunkel"), "simon and garfunkel");
   EXPECT_EQ(R::artistKey("Zoe\u0308"), "zoe");  // decomposed diaeresis
-  EXPECT_EQ(R::artistKey("後ろから這いより隊C"), "c");
+  EXPECT_EQ(R::artistKey("後ろから這いより隊C"), "後ろから這いより隊c");
+  EXPECT_EQ(R::artistKey("Halvard Øyen"), "halvard oyen");
   EXPECT_EQ(R::artistKey(std::nullopt), "");
 
   EXPECT_EQ(R::creditNames("ann and bob feat cid"), (Names{"ann", "bob", "cid"}));
@@ -58,7 +59,12 @@ TEST(ArtistComparisons, LeadArtist) {
   const Case cases[] = {
       {"Ann & Bob feat. Cid", "Ann"},
       {"Ann, Bob and Cid", "Ann"},
-      {"Band X", "Band"},
+      {"Ann x Bob", "Ann"},
+      // A joining word stands between two names: these are one artist each.
+      {"Band X", std::nullopt},
+      {"Malcolm X", std::nullopt},
+      {"Generation X", std::nullopt},
+      {"Ann with", std::nullopt},
       {"Solo", std::nullopt},
       {"Ann&Bob", std::nullopt},
       {"  Ann & Bob ", "Ann"},
@@ -95,8 +101,10 @@ TEST(ArtistComparisons, SameSong) {
       {"Song", "Zoë", "Song", "ZOE", true},
       {"Song", "Beyoncé", "Song", "Beyonce\u0301", true},  // decomposed accent
       {"Song", "Ann 🎵 Lee", "Song", "Ann Lee", true},
-      {"Song", "Ｚｏｅ", "Song", "Zoe", false},            // a full-width credit has no key
-      {"Song", "後ろから這いより隊C", "Song", "C", true},  // only the ASCII letter is kept
+      {"Song", "Ｚｏｅ", "Song", "Zoe", true},  // width folded
+      {"Song", "Halvard Øyen", "Song", "Halvard Oyen", true},
+      {"Song", "後ろから這いより隊C", "Song", "C", true},  // one key holds the other
+      {"Song", "後ろから這いより隊", "Song", "宮下遥", false},
       {"Other", "Ann", "Song", "Ann", false},
       {"Song", "", "Song", "Ann", false},
       // A credit that is only a joining word has no names and agrees with no one.

@@ -69,7 +69,9 @@ TEST(HintRules, FileArtistToAsk) {
   EXPECT_EQ(R::fileArtistToAsk("Ann Lee", hint("Song", "Ann Lee Band")), std::nullopt);
   EXPECT_EQ(R::fileArtistToAsk("Ann", hint("Song")), std::nullopt);
   EXPECT_EQ(R::fileArtistToAsk(std::nullopt, hint("Song", "Ann")), std::nullopt);
-  EXPECT_EQ(R::fileArtistToAsk("後ろから這いより隊", hint("Song", "Ann")), std::nullopt);  // no key
+  EXPECT_EQ(R::fileArtistToAsk("後ろから這いより隊", hint("Song", "Ann")), "後ろから這いより隊");
+  EXPECT_EQ(R::fileArtistToAsk("Halvard Oyen", hint("Song", "Halvard Øyen")), std::nullopt);
+  EXPECT_EQ(R::fileArtistToAsk("!!!", hint("Song", "Ann")), std::nullopt);  // no key
 }
 
 TEST(HintRules, ShazamLine) {

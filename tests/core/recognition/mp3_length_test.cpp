@@ -99,13 +99,12 @@ TEST(MP3LengthTest, TheByteCountDecidesWhetherTheFrameCountHolds) {
   EXPECT_EQ(MP3Length::milliseconds(b, start, size(1062500)), 261188);
   EXPECT_EQ(MP3Length::milliseconds(b, start, size(1000000)), 261188);
   EXPECT_EQ(MP3Length::milliseconds(b, start, size(937500)), 261188);
-  EXPECT_FALSE(MP3Length::cutShort(b, start, size(937500)));
   // More bytes than counted: a joined file, measured by its bit rate.
   EXPECT_EQ(MP3Length::milliseconds(b, start, size(1062501)), (1062501 + 4 - 417) * 8 / 128);
-  // Fewer bytes than counted: cut short, no length at all.
-  EXPECT_TRUE(MP3Length::cutShort(b, start, size(937499)));
-  EXPECT_EQ(MP3Length::milliseconds(b, start, size(937499)), std::nullopt);
-  EXPECT_EQ(MP3Length::milliseconds(b, start, size(400000)), std::nullopt);
+  // Fewer bytes than counted: a file cut short. The frame count is the length
+  // of the song it was made from, which is what the music database knows.
+  EXPECT_EQ(MP3Length::milliseconds(b, start, size(937499)), 261188);
+  EXPECT_EQ(MP3Length::milliseconds(b, start, size(400000)), 261188);
 }
 
 TEST(MP3LengthTest, VBRITagReplacesTheCounts) {
@@ -115,8 +114,8 @@ TEST(MP3LengthTest, VBRITagReplacesTheCounts) {
   put32(b, 46, 500000);
   put32(b, 50, 1000);
   EXPECT_EQ(MP3Length::milliseconds(b, 0, 500000), 1000 * 1152 * 1000 / 44100);
-  // Cut short applies to the VBRI count as well.
-  EXPECT_EQ(MP3Length::milliseconds(b, 0, 200000), std::nullopt);
+  // Cut short, the VBRI count still gives the song's length.
+  EXPECT_EQ(MP3Length::milliseconds(b, 0, 200000), 1000 * 1152 * 1000 / 44100);
   b[41] = 2;  // an unknown version is no VBRI tag
   EXPECT_EQ(MP3Length::milliseconds(b, 0, 500000), 500000 * 8 / 128);
 }

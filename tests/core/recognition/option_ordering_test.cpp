@@ -149,6 +149,24 @@ TEST(OptionOrdering, VersionLeadAndFileAlbumVersionCopy) {
   const ScoredCandidate studio = option(song("st", "Song", "Ann", {}, {group("a", "Blue Days")}));
   EXPECT_EQ(ids(R::fileAlbumVersionFirst({liveAway, studio}, "Song", "Ann", "Blue Days", 200, {})),
             (Ids{"st", "live"}));
+  // The album tag does not outweigh a take that fits the measured file
+  // while the file-album copy lies more than 20 s off it.
+  const ScoredCandidate studio200 =
+      option(song("st200", "Song", "Ann", 200.0, {group("a", "Blue Days")}));
+  const ScoredCandidate studio215 =
+      option(song("st215", "Song", "Ann", 215.0, {group("a", "Blue Days")}));
+  EXPECT_EQ(
+      ids(R::fileAlbumVersionFirst({liveAway, studio200}, "Song", "Ann", "Blue Days", 231, {})),
+      (Ids{"live", "st200"}));
+  EXPECT_EQ(
+      ids(R::fileAlbumVersionFirst({liveAway, studio215}, "Song", "Ann", "Blue Days", 231, {})),
+      (Ids{"st215", "live"}));
+  EXPECT_EQ(ids(R::fileAlbumVersionFirst({liveAway, studio200}, "Song", "Ann", "Blue Days", 0, {})),
+            (Ids{"st200", "live"}));
+  EXPECT_EQ(
+      ids(R::fileAlbumVersionFirst({liveAway, studio200}, "Song", "Ann", "Blue Days", 201, {})),
+      (Ids{"st200", "live"}));
+
   const ScoredCandidate heardTitle =
       option(song("h", "Heard Song", "Ann Lee", 200.0, {group("a", "Blue Days")}));
   EXPECT_TRUE(R::isFileAlbumVersionCopy(heardTitle.candidate, "My Title", "Ann Lee", "Blue Days",

@@ -51,6 +51,12 @@ TEST_F(SongLengthEngineTest, PlayableSongsGetTheirLengthAndAnEmptyFingerprint) {
   const std::string mp3 = dir_.file("song.mp3");
   ASSERT_TRUE(test::makeTone(mp3, 30.5, {"-q:a", "4", "-ar", "44100"}));
   EXPECT_EQ(SongLengthEngine().fingerprint(mp3), (Fingerprint{30.5, ""}));
+  // Cut short after 15 seconds: still the length of the song the file was
+  // made from, as its header counts it (a file whose sound stops too soon to
+  // hear is turned away as damaged, below).
+  const std::string halved = dir_.file("halved.mp3");
+  cut(mp3, halved, 0.5);
+  EXPECT_EQ(SongLengthEngine().fingerprint(halved), (Fingerprint{30.5, ""}));
 
   // No header length: the whole sound is decoded.
   const std::string m4a = dir_.file("song.m4a");

@@ -155,9 +155,10 @@ TEST_F(SongLengthReaderTest, FlacBehindAnID3v2TagIsMeasuredFromItsFrameCount) {
   EXPECT_EQ(SongLengthReader::seconds(tagged), 14.5);
 }
 
-TEST_F(SongLengthReaderTest, AnMP3CutShortHasNoHeaderLength) {
+TEST_F(SongLengthReaderTest, AnMP3CutShortIsAsLongAsTheSongItWasMadeFrom) {
   // The Xing tag (or the Info tag of a constant rate) still counts the whole
-  // song; the decoder's estimate trusts it too. Only the sound tells.
+  // song: that is the length the music database knows the song by, while the
+  // sound left stops early.
   for (const char* name : {"vbr.mp3", "cbr.mp3"}) {
     SCOPED_TRACE(name);
     const std::string whole = make(name, 60,
@@ -169,15 +170,10 @@ TEST_F(SongLengthReaderTest, AnMP3CutShortHasNoHeaderLength) {
     bytes.resize(bytes.size() * 4 / 10);
     const std::string cut = dir_.file(std::string("cut-") + name);
     test::writeFile(cut, bytes);
-    EXPECT_EQ(SongLengthReader::seconds(cut), std::nullopt);
+    EXPECT_EQ(SongLengthReader::seconds(cut), 60);
     const auto sound = SongLengthReader::soundSeconds(cut, INFINITY);
     ASSERT_TRUE(sound.has_value());
     EXPECT_NEAR(*sound, 24, 2);
-    // A few bytes short is no cut: the tag stays the length.
-    auto almost = test::readFile(whole);
-    almost.resize(almost.size() - 2000);
-    test::writeFile(cut, almost);
-    EXPECT_EQ(SongLengthReader::seconds(cut), 60);
   }
 }
 

@@ -64,8 +64,10 @@ TEST(TitleComparisons, TitleKeys) {
       {"Song 21", "song 21"},
       {"II", "ii"},  // a numeral only counts after a part word
       {"Act 2: IVc. Dance des Cygnes - Dance des Cygnes", "act two ivc dance des cygnes"},
-      {"Ｌｏｖｅ", ""},  // full-width letters are no ASCII letters
-      {"夜に駆ける", ""},
+      {"Ｌｏｖｅ", "love"},  // width folded
+      {"夜に駆ける", "夜に駆ける"},
+      {"Kraków", "krakow"},
+      {"Pt. ２", "part two"},  // a full-width digit is a digit
       {std::nullopt, ""},
   };
   for (const Case& c : cases)
@@ -107,10 +109,11 @@ TEST(TitleComparisons, SameTitleAndSameWholeTitle) {
        "At the Table He Sat Alone With a Glass and Bottle of Wine", true, true},
       {"Song", std::nullopt, false, false},
       {"  ", "  ", false, false},
-      {"夜に駆ける", "夜に駆ける", false, false},    // no ASCII words: no key, no match
+      {"夜に駆ける", "夜に駆ける", true, true},      // letters of every script
       {"Song 🎵", "Song", true, true},                // the emoji separates
-      {"Ｓｏｎｇ", "Song", false, false},            // full-width letters are no ASCII letters
-      {"Café Blue", "Cafe\u0301 Blue", true, true},  // both give "caf blue"
+      {"Ｓｏｎｇ", "Song", true, true},              // width folded
+      {"Café Blue", "Cafe\u0301 Blue", true, true},  // both give "cafe blue"
+      {"Kraków", "Krakow", true, true},
   };
   for (const PairCase& c : cases) {
     const std::string label = c.a.value_or("(absent)") + " | " + c.b.value_or("(absent)");

@@ -49,7 +49,7 @@ TEST(TitleWords, TitlesAlikeShareTwoThirdsOfTheLargerSet) {
       {"Café del Mar", "Cafe Del Mar", true},        // diacritics folded
       {"Cafe\u0301 del Mar", "Café del Mar", true},  // decomposed accent
       {"夜に駆ける", "夜に駆ける (Live)", true},     // one word of any script
-      {"Ｂｌｕｅ Morning", "Blue Morning", false},   // width is not folded here
+      {"Ｂｌｕｅ Morning", "Blue Morning", true},    // width folded
       {"Song 🎵", "Song", true},                      // the emoji is no word
       {std::nullopt, std::nullopt, false},
       {"   ", "   ", false},

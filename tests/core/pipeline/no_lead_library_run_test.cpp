@@ -1,0 +1,108 @@
+// A messy library through the composed pipeline when the recogniser hears
+// nothing, against a music database with a catalogue of its own: every song
+// comes back with its own recording as the first option, and the requests
+// each song costs are reported.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+#include "pipeline/match_pipeline.h"
+#include "tagging/artwork_spill.h"
+#include "testlib/http_test_server.h"
+#include "testlib/log_capture.h"
+#include "testlib/messy_library.h"
+#include "testlib/scripted_recognizer.h"
+#include "testlib/temp_dir.h"
+
+namespace orv {
+namespace {
+
+// A song on its own: its searches, a retry title, the title-only search and
+// a look at its album.
+constexpr std::size_t kMostRequestsPerSong = 5;
+
+class NoLeadLibraryRun : public ::testing::Test {
+ protected:
+  NoLeadLibraryRun() {
+    ::unsetenv("FANART_API_KEY");
+    ArtworkSpill::setCacheFolder(caches_.path());
+    test::messyCatalogue().serve(musicDatabase_);
+    settings_.musicBrainz.baseURL = musicDatabase_.url("");
+    settings_.musicBrainz.contact = "tests@example.org";
+    settings_.coverServices.fanartBaseURL = covers_.url("");
+    settings_.coverServices.coverArtArchiveBaseURL = covers_.url("");
+    settings_.coverServices.storeBaseURL = covers_.url("");
+    settings_.clock = &clock_;
+    settings_.allowLoopbackHttp = true;
+    settings_.recognizer = std::make_shared<test::ScriptedRecognizer>();
+    paths_ = test::writeMessySongs(folder_.path());
+  }
+  ~NoLeadLibraryRun() override { ArtworkSpill::setCacheFolder(std::nullopt); }
+
+  // The outcomes of one run over the files, by position.
+  std::map<std::size_t, MatchOutcome> run(const MatchPipeline& pipeline,
+                                          const std::vector<std::string>& files) {
+    std::map<std::size_t, MatchOutcome> outcomes;
+    pipeline.run(
+        files, [](std::size_t, std::size_t, const std::string&) {},
+        [&](std::size_t i, const std::string&, const MatchOutcome& outcome) {
+          outcomes.emplace(i, outcome);
+        });
+    return outcomes;
+  }
+
+  void expectOwnRecordingFirst(const MatchOutcome& outcome, const test::MessySong& song) {
+    const auto* identified = outcome.identified();
+    ASSERT_TRUE(identified);
+    const auto& options = identified->row.options;
+    ASSERT_FALSE(options.empty());
+    EXPECT_EQ(options.front().candidate.recordingID, song.recordingID);
+  }
+
+  test::LogCapture log_;  // the clients' log lines, kept off the test output
+  test::TempDir caches_;
+  test::TempDir folder_;
+  test::HttpTestServer musicDatabase_;
+  test::HttpTestServer covers_;  // the cover and store services know nothing
+  FakeClock clock_;
+  MatchPipeline::Settings settings_;
+  std::vector<std::string> paths_;
+};
+
+TEST_F(NoLeadLibraryRun, EachSongLeadsWithItsOwnRecordingForAHandfulOfRequests) {
+  const auto& songs = test::messySongs();
+  // Each song on its own, with nothing remembered: what one song costs.
+  std::size_t alone = 0;
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    SCOPED_TRACE(songs[i].what);
+    const std::size_t asked = musicDatabase_.requests().size();
+    const auto outcomes = run(MatchPipeline::make(settings_), {paths_[i]});
+    const std::size_t requests = musicDatabase_.requests().size() - asked;
+    ASSERT_EQ(outcomes.size(), 1u);
+    expectOwnRecordingFirst(outcomes.at(0), songs[i]);
+    EXPECT_LE(requests, kMostRequestsPerSong);
+    alone += requests;
+    std::cout << "[ requests ] " << songs[i].name << ": " << requests << "\n";
+  }
+  EXPECT_TRUE(covers_.requests().empty());  // no row proposes anything to cover
+
+  // The whole library in one run, three songs in flight: the same rows, and
+  // what the songs share is asked once.
+  const std::size_t asked = musicDatabase_.requests().size();
+  const auto outcomes = run(MatchPipeline::make(settings_), paths_);
+  const std::size_t together = musicDatabase_.requests().size() - asked;
+  ASSERT_EQ(outcomes.size(), songs.size());
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    SCOPED_TRACE(songs[i].what);
+    expectOwnRecordingFirst(outcomes.at(i), songs[i]);
+  }
+  EXPECT_LT(together, alone);
+  std::cout << "[ requests ] " << songs.size() << " songs in one run: " << together
+            << " (one by one: " << alone << ")\n";
+}
+
+}  // namespace
+}  // namespace orv

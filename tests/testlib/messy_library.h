@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testlib/musicbrainz_catalogue.h"
+
+// A small messy library for the identification without a recognition hint:
+// songs tagged and named the way real libraries are (the artist in the title
+// tag, track numbers in titles and names, noise, "feat." credits, titles and
+// artists in other scripts, an artist tag in a second script, a file that is
+// a live take while its album tag names the studio album, no artist tag at
+// all), and a catalogue of the music database that holds their recordings
+// among others of the same titles.
+namespace orv::test {
+
+struct MessySong {
+  std::string what;  // what is messy about it
+  std::string name;  // the file name
+  double seconds = 0;
+  // ID3 text frames written with mutagen: {"TIT2", "Title"}, ...
+  std::vector<std::pair<std::string, std::string>> frames;
+  std::string recordingID;  // the recording the song is
+};
+
+const std::vector<MessySong>& messySongs();
+
+// The recordings of the songs and of other takes and other artists' songs of
+// the same titles.
+const MusicBrainzCatalogue& messyCatalogue();
+
+// Writes the songs into `folder` (made with ffmpeg, tagged with mutagen), in
+// table order; answers their paths. Throws when a tool fails.
+std::vector<std::string> writeMessySongs(const std::string& folder);
+
+}  // namespace orv::test
