@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/bench"
 export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DORV_BUILD_TESTS=OFF -DORV_BUILD_APP=OFF -DORV_BUILD_BENCH=ON
+  -DORV_BUILD_TESTS=OFF -DORV_BUILD_APP=ON -DORV_BUILD_BENCH=ON
 cmake --build "$build" --parallel "$(nproc)"
 names=("$@")
 if ((${#names[@]} == 0)); then

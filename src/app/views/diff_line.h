@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -83,5 +84,14 @@ std::size_t chosen(const std::vector<Rendering>& candidates, double width, const
 
 RgbColor colorOf(Tone tone);
 
+// The fitting candidates as one value the list hands to its change lines
+// unopened: QML passes it on without turning it into script objects.
+struct Wordings {
+  std::vector<Rendering> candidates;
+  friend bool operator==(const Wordings&, const Wordings&) = default;
+};
+
 }  // namespace DiffLine
 }  // namespace orv
+
+Q_DECLARE_METATYPE(orv::DiffLine::Wordings)

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "review/label_fit.h"
 #include "review/review_display.h"
@@ -23,27 +25,47 @@ double logicalDpi() {
   return dpi > 0 ? dpi : 96.0;
 }
 
-double segmentsWidth(const QVariantList& segments, double pixels, int from = 0) {
-  double width = 0;
-  for (int i = from; i < segments.size(); ++i) {
-    const QVariantMap segment = segments[i].toMap();
-    const QFont font = ReviewFonts::make(pixels, segment.value("b").toBool() ? 700 : 400,
-                                         segment.value("i").toBool());
-    width += QFontMetricsF(font).horizontalAdvance(segment.value("t").toString());
-  }
-  return width;
-}
-
 }  // namespace
 
 QFont ReviewFonts::make(double pixels, int weight, bool italic) {
+  // The window uses a handful of fonts; each is made once (on the interface
+  // thread, like every caller).
+  struct Key {
+    double pixels;
+    int weight;
+    bool italic;
+    bool operator<(const Key& o) const {
+      return std::tie(pixels, weight, italic) < std::tie(o.pixels, o.weight, o.italic);
+    }
+  };
+  static std::map<Key, QFont> made;
+  const Key key{pixels, weight, italic};
+  if (auto found = made.find(key); found != made.end()) return found->second;
   QFont font = QGuiApplication::font();
   font.setPointSizeF(pixels * 72.0 / logicalDpi());
   font.setWeight(static_cast<QFont::Weight>(weight));
   font.setItalic(italic);
   font.setStrikeOut(false);
   font.setUnderline(false);
+  // Half pixels stay half pixels, in QML texts and painted lines alike.
+  font.setHintingPreference(QFont::PreferNoHinting);
+  made.emplace(key, font);
   return font;
+}
+
+const QFontMetricsF& ReviewFonts::metrics(double pixels, int weight, bool italic) {
+  struct Key {
+    double pixels;
+    int weight;
+    bool italic;
+    bool operator<(const Key& o) const {
+      return std::tie(pixels, weight, italic) < std::tie(o.pixels, o.weight, o.italic);
+    }
+  };
+  static std::map<Key, QFontMetricsF> made;
+  const Key key{pixels, weight, italic};
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  return made.emplace(key, QFontMetricsF(make(pixels, weight, italic))).first->second;
 }
 
 double ReviewFonts::widthOf(std::string_view text, const QFont& font) {
@@ -57,6 +79,12 @@ std::string ReviewFonts::fitted(std::string_view text, const QFont& font, double
       width);
 }
 
+std::string ReviewFonts::fitted(std::string_view text, double pixels, int weight, double width) {
+  const QFontMetricsF& m = metrics(pixels, weight, false);
+  return LabelFit::fitted(
+      text, [&m](std::string_view part) { return m.horizontalAdvance(qt(part)); }, width);
+}
+
 QFont ReviewFonts::font(double pixels, int weight, bool italic, bool struck, double spacing) const {
   QFont font = make(pixels, weight, italic);
   font.setStrikeOut(struck);
@@ -65,36 +93,20 @@ QFont ReviewFonts::font(double pixels, int weight, bool italic, bool struck, dou
 }
 
 double ReviewFonts::width(const QString& text, double pixels, int weight, bool italic) const {
-  return QFontMetricsF(make(pixels, weight, italic)).horizontalAdvance(text);
+  return metrics(pixels, weight, italic).horizontalAdvance(text);
 }
 
 QString ReviewFonts::fit(const QString& text, double pixels, int weight, double width) const {
-  return QString::fromStdString(fitted(text.toStdString(), make(pixels, weight), width));
-}
-
-QVariantMap ReviewFonts::fitLine(const QVariantList& candidates, double pixels,
-                                 double width) const {
-  QVariantMap answer{{"index", 0}, {"headWidth", -1.0}};
-  if (candidates.isEmpty()) return answer;
-  for (int i = 0; i < candidates.size(); ++i) {
-    const QVariantList segments = candidates[i].toMap().value("segments").toList();
-    if (segmentsWidth(segments, pixels) <= width) {
-      answer["index"] = i;
-      return answer;
-    }
-  }
-  const int last = static_cast<int>(candidates.size()) - 1;
-  answer["index"] = last;
-  const QVariantList segments = candidates[last].toMap().value("segments").toList();
-  answer["headWidth"] = std::max(0.0, width - segmentsWidth(segments, pixels, 1));
-  return answer;
+  const QFontMetricsF& m = metrics(pixels, weight, false);
+  if (m.horizontalAdvance(text) <= width) return text;
+  return QString::fromStdString(fitted(text.toStdString(), pixels, weight, width));
 }
 
 QVariantMap ReviewFonts::artistFirst(const QString& artist, const QString& rest, double pixels,
                                      double width) const {
-  const QFontMetricsF metrics(make(pixels));
-  const auto [a, b] = ReviewDisplay::artistFirstWidths(metrics.horizontalAdvance(artist),
-                                                       metrics.horizontalAdvance(rest), width);
+  const QFontMetricsF& m = metrics(pixels, QFont::Normal, false);
+  const auto [a, b] = ReviewDisplay::artistFirstWidths(m.horizontalAdvance(artist),
+                                                       m.horizontalAdvance(rest), width);
   return {{"artist", a}, {"rest", b}};
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -26,9 +27,12 @@ class ReviewFonts : public QObject {
   // `weight` is a QFont::Weight (400 regular, 500 medium, 600 semibold,
   // 700 bold).
   static QFont make(double pixels, int weight = QFont::Normal, bool italic = false);
+  // The metrics of that font, made once.
+  static const QFontMetricsF& metrics(double pixels, int weight, bool italic);
   static double widthOf(std::string_view text, const QFont& font);
   // The text fitted into `width` with "…" at a clean place.
   static std::string fitted(std::string_view text, const QFont& font, double width);
+  static std::string fitted(std::string_view text, double pixels, int weight, double width);
 
   // `struck`: drawn struck through (the width does not change);
   // `spacing`: pixels added between letters (negative: tighter).
@@ -37,14 +41,6 @@ class ReviewFonts : public QObject {
   Q_INVOKABLE double width(const QString& text, double pixels, int weight = QFont::Normal,
                            bool italic = false) const;
   Q_INVOKABLE QString fit(const QString& text, double pixels, int weight, double width) const;
-
-  // Chooses among one-line candidates drawn in `pixels`: each candidate is
-  // a map with `segments` (a list of {t: text, i: italic, b: bold}) and
-  // `elides` (its first segment may be shortened). Answers {index, headWidth}:
-  // the first candidate that fits `width`, or the last one, whose first
-  // segment is then given `headWidth` (the room the others leave) and cut.
-  Q_INVOKABLE QVariantMap fitLine(const QVariantList& candidates, double pixels,
-                                  double width) const;
 
   // The artist's and the rest's widths on an overlong subtitle line.
   Q_INVOKABLE QVariantMap artistFirst(const QString& artist, const QString& rest, double pixels,

@@ -1,5 +1,6 @@
 #include "views/review_list_model.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <unordered_set>
 
@@ -12,10 +13,10 @@ namespace orv {
 namespace {
 
 constexpr int kTrackRoles[] = {
-    ReviewListModel::TitleRole,  ReviewListModel::TitleDimRole,   ReviewListModel::SubtitleRole,
-    ReviewListModel::ChangeRole, ReviewListModel::PillRole,       ReviewListModel::PickerRole,
-    ReviewListModel::ActionRole, ReviewListModel::ControlsRole,   ReviewListModel::OverridesRole,
-    ReviewListModel::ThumbRole,  ReviewListModel::AccessibleRole,
+    ReviewListModel::TitleRole,  ReviewListModel::TitleDimRole, ReviewListModel::SubtitleRole,
+    ReviewListModel::ChangeRole, ReviewListModel::PillRole,     ReviewListModel::PickerRole,
+    ReviewListModel::ActionRole, ReviewListModel::ControlsRole, ReviewListModel::OverridesRole,
+    ReviewListModel::ThumbRole,  ReviewListModel::EditableRole,
 };
 
 // The pictures' names of every row, kept registered while rows hold them.
@@ -39,21 +40,21 @@ QVariant pureTrackRole(const ReviewDisplay& d, int role) {
     case ReviewListModel::TitleDimRole:
       return RowRoles::titleDim(d);
     case ReviewListModel::SubtitleRole:
-      return RowRoles::subtitle(d);
+      return QVariant::fromValue(RowRoles::subtitle(d));
     case ReviewListModel::ChangeRole:
-      return RowRoles::change(d);
+      return QVariant::fromValue(RowRoles::change(d));
     case ReviewListModel::PillRole:
-      return RowRoles::pill(d);
+      return QVariant::fromValue(RowRoles::pill(d));
     case ReviewListModel::PickerRole:
-      return RowRoles::picker(d);
+      return QVariant::fromValue(RowRoles::picker(d));
     case ReviewListModel::ActionRole:
-      return RowRoles::action(d);
+      return QVariant::fromValue(RowRoles::action(d));
     case ReviewListModel::ControlsRole:
-      return RowRoles::controls(d);
+      return QVariant::fromValue(RowRoles::controls(d));
     case ReviewListModel::OverridesRole:
-      return RowRoles::overrides(d);
-    case ReviewListModel::AccessibleRole:
-      return RowRoles::accessible(d);
+      return QVariant::fromValue(RowRoles::overrides(d));
+    case ReviewListModel::EditableRole:
+      return RowRoles::editable(d);
     default:
       return {};
   }
@@ -75,12 +76,11 @@ ReviewListModel::ReviewListModel(ReviewModel& model, ReviewViewState& state,
       thumbnails_(thumbnails),
       journalAvailable_(model.journalAvailable()) {
   current_ = state_.sharedRows();
-  for (const ReviewRow& row : *current_) {
+  for (const ReviewRow::Line& row : current_->lines) {
     shown_.push_back(&row);
     keys_.push_back(row.id());
-    const ReviewDisplay* track = row.asTrack();
-    grouped_.push_back(track && state_.isGrouped(track->id));
   }
+  grouped_ = current_->grouped;
   rebuildIndex();
   thumbnails_.retainOnly(pictureNames(model_.displays()));
   connect(&state_, &ReviewViewState::rowsChanged, this, [this] { adopt(); });
@@ -100,44 +100,33 @@ int ReviewListModel::rowCount(const QModelIndex& parent) const {
 
 QHash<int, QByteArray> ReviewListModel::roleNames() const {
   return {
-      {IsHeaderRole, "isHeader"},
-      {RowKeyRole, "rowKey"},
-      {DisplayIdRole, "displayId"},
-      {HeaderRole, "header"},
-      {SelectedRole, "selected"},
-      {InAlbumRole, "inAlbum"},
-      {TitleRole, "title"},
-      {TitleDimRole, "titleDim"},
-      {SubtitleRole, "subtitle"},
-      {ChangeRole, "change"},
-      {PillRole, "pill"},
-      {PickerRole, "picker"},
-      {ActionRole, "action"},
-      {ControlsRole, "controls"},
-      {OverridesRole, "overrides"},
-      {ThumbRole, "thumb"},
-      {AccessibleRole, "accessible"},
+      {IsHeaderRole, "isHeader"}, {RowKeyRole, "rowKey"},     {DisplayIdRole, "displayId"},
+      {HeaderRole, "header"},     {SelectedRole, "selected"}, {InAlbumRole, "inAlbum"},
+      {TitleRole, "title"},       {TitleDimRole, "titleDim"}, {SubtitleRole, "subtitle"},
+      {ChangeRole, "change"},     {PillRole, "pill"},         {PickerRole, "picker"},
+      {ActionRole, "action"},     {ControlsRole, "controls"}, {OverridesRole, "overrides"},
+      {ThumbRole, "thumb"},       {EditableRole, "editable"},
   };
 }
 
 Qt::ItemFlags ReviewListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   // Headers can never be selected.
-  if (rowAt(index.row()).asHeader()) return Qt::ItemIsEnabled;
+  if (rowAt(index.row()).header) return Qt::ItemIsEnabled;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 QVariant ReviewListModel::trackRole(const ReviewDisplay& d, int role) const {
-  if (role == ThumbRole) return RowRoles::thumb(d, thumbnails_);
+  if (role == ThumbRole) return QVariant::fromValue(RowRoles::thumb(d, thumbnails_));
   return pureTrackRole(d, role);
 }
 
 QVariant ReviewListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
   const auto row = static_cast<std::size_t>(index.row());
-  const ReviewRow& line = *shown_[row];
-  const ReviewHeader* header = line.asHeader();
-  const ReviewDisplay* track = line.asTrack();
+  const ReviewRow::Line& line = *shown_[row];
+  const ReviewHeader* header = line.header ? &*line.header : nullptr;
+  const ReviewDisplay* track = line.track;
   switch (role) {
     case IsHeaderRole:
       return header != nullptr;
@@ -146,15 +135,15 @@ QVariant ReviewListModel::data(const QModelIndex& index, int role) const {
     case DisplayIdRole:
       return QVariant::fromValue<qint64>(track ? track->id : -1);
     case HeaderRole:
-      return header ? RowRoles::header(*header, model_.journalAvailable()) : QVariant();
+      return header ? QVariant::fromValue(RowRoles::header(*header, model_.journalAvailable()))
+                    : QVariant();
     case SelectedRole:
       return track && state_.selectedID() == track->id;
     case InAlbumRole:
       return bool(grouped_[row]);
     case Qt::DisplayRole:
-      return track    ? RowRoles::title(*track)
-             : header ? RowRoles::header(*header, true)["title"]
-                      : QVariant();
+      if (track) return RowRoles::title(*track);
+      return header ? QVariant(RowRoles::header(*header, true).title) : QVariant();
     default:
       return track ? trackRole(*track, role) : QVariant();
   }
@@ -169,7 +158,7 @@ void ReviewListModel::rebuildIndex() {
   rowOfDisplay_.clear();
   rowOfDisplay_.reserve(shown_.size());
   for (std::size_t i = 0; i < shown_.size(); ++i) {
-    if (const ReviewDisplay* d = shown_[i]->asTrack()) {
+    if (const ReviewDisplay* d = shown_[i]->track) {
       rowOfDisplay_.try_emplace(d->id, static_cast<int>(i));
     }
   }
@@ -190,20 +179,15 @@ QList<int> ReviewListModel::changedTrackRoles(const ReviewDisplay& before,
 }
 
 void ReviewListModel::adopt() {
-  std::shared_ptr<const std::vector<ReviewRow>> next = state_.sharedRows();
+  std::shared_ptr<const ReviewViewState::Lines> next = state_.sharedRows();
   if (next == current_) return;
   // The rows before stay alive until the diff is told.
-  const std::shared_ptr<const std::vector<ReviewRow>> previous = current_;
-  const std::vector<ReviewRow>& lines = *next;
+  const std::shared_ptr<const ReviewViewState::Lines> previous = current_;
+  const std::vector<ReviewRow::Line>& lines = next->lines;
   std::vector<std::string> nextKeys;
   nextKeys.reserve(lines.size());
-  for (const ReviewRow& line : lines) nextKeys.push_back(line.id());
-  std::vector<bool> nextGrouped;
-  nextGrouped.reserve(lines.size());
-  for (const ReviewRow& line : lines) {
-    const ReviewDisplay* track = line.asTrack();
-    nextGrouped.push_back(track && state_.isGrouped(track->id));
-  }
+  for (const ReviewRow::Line& line : lines) nextKeys.push_back(line.id());
+  std::vector<bool> nextGrouped = next->grouped;
 
   std::unordered_map<std::string_view, std::size_t> nextIndex;
   nextIndex.reserve(lines.size());
@@ -223,7 +207,7 @@ void ReviewListModel::adopt() {
 
   const auto takeNext = [&] {
     shown_.clear();
-    for (const ReviewRow& line : lines) shown_.push_back(&line);
+    for (const ReviewRow::Line& line : lines) shown_.push_back(&line);
     keys_ = std::move(nextKeys);
     grouped_ = std::move(nextGrouped);
     current_ = std::move(next);
@@ -235,7 +219,7 @@ void ReviewListModel::adopt() {
     takeNext();
     endResetModel();
   } else {
-    const std::vector<const ReviewRow*> before = shown_;
+    const std::vector<const ReviewRow::Line*> before = shown_;
     const std::vector<bool> groupedBefore = grouped_;
     // 1. Remove the runs that are gone, last run first.
     std::size_t end = keys_.size();
@@ -290,13 +274,13 @@ void ReviewListModel::adopt() {
     // 3. Tell what changed in the rows that stayed.
     for (std::size_t i : survivorsBefore) {
       const auto now = static_cast<std::size_t>(staysAt[i]);
-      const ReviewRow& was = *before[i];
-      const ReviewRow& is = lines[now];
+      const ReviewRow::Line& was = *before[i];
+      const ReviewRow::Line& is = lines[now];
       QList<int> roles;
-      if (const ReviewHeader* h = is.asHeader()) {
-        if (!(*was.asHeader() == *h)) roles.push_back(HeaderRole);
-      } else {
-        roles = changedTrackRoles(*was.asTrack(), *is.asTrack());
+      if (is.header) {
+        if (!(*was.header == *is.header)) roles.push_back(HeaderRole);
+      } else if (was.track != is.track) {
+        roles = changedTrackRoles(*was.track, *is.track);
       }
       if (groupedBefore[i] != grouped_[now]) roles.push_back(InAlbumRole);
       if (!roles.isEmpty()) {
@@ -306,6 +290,8 @@ void ReviewListModel::adopt() {
     }
   }
   thumbnails_.retainOnly(pictureNames(model_.displays()));
+  // The rows before are freed after the frame that shows the new ones.
+  QTimer::singleShot(0, this, [keep = previous] {});
 }
 
 void ReviewListModel::selectionMoved(std::optional<std::int64_t> previous) {
@@ -321,7 +307,7 @@ void ReviewListModel::journalMaybeChanged() {
   if (model_.journalAvailable() == journalAvailable_) return;
   journalAvailable_ = model_.journalAvailable();
   for (std::size_t i = 0; i < shown_.size(); ++i) {
-    if (shown_[i]->asHeader()) {
+    if (shown_[i]->header) {
       const QModelIndex at = index(static_cast<int>(i));
       emit dataChanged(at, at, {HeaderRole});
     }

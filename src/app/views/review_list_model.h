@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "review/review_row.h"
+#include "views/review_view_state.h"
 
 namespace orv {
 
 class ReviewModel;
-class ReviewViewState;
 class ThumbnailStore;
 
 // The lines of the active tab as a flat Qt list: album headers and songs,
@@ -35,22 +35,22 @@ class ReviewListModel : public QAbstractListModel {
  public:
   enum Role {
     IsHeaderRole = Qt::UserRole + 1,
-    RowKeyRole,      // the row identity text
-    DisplayIdRole,   // a song's display id; -1 for a header
-    HeaderRole,      // a header's texts and pills (map)
-    SelectedRole,    // the song is the selected one
-    InAlbumRole,     // the song stands under a header
-    TitleRole,       // the song's title (text)
-    TitleDimRole,    // the title is drawn in the secondary colour
-    SubtitleRole,    // map: the second line
-    ChangeRole,      // map: the change line, write error or note
-    PillRole,        // map: the state pill
-    PickerRole,      // map: the match picker
-    ActionRole,      // map: the primary action control
-    ControlsRole,    // map: pencil and Skip
-    OverridesRole,   // map: the override line
-    ThumbRole,       // map: the cover thumbnail
-    AccessibleRole,  // map: the row's accessible name and actions
+    RowKeyRole,     // the row identity text
+    DisplayIdRole,  // a song's display id; -1 for a header
+    HeaderRole,     // a header's texts and pills (map)
+    SelectedRole,   // the song is the selected one
+    InAlbumRole,    // the song stands under a header
+    TitleRole,      // the song's title (text)
+    TitleDimRole,   // the title is drawn in the secondary colour
+    SubtitleRole,   // map: the second line
+    ChangeRole,     // map: the change line, write error or note
+    PillRole,       // map: the state pill
+    PickerRole,     // map: the match picker
+    ActionRole,     // map: the primary action control
+    ControlsRole,   // map: pencil and Skip
+    OverridesRole,  // map: the override line
+    ThumbRole,      // map: the cover thumbnail
+    EditableRole,   // the song's tags can be edited
   };
   Q_ENUM(Role)
 
@@ -65,7 +65,7 @@ class ReviewListModel : public QAbstractListModel {
 
   // The list row of a song, -1 when it is not listed.
   Q_INVOKABLE int rowOfDisplay(qint64 id) const;
-  const ReviewRow& rowAt(int row) const { return *shown_[static_cast<std::size_t>(row)]; }
+  const ReviewRow::Line& rowAt(int row) const { return *shown_[static_cast<std::size_t>(row)]; }
 
   // The roles whose values differ between two versions of one song, in the
   // same place of the list.
@@ -87,8 +87,8 @@ class ReviewListModel : public QAbstractListModel {
   ThumbnailStore& thumbnails_;
   // The rows shown, pointing into `current_` (and, during a diff, into the
   // list before it).
-  std::shared_ptr<const std::vector<ReviewRow>> current_;
-  std::vector<const ReviewRow*> shown_;
+  std::shared_ptr<const ReviewViewState::Lines> current_;
+  std::vector<const ReviewRow::Line*> shown_;
   std::vector<std::string> keys_;  // per shown row
   std::vector<bool> grouped_;      // per shown row
   std::unordered_map<std::int64_t, int> rowOfDisplay_;

@@ -19,7 +19,7 @@ ReviewModel::ReviewModel(std::vector<ReviewDisplay> displays, bool journalAvaila
 }
 
 void ReviewModel::setDisplays(std::vector<ReviewDisplay> displays) {
-  displays_ = std::move(displays);
+  displays_ = std::make_shared<const std::vector<ReviewDisplay>>(std::move(displays));
   emit displaysChanged();
   emit changed();
 }

@@ -3,6 +3,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,7 +40,9 @@ class ReviewModel : public QObject {
   explicit ReviewModel(std::vector<ReviewDisplay> displays = {}, bool journalAvailable = true,
                        QObject* parent = nullptr);
 
-  const std::vector<ReviewDisplay>& displays() const { return displays_; }
+  const std::vector<ReviewDisplay>& displays() const { return *displays_; }
+  // The same rows, shared: a push replaces them, they never change.
+  std::shared_ptr<const std::vector<ReviewDisplay>> sharedDisplays() const { return displays_; }
   double minContentHeight() const { return minContentHeight_; }
   bool journalAvailable() const { return journalAvailable_; }
   const std::optional<std::string>& journalProblem() const { return journalProblem_; }
@@ -72,7 +75,7 @@ class ReviewModel : public QObject {
   void displaysChanged();
 
  private:
-  std::vector<ReviewDisplay> displays_;
+  std::shared_ptr<const std::vector<ReviewDisplay>> displays_;
   double minContentHeight_ = initialMinContentHeight;
   bool journalAvailable_ = true;
   std::optional<std::string> journalProblem_;

@@ -28,30 +28,30 @@ constexpr std::string_view kPickMany =
 
 }  // namespace
 
-QVariantMap header(const ReviewHeader& h, bool journalAvailable) {
+HeaderValue header(const ReviewHeader& h, bool journalAvailable) {
   const std::string shownTitle = h.title.empty() ? "Other" : h.title;
   QVariantList ids;
   if (h.trackIDs) {
     for (std::int64_t id : *h.trackIDs) ids.push_back(QVariant::fromValue<qint64>(id));
   }
   const std::int64_t n = h.applyAllCount;
-  return {
-      {"title", qt(shownTitle)},
-      {"count", qt(tracks(h.trackCount))},
-      {"accessible", qt(shownTitle + ", " + tracks(h.trackCount))},
-      {"showConsolidate", h.canConsolidate()},
-      {"consolidateHelp",
-       qt("Set one album name, album artist, compilation flag, and disc total across all " +
-          numbers::format(h.trackCount) +
-          " files - you review before applying, and every change is undoable")},
-      {"showApply", n > 0 && journalAvailable},
-      {"applyTitle", qt("Apply " + numbers::format(n))},
-      {"applyHelp", qt("Apply the " + numbers::format(n) + " matched track" + (n == 1 ? "" : "s") +
-                       " " + (h.trackIDs ? "of this album in To review" : "in this album") +
-                       " (each is fully undoable)")},
-      {"groupKey", optionalText(h.groupKey)},
-      {"trackIds", h.trackIDs ? QVariant(ids) : QVariant()},
-  };
+  HeaderValue v;
+  v.title = qt(shownTitle);
+  v.count = qt(tracks(h.trackCount));
+  v.accessible = qt(shownTitle + ", " + tracks(h.trackCount));
+  v.showConsolidate = h.canConsolidate();
+  v.consolidateHelp =
+      qt("Set one album name, album artist, compilation flag, and disc total across all " +
+         numbers::format(h.trackCount) +
+         " files - you review before applying, and every change is undoable");
+  v.showApply = n > 0 && journalAvailable;
+  v.applyTitle = qt("Apply " + numbers::format(n));
+  v.applyHelp = qt("Apply the " + numbers::format(n) + " matched track" + (n == 1 ? "" : "s") +
+                   " " + (h.trackIDs ? "of this album in To review" : "in this album") +
+                   " (each is fully undoable)");
+  v.groupKey = optionalText(h.groupKey);
+  v.trackIds = h.trackIDs ? QVariant(ids) : QVariant();
+  return v;
 }
 
 QString title(const ReviewDisplay& d) {
@@ -62,65 +62,48 @@ bool titleDim(const ReviewDisplay& d) {
   return d.isSetAside() || d.artist == ReviewDisplay::unknownArtist;
 }
 
-QVariantMap subtitle(const ReviewDisplay& d) {
+SubtitleValue subtitle(const ReviewDisplay& d) {
   const std::string after = d.subtitleAfterArtist();
   const bool red = d.state == ReviewMatchState::failed && d.reasonUnderTitle();
-  int lines = 1;
+  SubtitleValue v;
+  v.lines = 1;
   if (d.reasonUnderTitle()) {
     const auto limit = d.reasonLineLimit();
-    lines = limit ? static_cast<int>(*limit) : 0;
+    v.lines = limit ? static_cast<int>(*limit) : 0;
   }
-  return {
-      {"text", qt(d.subtitleText())},
-      {"artist", qt(d.effectiveArtist())},
-      {"after", qt(after)},
-      {"wraps", after.empty()},
-      {"lines", lines},
-      {"color", red ? ReviewColors::red() : ReviewColors::textSecondary()},
-  };
+  v.text = qt(d.subtitleText());
+  v.artist = qt(d.effectiveArtist());
+  v.after = qt(after);
+  v.wraps = after.empty();
+  v.color = red ? ReviewColors::red() : ReviewColors::textSecondary();
+  return v;
 }
 
-QVariantList segments(const DiffLine::Rendering& rendering) {
-  QVariantList out;
-  for (const DiffLine::Segment& s : rendering.segments) {
-    out.push_back(QVariantMap{{"t", qt(s.text)},
-                              {"c", qtColor(DiffLine::colorOf(s.tone))},
-                              {"s", s.struck},
-                              {"i", s.italic}});
-  }
-  return out;
-}
-
-QVariantMap change(const ReviewDisplay& d) {
+ChangeValue change(const ReviewDisplay& d) {
   const DiffLine::Content c = DiffLine::content(d);
-  QVariantList candidates;
-  for (const DiffLine::Rendering& r : c.candidates) {
-    candidates.push_back(QVariantMap{{"segments", segments(r)}});
-  }
   static const char* const kKinds[] = {"error", "changes", "reason", "note", "none"};
-  return {
-      {"kind", kKinds[static_cast<int>(c.kind)]},
-      {"candidates", candidates},
-      {"text", qt(c.text)},
-      {"lines", c.lineLimit ? static_cast<int>(*c.lineLimit) : 0},
-      {"tooltip", qt(c.tooltip)},
-      {"spoken", qt(c.spoken)},
-  };
+  ChangeValue v;
+  v.kind = QString::fromLatin1(kKinds[static_cast<int>(c.kind)]);
+  v.wordings = QVariant::fromValue(DiffLine::Wordings{c.candidates});
+  v.text = qt(c.text);
+  v.lines = c.lineLimit ? static_cast<int>(*c.lineLimit) : 0;
+  v.tooltip = qt(c.tooltip);
+  v.spoken = qt(c.spoken);
+  return v;
 }
 
-QVariantMap pill(const ReviewDisplay& d) {
+PillValue pill(const ReviewDisplay& d) {
   const std::string label = d.badgeLabel();
   const std::optional<std::string> tip = d.pillHelp();
-  return {
-      {"alreadyTagged", d.isAlreadyTagged},
-      {"color", qtColor(d.state.pillColor())},
-      {"label", qt(label)},
-      {"percent",
-       d.confidencePercent ? qt(numbers::format(*d.confidencePercent) + "%") : QString()},
-      {"hasTip", tip.has_value()},
-      {"tip", tip ? qt(*tip) : QString()},
-      {"hint", tip && *tip != label ? qt(*tip) : QString()},
-  };
+  PillValue v;
+  v.alreadyTagged = d.isAlreadyTagged;
+  v.color = qtColor(d.state.pillColor());
+  v.label = qt(label);
+  if (d.confidencePercent) v.percent = qt(numbers::format(*d.confidencePercent) + "%");
+  v.hasTip = tip.has_value();
+  if (tip) v.tip = qt(*tip);
+  if (tip && *tip != label) v.hint = qt(*tip);
+  return v;
 }
 
 std::string pickerFullLabel(const ReviewDisplay& d) {
@@ -128,57 +111,63 @@ std::string pickerFullLabel(const ReviewDisplay& d) {
 }
 
 std::string pickerLabel(const ReviewDisplay& d) {
-  return ReviewFonts::fitted(pickerFullLabel(d), ReviewFonts::make(pickerFontPixels, 500),
-                             pickerLabelLimit);
+  return ReviewFonts::fitted(pickerFullLabel(d), pickerFontPixels, 500, pickerLabelLimit);
 }
 
-QVariantMap picker(const ReviewDisplay& d) {
-  const std::string full = pickerFullLabel(d);
-  const std::string sentence(d.candidates.size() == 1 ? kPickOne : kPickMany);
+PickerValue picker(const ReviewDisplay& d) {
+  PickerValue v;
   if (d.candidates.empty()) {
     const std::string column = d.matchColumnText();
-    return {{"mode", column.empty() ? "spacer" : "text"}, {"text", qt(column)}};
+    v.mode = column.empty() ? QStringLiteral("spacer") : QStringLiteral("text");
+    v.text = qt(column);
+    return v;
   }
+  const std::string full = pickerFullLabel(d);
+  const std::string sentence(d.candidates.size() == 1 ? kPickOne : kPickMany);
   const std::string fitted = pickerLabel(d);
-  return {
-      {"mode", "menu"},
-      {"label", qt(fitted)},
-      {"tooltip", qt(fitted == full ? sentence : full + "\n" + sentence)},
-      {"hint", qt(sentence)},
-      {"accessible", qt("Match: " + full)},
-      {"picked", QVariant::fromValue<qint64>(d.pickedIndex)},
-  };
+  v.mode = QStringLiteral("menu");
+  v.label = qt(fitted);
+  v.tooltip = qt(fitted == full ? sentence : full + "\n" + sentence);
+  v.hint = qt(sentence);
+  v.accessible = qt("Match: " + full);
+  v.picked = d.pickedIndex;
+  return v;
 }
 
-QVariantMap action(const ReviewDisplay& d) {
+ActionValue action(const ReviewDisplay& d) {
+  ActionValue v;
   if (d.isApplied) {
-    return {{"kind", "applied"},
-            {"label", "Applied"},
-            {"enabled", false},
-            {"help", qt(d.statusLine.value_or("Applied - undoable from the Undo button"))}};
+    v.kind = QStringLiteral("applied");
+    v.label = QStringLiteral("Applied");
+    v.help = qt(d.statusLine.value_or("Applied - undoable from the Undo button"));
+  } else if (d.isSkipped) {
+    v.kind = QStringLiteral("unskip");
+    v.label = QStringLiteral("Unskip");
+    v.enabled = true;
+    v.help = QStringLiteral("Restore this skipped row");
+  } else if (d.isSetAside()) {
+    v.kind = QStringLiteral("dismiss");
+    v.label = QStringLiteral("Dismiss");
+    v.enabled = true;
+    v.help = d.state == ReviewMatchState::possiblyNonMusic
+                 ? QStringLiteral(
+                       "Dismiss - set this file aside as non-music (nothing is "
+                       "changed; dismiss to treat it as a normal unmatched file)")
+                 : QStringLiteral("Dismiss this unmatched file");
+  } else {
+    v.kind = QStringLiteral("apply");
+    v.label = d.artworkFetchInFlight ? QStringLiteral("Loading\u2026") : QStringLiteral("Apply");
+    v.enabled = d.canApply;
+    v.help = qt(d.applyTooltip());
   }
-  if (d.isSkipped) {
-    return {{"kind", "unskip"},
-            {"label", "Unskip"},
-            {"enabled", true},
-            {"help", "Restore this skipped row"}};
-  }
-  if (d.isSetAside()) {
-    const char* help = d.state == ReviewMatchState::possiblyNonMusic
-                           ? "Dismiss - set this file aside as non-music (nothing is changed; "
-                             "dismiss to treat it as a normal unmatched file)"
-                           : "Dismiss this unmatched file";
-    return {{"kind", "dismiss"}, {"label", "Dismiss"}, {"enabled", true}, {"help", help}};
-  }
-  return {{"kind", "apply"},
-          {"label", d.artworkFetchInFlight ? QStringLiteral("Loading\u2026") : "Apply"},
-          {"enabled", d.canApply},
-          {"help", qt(d.applyTooltip())}};
+  return v;
 }
 
-QVariantMap controls(const ReviewDisplay& d) {
-  return {{"canEdit", d.canEditTags()},
-          {"showSkip", !d.isApplied && !d.isSkipped && !d.isSetAside()}};
+ControlsValue controls(const ReviewDisplay& d) {
+  ControlsValue v;
+  v.canEdit = d.canEditTags();
+  v.showSkip = !d.isApplied && !d.isSkipped && !d.isSetAside();
+  return v;
 }
 
 bool isWebLink(const std::string& link) {
@@ -188,50 +177,50 @@ bool isWebLink(const std::string& link) {
          (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-QVariantMap overrides(const ReviewDisplay& d) {
-  const bool store = d.showsAppleMusicLink() && d.storeLink && isWebLink(*d.storeLink);
-  return {
-      {"shown", d.sourceBadge || d.albumOverrideTitle || d.compilationToggleTitle},
-      {"badge", d.sourceBadge ? qt(*d.sourceBadge) : QString()},
-      {"album", d.albumOverrideTitle ? qt(*d.albumOverrideTitle) : QString()},
-      {"compilation", d.compilationToggleTitle ? qt(*d.compilationToggleTitle) : QString()},
-      {"store", store},
-      {"storeLink", store ? qt(*d.storeLink) : QString()},
-  };
+OverridesValue overrides(const ReviewDisplay& d) {
+  OverridesValue v;
+  v.store = d.showsAppleMusicLink() && d.storeLink && isWebLink(*d.storeLink);
+  v.shown = d.sourceBadge || d.albumOverrideTitle || d.compilationToggleTitle;
+  if (d.sourceBadge) v.badge = qt(*d.sourceBadge);
+  if (d.albumOverrideTitle) v.album = qt(*d.albumOverrideTitle);
+  if (d.compilationToggleTitle) v.compilation = qt(*d.compilationToggleTitle);
+  if (v.store) v.storeLink = qt(*d.storeLink);
+  return v;
 }
 
-QVariantMap thumb(const ReviewDisplay& d, ThumbnailStore& store) {
+ThumbValue thumb(const ReviewDisplay& d, ThumbnailStore& store) {
   const QString main = store.sourceFor(d.artworkPNG, d.artworkKey);
   const QString own = store.sourceFor(d.currentArtworkPNG, d.currentArtworkKey);
-  QVariantMap out{{"main", main},
-                  {"corner", QString()},
-                  {"cached", true},
-                  {"fallback", own},
-                  {"fallbackTip", "Current cover art - kept as it is"}};
+  ThumbValue v;
+  v.main = main;
+  v.fallback = own;
   if (d.showsReplacedCover()) {
-    out["corner"] = own;
-    out["tip"] = d.isChosenCover
-                     ? "The cover you chose - replaces the file's own picture, shown small in the "
-                       "corner"
-                     : "Proposed cover art - replaces the file's own picture, shown small in the "
-                       "corner";
-    out["shortTip"] = d.isChosenCover ? "The cover you chose" : "Proposed cover art";
+    v.corner = own;
+    v.tip = d.isChosenCover ? QStringLiteral(
+                                  "The cover you chose - replaces the file's own picture, shown "
+                                  "small in the corner")
+                            : QStringLiteral(
+                                  "Proposed cover art - replaces the file's own picture, shown "
+                                  "small in the corner");
+    v.shortTip = d.isChosenCover ? QStringLiteral("The cover you chose")
+                                 : QStringLiteral("Proposed cover art");
   } else if (!main.isEmpty()) {
-    out["tip"] = d.isChosenCover ? "The cover you chose" : "Proposed cover art";
-    out["shortTip"] = out["tip"];
+    v.tip = d.isChosenCover ? QStringLiteral("The cover you chose")
+                            : QStringLiteral("Proposed cover art");
+    v.shortTip = v.tip;
   } else {
-    out["main"] = own;
-    out["fallback"] = QString();
-    out["tip"] = "Current cover art - kept as it is";
-    out["shortTip"] = out["tip"];
+    v.main = own;
+    v.fallback.clear();
+    v.tip = v.fallbackTip;
+    v.shortTip = v.tip;
   }
   // Pictures without a key are decoded anew each time, never kept.
-  out["cached"] = (d.artworkKey || !d.artworkPNG) && (d.currentArtworkKey || !d.currentArtworkPNG);
-  return out;
+  v.cached = (d.artworkKey || !d.artworkPNG) && (d.currentArtworkKey || !d.currentArtworkPNG);
+  return v;
 }
 
-QVariantMap accessible(const ReviewDisplay& d) {
-  return {{"name", qt(d.title)}, {"editable", d.canEditTags()}};
+bool editable(const ReviewDisplay& d) {
+  return d.canEditTags();
 }
 
 }  // namespace orv::RowRoles

@@ -6,6 +6,7 @@
 #include "review/review_display.h"
 #include "review/review_row.h"
 #include "views/diff_line.h"
+#include "views/review_row_values.h"
 
 namespace orv {
 
@@ -22,27 +23,26 @@ inline constexpr double pickerFontPixels = 12;
 inline constexpr double subtitleFontPixels = 11.5;
 inline constexpr double changeFontPixels = 11.5;
 
-QVariantMap header(const ReviewHeader& header, bool journalAvailable);
+HeaderValue header(const ReviewHeader& header, bool journalAvailable);
 
 QString title(const ReviewDisplay& d);
 bool titleDim(const ReviewDisplay& d);
-QVariantMap subtitle(const ReviewDisplay& d);
-QVariantMap change(const ReviewDisplay& d);
-QVariantMap pill(const ReviewDisplay& d);
-QVariantMap picker(const ReviewDisplay& d);
-QVariantMap action(const ReviewDisplay& d);
-QVariantMap controls(const ReviewDisplay& d);
-QVariantMap overrides(const ReviewDisplay& d);
-QVariantMap thumb(const ReviewDisplay& d, ThumbnailStore& store);
-QVariantMap accessible(const ReviewDisplay& d);
+SubtitleValue subtitle(const ReviewDisplay& d);
+ChangeValue change(const ReviewDisplay& d);
+PillValue pill(const ReviewDisplay& d);
+PickerValue picker(const ReviewDisplay& d);
+ActionValue action(const ReviewDisplay& d);
+ControlsValue controls(const ReviewDisplay& d);
+OverridesValue overrides(const ReviewDisplay& d);
+ThumbValue thumb(const ReviewDisplay& d, ThumbnailStore& store);
+// Whether the row's tags can be edited (its accessible actions).
+bool editable(const ReviewDisplay& d);
 
 // The picker's label fitted into its button.
 std::string pickerLabel(const ReviewDisplay& d);
 std::string pickerFullLabel(const ReviewDisplay& d);
 // A link the store badge may open: a web link (http or https) only.
 bool isWebLink(const std::string& link);
-
-QVariantList segments(const DiffLine::Rendering& rendering);
 
 }  // namespace RowRoles
 }  // namespace orv

@@ -67,10 +67,28 @@ void ReviewViewState::rebuildRows() {
   displayIndex_.reserve(displays.size());
   for (std::size_t i = 0; i < displays.size(); ++i) displayIndex_.try_emplace(displays[i].id, i);
 
-  rows_ = std::make_shared<const std::vector<ReviewRow>>(ReviewRow::rows(displays, activeTab_));
-  selectableIDs_ = ReviewRow::selectableIDs(*rows_);
-  const std::set<std::int64_t> grouped = ReviewRow::groupedIDs(*rows_);
-  groupedIDs_.assign(grouped.begin(), grouped.end());
+  auto lines = std::make_shared<Lines>();
+  lines->displays = model_.sharedDisplays();
+  lines->lines = ReviewRow::lines(*lines->displays, activeTab_);
+  selectableIDs_.clear();
+  groupedIDs_.clear();
+  std::int64_t underHeader = 0;  // songs left under the last header
+  lines->grouped.assign(lines->lines.size(), false);
+  for (std::size_t i = 0; i < lines->lines.size(); ++i) {
+    const ReviewRow::Line& line = lines->lines[i];
+    if (line.header) {
+      underHeader = line.header->trackCount;
+      continue;
+    }
+    selectableIDs_.push_back(line.track->id);
+    if (underHeader > 0) {
+      groupedIDs_.push_back(line.track->id);
+      lines->grouped[i] = true;
+      --underHeader;
+    }
+  }
+  std::sort(groupedIDs_.begin(), groupedIDs_.end());
+  rows_ = std::move(lines);
 
   const Counts counts = countsOf(displays);
   const bool countsDiffer = counts != counts_;
@@ -182,14 +200,14 @@ void ReviewViewState::listCameOnScreen() {
 }
 
 QString ReviewViewState::legendText() const {
-  if (rows_->empty() && activeTab_ == ReviewFilter::toReview) {
+  if (rows_->lines.empty() && activeTab_ == ReviewFilter::toReview) {
     return QString::fromUtf8(legendCaughtUp.data(), static_cast<qsizetype>(legendCaughtUp.size()));
   }
   return QString::fromUtf8(legendKeys.data(), static_cast<qsizetype>(legendKeys.size()));
 }
 
 QString ReviewViewState::legendSpoken() const {
-  if (rows_->empty() && activeTab_ == ReviewFilter::toReview) {
+  if (rows_->lines.empty() && activeTab_ == ReviewFilter::toReview) {
     return QString::fromUtf8(legendCaughtUp.data(), static_cast<qsizetype>(legendCaughtUp.size()));
   }
   return QString::fromUtf8(legendKeysSpoken.data(),

@@ -91,10 +91,16 @@ class ReviewViewState : public QObject {
   const ReviewDisplay* display(std::int64_t id) const;
   const Counts& counts() const { return counts_; }
 
+  // The lines of the active tab, pointing into the model's rows they keep
+  // alive. A new list replaces them; they never change.
+  struct Lines {
+    std::shared_ptr<const std::vector<ReviewDisplay>> displays;
+    std::vector<ReviewRow::Line> lines;
+    std::vector<bool> grouped;  // per line: a song under a header
+  };
   // The lines of the active tab and the song ids among them, in list order.
-  const std::vector<ReviewRow>& rows() const { return *rows_; }
-  // The same lines, shared: a new list replaces them, they never change.
-  std::shared_ptr<const std::vector<ReviewRow>> sharedRows() const { return rows_; }
+  const std::vector<ReviewRow::Line>& rows() const { return rows_->lines; }
+  std::shared_ptr<const Lines> sharedRows() const { return rows_; }
   const std::vector<std::int64_t>& selectableIDs() const { return selectableIDs_; }
   bool isGrouped(std::int64_t id) const;
 
@@ -154,7 +160,7 @@ class ReviewViewState : public QObject {
   int confidentCount() const { return counts_.confident; }
   int failedCount() const { return counts_.failed; }
   int applyAllCount() const { return counts_.applyAll; }
-  bool listEmpty() const { return rows_->empty(); }
+  bool listEmpty() const { return rows_->lines.empty(); }
   QString legendText() const;
   QString legendSpoken() const;
   bool dropTargeted() const { return dropTargeted_; }
@@ -193,7 +199,7 @@ class ReviewViewState : public QObject {
   bool dropTargeted_ = false;
   bool listFocused_ = false;
   Counts counts_;
-  std::shared_ptr<const std::vector<ReviewRow>> rows_;
+  std::shared_ptr<const Lines> rows_;
   std::vector<std::int64_t> selectableIDs_;
   std::vector<std::int64_t> groupedIDs_;                        // sorted
   std::unordered_map<std::int64_t, std::size_t> displayIndex_;  // first row of each id

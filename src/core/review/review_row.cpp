@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "albums/album_headings.h"
 #include "support/numbers.h"
@@ -60,20 +62,39 @@ std::string ReviewRow::id() const {
   return "t:" + numbers::format(asTrack()->id);
 }
 
+std::string ReviewRow::Line::id() const {
+  if (header) return header->id();
+  return "t:" + numbers::format(track->id);
+}
+
 std::vector<ReviewRow> ReviewRow::rows(const std::vector<ReviewDisplay>& displays,
                                        ReviewFilter tab) {
+  std::vector<ReviewRow> out;
+  std::vector<Line> laid = ReviewRow::lines(displays, tab);
+  out.reserve(laid.size());
+  for (Line& line : laid) {
+    out.push_back(line.header ? header(std::move(*line.header)) : track(*line.track));
+  }
+  return out;
+}
+
+std::vector<ReviewRow::Line> ReviewRow::lines(const std::vector<ReviewDisplay>& displays,
+                                              ReviewFilter tab) {
   std::vector<const ReviewDisplay*> kept;
   for (const auto& display : displays) {
     if (tab.includes(display)) kept.push_back(&display);
   }
-  std::vector<ReviewRow> lines;
+  std::vector<Line> lines;
+  lines.reserve(kept.size());
+  const auto track = [](const ReviewDisplay* d) { return Line{std::nullopt, d}; };
   if (tab == ReviewFilter::confident || tab == ReviewFilter::failed) {
-    for (const ReviewDisplay* display : kept) lines.push_back(track(*display));
+    for (const ReviewDisplay* display : kept) lines.push_back(track(display));
     return lines;
   }
 
   std::vector<Group> groups;
-  std::map<std::string, std::size_t> groupIndex;
+  std::unordered_map<std::string_view, std::size_t> groupIndex;
+  groupIndex.reserve(kept.size());
   std::vector<const ReviewDisplay*> ungrouped;
   for (const ReviewDisplay* display : kept) {
     if (!display->groupKey) {
@@ -101,13 +122,15 @@ std::vector<ReviewRow> ReviewRow::rows(const std::vector<ReviewDisplay>& display
   for (const Group& group : groups) {
     if (group.members.size() > 1) {
       auto title = titleOfKey.find(group.key);
-      lines.push_back(header(headerOf(
-          group, title != titleOfKey.end() ? title->second : group.members.front()->groupTitle,
-          tab)));
+      lines.push_back(Line{
+          headerOf(group,
+                   title != titleOfKey.end() ? title->second : group.members.front()->groupTitle,
+                   tab),
+          nullptr});
     }
-    for (const ReviewDisplay* member : group.members) lines.push_back(track(*member));
+    for (const ReviewDisplay* member : group.members) lines.push_back(track(member));
   }
-  for (const ReviewDisplay* display : ungrouped) lines.push_back(track(*display));
+  for (const ReviewDisplay* display : ungrouped) lines.push_back(track(display));
   return lines;
 }
 

@@ -49,6 +49,16 @@ class ReviewRow {
   // keep the order of their first song and ungrouped songs come last.
   // Confident and Failed list their songs flat.
   static std::vector<ReviewRow> rows(const std::vector<ReviewDisplay>& displays, ReviewFilter tab);
+  // The same lines without copying the songs: a header, or a song of
+  // `displays` by address (valid while `displays` is). `rows` is this with
+  // the songs copied.
+  struct Line {
+    std::optional<ReviewHeader> header;
+    const ReviewDisplay* track = nullptr;
+    // The line's identity, as `id()` gives it.
+    std::string id() const;
+  };
+  static std::vector<Line> lines(const std::vector<ReviewDisplay>& displays, ReviewFilter tab);
   // The song ids in line order: what the selection moves through.
   static std::vector<std::int64_t> selectableIDs(const std::vector<ReviewRow>& lines);
   // The song ids that sit under a header.

@@ -3,6 +3,7 @@
 
 #include "review_sample_rows.h"
 #include "support/text.h"
+#include "views/change_line_item.h"
 #include "views/diff_line.h"
 #include "views/review_fonts.h"
 #include "views/review_row_roles.h"
@@ -79,14 +80,12 @@ TEST(DiffLineTest, CoverNotes) {
   EXPECT_EQ(none.spoken.substr(none.spoken.size() - 37), "Cover art: none found for this album.");
 
   // With no room the summary gives way and the short note stays whole.
-  const QVariantList candidates =
-      RowRoles::change(withChanges({year}, Note::noneFound)).value("candidates").toList();
-  ReviewFonts fonts;
-  const double tail = fonts.width(QStringLiteral("    Cover art: "), 11.5) +
-                      fonts.width(QStringLiteral("none found"), 11.5, 400, true);
-  const QVariantMap fit = fonts.fitLine(candidates, 11.5, tail + 20);
-  EXPECT_EQ(fit.value("index").toInt(), 7);
-  EXPECT_NEAR(fit.value("headWidth").toDouble(), 20, 0.01);
+  ChangeLineItem item;
+  item.setWordings(RowRoles::change(withChanges({year}, Note::noneFound)).wordings);
+  item.setWidth(20);
+  EXPECT_EQ(item.chosen(), 7);
+  item.setWidth(2000);
+  EXPECT_EQ(item.chosen(), 0);
 }
 
 TEST(DiffLineTest, ErrorsReasonsAndNotes) {
@@ -114,21 +113,20 @@ TEST(DiffLineTest, PickerLabelFitsItsButton) {
   ReviewDisplay d = song(1, "Song", "Artist", "Short Album", ReviewMatchState::pickMatch);
   d.candidates = {{0, "Short Album · 2001"}};
   EXPECT_EQ(RowRoles::pickerLabel(d), "Short Album");
-  QVariantMap picker = RowRoles::picker(d);
-  EXPECT_EQ(picker.value("tooltip").toString(), "Confirm this match to enable Apply");
+  PickerValue picker = RowRoles::picker(d);
+  EXPECT_EQ(picker.tooltip, "Confirm this match to enable Apply");
   d.album = "The Very Long Album Title That Keeps Going · Special Anniversary Edition";
   d.candidates.push_back({1, "Other"});
   const std::string label = RowRoles::pickerLabel(d);
   EXPECT_TRUE(label.ends_with("\u2026")) << label;
   EXPECT_LE(ReviewFonts::widthOf(label, ReviewFonts::make(12, 500)), 158);
   picker = RowRoles::picker(d);
-  EXPECT_TRUE(
-      picker.value("tooltip").toString().startsWith(QString::fromStdString(*d.album) + "\n"));
+  EXPECT_TRUE(picker.tooltip.startsWith(QString::fromStdString(*d.album) + "\n"));
   d.album.reset();
-  EXPECT_EQ(RowRoles::picker(d).value("accessible").toString(), "Match: Choose match");
+  EXPECT_EQ(RowRoles::picker(d).accessible, "Match: Choose match");
   d.candidates.clear();
-  EXPECT_EQ(RowRoles::picker(d).value("mode").toString(), "text");
-  EXPECT_EQ(RowRoles::picker(d).value("text").toString(), "No matches found");
+  EXPECT_EQ(RowRoles::picker(d).mode, "text");
+  EXPECT_EQ(RowRoles::picker(d).text, "No matches found");
 }
 
 }  // namespace

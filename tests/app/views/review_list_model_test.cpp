@@ -70,8 +70,7 @@ TEST(ReviewListModelTest, PushesBecomeDiffs) {
   rig.model.setDisplays(rows);
   ASSERT_EQ(rig.changed.count(), 1);
   EXPECT_EQ(rig.changed[0][0].value<QModelIndex>().row(), 4);
-  EXPECT_EQ(rig.changed[0][2].value<QList<int>>(),
-            (QList<int>{ReviewListModel::TitleRole, ReviewListModel::AccessibleRole}));
+  EXPECT_EQ(rig.changed[0][2].value<QList<int>>(), (QList<int>{ReviewListModel::TitleRole}));
   EXPECT_EQ(rig.reset.count(), 0);
 
   // A changed change value moves only the change line.

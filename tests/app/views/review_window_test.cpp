@@ -32,7 +32,12 @@ QQuickItem* inside(QQuickItem* row, const char* name) {
 }
 
 QString roleText(QQuickItem* row, const char* role, const char* key) {
-  return row->property(role).toMap().value(QString::fromLatin1(key)).toString();
+  // A role's value type, read by its property name as QML reads it.
+  const QVariant value = row->property(role);
+  const QMetaObject* meta = value.metaType().metaObject();
+  const int index = meta ? meta->indexOfProperty(key) : -1;
+  if (index < 0) return {};
+  return meta->property(index).readOnGadget(value.constData()).toString();
 }
 
 int chosenWording(QQuickItem* row) {

@@ -9,36 +9,21 @@ Item {
     required property var change
     readonly property bool fitted: change.kind === "changes" || change.kind === "note"
     readonly property bool wrapped: change.kind === "error" || change.kind === "reason"
-    readonly property var fit: fitted ? ReviewFonts.fitLine(change.candidates, 11.5, width) : null
-    readonly property int chosen: fit ? fit.index : -1
-    implicitHeight: fitted ? segments.implicitHeight : wrapped ? message.implicitHeight : 0
+    readonly property int chosen: fitted ? painted.chosen : -1
+    implicitHeight: fitted ? painted.implicitHeight : wrapped ? message.implicitHeight : 0
     visible: change.kind !== "none"
 
     Accessible.role: Accessible.StaticText
     Accessible.name: change.spoken
     Accessible.description: ""
 
-    Row {
-        id: segments
+    ChangeLineItem {
+        id: painted
         objectName: "changeSegments"
         visible: line.fitted
         width: line.width
-        clip: true
-        Repeater {
-            model: line.fit ? line.change.candidates[line.fit.index].segments : []
-            Text {
-                required property var modelData
-                required property int index
-                text: modelData.t
-                textFormat: Text.PlainText
-                maximumLineCount: 1
-                elide: Text.ElideRight
-                width: index === 0 && line.fit.headWidth >= 0 ? line.fit.headWidth : undefined
-                font: ReviewFonts.font(11.5, 400, modelData.i, modelData.s)
-                color: modelData.c
-                Accessible.ignored: true
-            }
-        }
+        height: implicitHeight
+        wordings: line.change.wordings
     }
     Text {
         id: message

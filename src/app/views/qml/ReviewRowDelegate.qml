@@ -21,7 +21,7 @@ Item {
     required property var controls
     required property var overrides
     required property var thumb
-    required property var accessible
+    required property bool editable
     required property ReviewViewState viewState
     required property ReviewActions actions
     required property ReviewMenus menus
