@@ -68,11 +68,11 @@ class ReviewViewState : public QObject {
 
   static constexpr std::string_view legendKeys =
       "\u2191\u2193 move   \u00B7   \u23CE apply   \u00B7   [ ] change match   \u00B7   x skip"
-      "   \u00B7   e edit tags   \u00B7   right-click for cover, Finder / Music";
+      "   \u00B7   e edit tags   \u00B7   right-click for cover, File Manager";
   static constexpr std::string_view legendKeysSpoken =
       "Keys: up and down arrows move between songs, Return applies, left and right brackets "
-      "change the match, x skips, e edits the tags, right-click to choose a cover or open in "
-      "Finder or Music";
+      "change the match, x skips, e edits the tags, right-click to choose a cover or show the "
+      "song in the file manager";
   static constexpr std::string_view legendCaughtUp = "All caught up - nothing left to review";
 
   // The tab starts on To review when a row of the model needs review (and

@@ -194,7 +194,7 @@ TEST(ReviewViewStateTest, EmptyListsAndTabKeys) {
   EXPECT_TRUE(rig.calls.empty());
   // The legend on an empty All tab and an empty To review tab.
   EXPECT_EQ(rig.state.legendText().toStdString(), ReviewViewState::legendKeys);
-  EXPECT_EQ(ReviewViewState::legendKeys.size(), 130u) << "bytes of UTF-8";
+  EXPECT_EQ(ReviewViewState::legendKeys.size(), 128u) << "bytes of UTF-8";
   EXPECT_TRUE(rig.type("2"));
   EXPECT_EQ(rig.state.activeTab(), ReviewFilter::toReview);
   EXPECT_EQ(rig.state.legendText(), "All caught up - nothing left to review");
