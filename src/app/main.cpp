@@ -46,7 +46,6 @@ int main(int argc, char** argv) {
   orv::SingleInstance instance(orv::SingleInstance::defaultServerName());
   if (instance.handToRunning(files)) return 0;
 
-  orv::applyDarkAppearance(app);
   const auto settingsPath = orv::QtSettingsStore::defaultPath();
   std::unique_ptr<orv::SettingsStore> settings;
   if (settingsPath)
@@ -59,7 +58,7 @@ int main(int argc, char** argv) {
   instance.listen();
   QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);
   shell.open(files);
-  shell.start(QGuiApplication::isSessionRestored() || orv::hasAutostartFlag(arguments));
+  shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { orv::AppShell::terminate(); });
   return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "shell/app_shell.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -40,6 +41,8 @@ AppShell::~AppShell() {
 }
 
 void AppShell::start(bool quiet) {
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    applyDarkAppearance(*app);
   ArtworkSpill::sweepStale();
   LegacyDefaults::removeClassicLayoutLeftovers(settings_);
   UpdaterController::startShared();

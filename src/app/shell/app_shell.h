@@ -90,9 +90,9 @@ class AppShell : public QObject {
   ControllerFactory factory_;
   std::unique_ptr<MainWindow> window_;
   std::unique_ptr<ShellReviewController> controller_;
-  QPointer<AppMenus> menus_;
-  QPointer<PersonalKeyBox> fanartBox_;
-  QPointer<PersonalKeyBox> acoustIDBox_;
+  AppMenus* menus_ = nullptr;
+  PersonalKeyBox* fanartBox_ = nullptr;
+  PersonalKeyBox* acoustIDBox_ = nullptr;
   QStringList waiting_;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/build_info.h"
 
+#include <QString>
 #include <QSysInfo>
 
 #include "shell/support_contact.h"

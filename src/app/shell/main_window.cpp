@@ -16,15 +16,15 @@ namespace orv {
 MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
     : QMainWindow(parent), settings_(settings) {
   setWindowTitle("Orvellion");
-  setMinimumSize(minimumSize);
-  resize(initialSize);
+  setMinimumSize(smallestSize);
+  resize(firstSize);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect free = screen->availableGeometry();
     move(free.x() + (free.width() - width()) / 2, free.y() + (free.height() - height()) / 2);
   }
   if (auto text = settings_.string(WindowFrame::autosaveName)) {
     if (auto frame = WindowFrame::parseFrameText(*text)) {
-      resize(frame->size().expandedTo(minimumSize));
+      resize(frame->size().expandedTo(smallestSize));
       move(frame->topLeft());
     }
   }

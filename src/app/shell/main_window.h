@@ -16,8 +16,8 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  static constexpr QSize initialSize{1100, 660};
-  static constexpr QSize minimumSize{820, 520};
+  static constexpr QSize firstSize{1100, 660};
+  static constexpr QSize smallestSize{820, 520};
 
   explicit MainWindow(SettingsStore& settings, QWidget* parent = nullptr);
 

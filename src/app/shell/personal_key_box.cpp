@@ -171,11 +171,11 @@ FanartKeyPrompt::Texts texts() {
 }
 
 std::string stored(const SettingsStore& settings) {
-  return trim(settings.string(setting).value_or(""));
+  return text::trim(settings.string(setting).value_or(""));
 }
 
 void save(const std::string& typed, SettingsStore& settings) {
-  const std::string key = trim(typed);
+  const std::string key = text::trim(typed);
   if (key.empty())
     settings.remove(setting);
   else

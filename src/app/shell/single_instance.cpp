@@ -52,12 +52,14 @@ bool SingleInstance::handToRunning(const QStringList& paths, int timeoutMs) {
 }
 
 bool SingleInstance::listen() {
-  if (server_.listen(name_)) return true;
-  if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
-  // Someone answers: another instance runs. Nobody: a socket left behind.
+  // A socket made private to the user is moved into place over whatever
+  // lies there, so a running instance must be asked first. Someone answers:
+  // another instance runs. Nobody: a socket left behind, replaced.
   QLocalSocket probe;
   probe.connectToServer(name_);
   if (probe.waitForConnected(500)) return false;
+  if (server_.listen(name_)) return true;
+  if (server_.serverError() != QAbstractSocket::AddressInUseError) return false;
   QLocalServer::removeServer(name_);
   return server_.listen(name_);
 }

@@ -108,9 +108,9 @@ std::string hidingHome(std::string_view text, std::string_view home) {
 }
 
 std::vector<std::string> remembering(std::string_view problem, std::vector<std::string> list) {
-  std::string line = trim(problem);
+  std::string line = text::trim(problem);
   if (line.empty()) return list;
-  if (!list.empty() && canonicallyEqual(list.back(), line)) return list;
+  if (!list.empty() && text::canonicallyEqual(list.back(), line)) return list;
   list.push_back(std::move(line));
   if (list.size() > problemLimit) list.erase(list.begin(), list.end() - problemLimit);
   return list;

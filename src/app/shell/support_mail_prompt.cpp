@@ -30,8 +30,9 @@ void showDidNotOpen(QWidget* parent, const std::string& address) {
   box->setText("The mail app did not open");
   box->setInformativeText(q(SupportContact::mailAppDidNotOpenText(address)));
   box->addButton("OK", QMessageBox::AcceptRole);
+  // open() would make it window-modal.
   box->setWindowModality(Qt::ApplicationModal);
-  box->open();
+  box->show();
 }
 
 }  // namespace
@@ -69,7 +70,6 @@ QMessageBox* SupportMailPrompt::present(const std::optional<std::string>& link, 
     box->setEscapeButton(done);
   }
   const bool sheet = window && !window->hasSheet();
-  box->setWindowModality(sheet ? Qt::WindowModal : Qt::ApplicationModal);
   QObject::connect(box, &QMessageBox::buttonClicked, box,
                    [box, openButton, link, open, address](QAbstractButton* clicked) {
                      if (!openButton || clicked != openButton) return;
@@ -77,7 +77,12 @@ QMessageBox* SupportMailPrompt::present(const std::optional<std::string>& link, 
                      // would not take it: say so rather than close quietly.
                      if (!link || !open(*link)) showDidNotOpen(box->parentWidget(), address);
                    });
-  box->open();
+  if (sheet) {
+    box->open();
+  } else {
+    box->setWindowModality(Qt::ApplicationModal);
+    box->show();
+  }
   return box;
 }
 

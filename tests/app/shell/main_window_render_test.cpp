@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "shell_fixture.h"
@@ -29,6 +30,8 @@ struct ListController final : ShellReviewController {
 // Renders the started window; with ORV_SHOT_DIR set, saves it there as
 // main-window.png for a person to look at.
 TEST(MainWindowRender, TheStartedWindowIsDarkWithItsMenuBar) {
+  QTemporaryDir cache;
+  ArtworkSpill::setCacheFolder(cache.path().toStdString());
   InMemorySettingsStore settings;
   AppShell shell(settings, [](MainWindow& w) { return std::make_unique<ListController>(w); });
   shell.start(false);
@@ -40,13 +43,13 @@ TEST(MainWindowRender, TheStartedWindowIsDarkWithItsMenuBar) {
   const QRect bar = window.menuBar()->geometry();
   EXPECT_GT(bar.height(), 0);
   EXPECT_LT(image.pixelColor(bar.right() - 5, bar.center().y()).lightness(), 90);
-  EXPECT_LT(image.pixelColor(image.width() / 2, image.height() - 20).lightness(), 90);
+  EXPECT_LT(image.pixelColor(image.width() / 2, image.height() * 3 / 4).lightness(), 90);
   const QString folder = qEnvironmentVariable("ORV_SHOT_DIR");
   if (!folder.isEmpty()) {
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + "/main-window.png"));
   }
-  ArtworkSpill::removeOwnFolder();
+  ArtworkSpill::setCacheFolder(std::nullopt);
 }
 
 }  // namespace

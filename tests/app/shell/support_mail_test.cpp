@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "shell/personal_key_box.h"
 #include "shell_fixture.h"
 
 namespace orv {
