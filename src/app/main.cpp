@@ -3,35 +3,15 @@
 #include <QDir>
 
 #include "adapters/qt_settings_store.h"
+#include "adapters/qt_timers.h"
 #include "shell/app_shell.h"
 #include "shell/main_window.h"
+#include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
-#include "views/review_host.h"
-#include "views/review_model.h"
+#include "support/user_folders.h"
 
 // The review window's views are a static QML module linked into the binary.
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
-
-namespace {
-
-// Shows the review list until the review controller takes its place.
-class ListOnly final : public orv::ShellReviewController {
- public:
-  explicit ListOnly(orv::MainWindow& window) {
-    auto* host = new orv::ReviewHost(model_);
-    window.setCentralWidget(host);
-    host->setFocus();
-  }
-  void enqueue(const std::vector<std::string>&) override {}
-  bool canUndo() const override { return false; }
-  void undoLast() override {}
-  orv::SupportContact::Diagnostics listDiagnostics() const override { return {}; }
-
- private:
-  orv::ReviewModel model_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -47,14 +27,22 @@ int main(int argc, char** argv) {
   if (instance.handToRunning(files)) return 0;
 
   const auto settingsPath = orv::QtSettingsStore::defaultPath();
-  std::unique_ptr<orv::SettingsStore> settings;
+  std::shared_ptr<orv::SettingsStore> settings;
   if (settingsPath)
-    settings = std::make_unique<orv::QtSettingsStore>(*settingsPath);
+    settings = std::make_shared<orv::QtSettingsStore>(*settingsPath);
   else
-    settings = std::make_unique<orv::InMemorySettingsStore>();
+    settings = std::make_shared<orv::InMemorySettingsStore>();
 
-  orv::AppShell shell(*settings,
-                      [](orv::MainWindow& window) { return std::make_unique<ListOnly>(window); });
+  // The one place where the window's review controller is made.
+  orv::QtTimers timers;
+  orv::AppShell shell(*settings, [&](orv::MainWindow& window) {
+    orv::MatchReviewController::Dependencies dependencies;
+    dependencies.settings = settings;
+    dependencies.homeFolder = orv::UserFolders::home();
+    orv::MatchReviewController::Ports ports;
+    ports.timers = &timers;
+    return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports);
+  });
   instance.listen();
   QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);
   shell.open(files);
