@@ -192,7 +192,8 @@ std::vector<ReviewDisplay> makeReviewDisplays(const std::vector<ReviewItem*>& it
   std::vector<ReviewDisplay> out;
   out.reserve(items.size());
   for (ReviewItem* item : items) {
-    RowContext context{.journalOpen = facts.journalOpen};
+    RowContext context;
+    context.journalOpen = facts.journalOpen;
     if (item->groupKey) {
       if (auto a = artists.find(*item->groupKey); a != artists.end()) context.groupArtist = a->second;
       if (auto c = facts.consolidationChanges.find(*item->groupKey);
