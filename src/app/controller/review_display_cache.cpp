@@ -1,6 +1,5 @@
 #include "controller/review_display_cache.h"
 
-#include <unordered_set>
 
 namespace orv {
 
@@ -27,16 +26,23 @@ std::vector<ReviewDisplay> ReviewDisplayCache::build(const std::vector<ReviewIte
     if (item->groupKey) byGroup[*item->groupKey].push_back(item);
   }
 
+  const bool all = allChanged_ || journalChanged;
+  auto changed = [&](const ReviewItem& item) { return all || changed_.count(item.id) != 0; };
+
   // Groups whose rows changed are aligned again and all their rows rebuilt:
   // one row's change may move another row's album cover.
-  std::unordered_set<std::int64_t> regrouped;
+  std::unordered_set<int> regrouped;
   for (auto& [key, members] : byGroup) {
-    std::vector<std::pair<std::int64_t, std::uint64_t>> signature;
+    std::vector<int> signature;
     signature.reserve(members.size());
-    for (const ReviewItem* item : members) signature.emplace_back(item->id, item->stamp);
+    bool touched = false;
+    for (const ReviewItem* item : members) {
+      signature.push_back(item->id);
+      touched = touched || changed(*item);
+    }
     Group& group = groups_[key];
     group.seen = generation_;
-    if (group.members == signature && !group.members.empty()) continue;
+    if (!touched && group.members == signature) continue;
     if (!facts.bulkApplying) AlbumCoverAlignment::alignGroup(members, copies);
     std::vector<const ReviewItem*> rows(members.begin(), members.end());
     group.artist = ReviewDisplays::headingArtist(key, rows);
@@ -60,15 +66,15 @@ std::vector<ReviewDisplay> ReviewDisplayCache::build(const std::vector<ReviewIte
       }
     }
     auto found = rows_.find(item->id);
-    const bool fresh = found == rows_.end() || found->second.stamp != item->stamp ||
-                       journalChanged || regrouped.count(item->id) != 0 ||
+    const bool fresh = found == rows_.end() || changed(*item) ||
+                       regrouped.count(item->id) != 0 ||
                        !sameContext(found->second.context, context);
     if (fresh) {
       // A row outside every group takes no album cover.
       if (!item->groupKey && !facts.bulkApplying && item->status != ReviewItem::Status::applied) {
         item->albumCover.reset();
       }
-      Row row{item->stamp, context, ReviewDisplays::makeReviewDisplay(*item, context), generation_};
+      Row row{context, ReviewDisplays::makeReviewDisplay(*item, context), generation_};
       found = rows_.insert_or_assign(item->id, std::move(row)).first;
       ++rebuilt_;
     }
@@ -76,6 +82,8 @@ std::vector<ReviewDisplay> ReviewDisplayCache::build(const std::vector<ReviewIte
     out.push_back(found->second.display);
   }
   std::erase_if(rows_, [this](const auto& entry) { return entry.second.seen != generation_; });
+  changed_.clear();
+  allChanged_ = false;
   return out;
 }
 
@@ -83,6 +91,8 @@ void ReviewDisplayCache::clear() {
   rows_.clear();
   groups_.clear();
   journalOpen_.reset();
+  changed_.clear();
+  allChanged_ = true;
   rebuilt_ = 0;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,18 +17,23 @@
 namespace orv {
 
 // The rows of the review list, kept between pushes so that a push rebuilds
-// only what changed. An item's row is built again when the item's change
-// stamp moved, when the journal's state changed, or when what it takes from
-// its album group (the heading artist, the consolidation answer, the album
-// cover) changed. An album group is aligned and its heading artist found
-// again only when one of its rows changed, joined or left it.
+// only what changed. An item's row is built again when the item was marked
+// changed, when the journal's state changed, or when what it takes from its
+// album group (the heading artist, the consolidation answer, the album cover)
+// changed. An album group is aligned and its heading artist found again only
+// when one of its rows changed, joined or left it.
 //
-// The result equals `ReviewDisplays::makeReviewDisplays` over the same items
-// as long as whoever changes an item moves its stamp.
+// Whoever changes an item marks it (`markChanged`), or marks every item when
+// it cannot tell which; the result then equals
+// `ReviewDisplays::makeReviewDisplays` over the same items.
 class ReviewDisplayCache {
  public:
   std::vector<ReviewDisplay> build(const std::vector<ReviewItem*>& items,
                                    const ReviewListFacts& facts, AlbumCoverCopies& copies);
+  // The item's row is to be built again at the next build.
+  void markChanged(int id) { changed_.insert(id); }
+  // Every row is to be built again at the next build.
+  void markAllChanged() { allChanged_ = true; }
   // Forgets every row (after the list was cleared).
   void clear();
 
@@ -36,18 +42,19 @@ class ReviewDisplayCache {
 
  private:
   struct Row {
-    std::uint64_t stamp = 0;
     ReviewDisplays::RowContext context;
     ReviewDisplay display;
     std::uint64_t seen = 0;  // the build that last listed the row
   };
   struct Group {
-    std::vector<std::pair<std::int64_t, std::uint64_t>> members;  // id and stamp, in order
+    std::vector<int> members;  // the ids of its rows, in list order
     std::optional<std::string> artist;
     std::uint64_t seen = 0;
   };
 
-  std::unordered_map<std::int64_t, Row> rows_;
+  std::unordered_map<int, Row> rows_;
+  std::unordered_set<int> changed_;
+  bool allChanged_ = true;
   std::unordered_map<std::string, Group> groups_;
   std::optional<bool> journalOpen_;
   std::uint64_t generation_ = 0;

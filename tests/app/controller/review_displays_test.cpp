@@ -243,14 +243,14 @@ TEST(ReviewDisplayCache, RebuildsOnlyChangedRowsAndMatchesAFullBuild) {
   EXPECT_EQ(cache.rebuiltCount(), 0u) << "nothing changed";
 
   items[5]->proposed.title = "Changed";
-  items[5]->touch();
+  cache.markChanged(items[5]->id);
   auto after = cache.build(rows, facts, copies);
   EXPECT_EQ(after[5].title, "Changed");
   EXPECT_EQ(cache.rebuiltCount(), 3u) << "the changed row's group only";
 
   // A change in one row that moves another row's album cover shows on both.
   items[0]->artwork.reset();
-  items[0]->touch();
+  cache.markChanged(items[0]->id);
   after = cache.build(rows, facts, copies);
   EXPECT_EQ(after, ReviewDisplays::makeReviewDisplays(rows, facts, copies));
 

@@ -13,7 +13,7 @@
 // the controller leaves them.
 namespace orv::test {
 
-inline std::unique_ptr<ReviewItem> newItem(std::int64_t id, std::string path = "/music/Song.mp3") {
+inline std::unique_ptr<ReviewItem> newItem(int id, std::string path = "/music/Song.mp3") {
   return std::make_unique<ReviewItem>(std::move(path), id);
 }
 
