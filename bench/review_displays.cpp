@@ -42,7 +42,8 @@ struct Library {
       const std::string artist = "Artist " + std::to_string(a % 300);
       const Artwork art = cover(a);
       for (int s = 0; s < perAlbum; ++s, ++id) {
-        auto item = std::make_unique<ReviewItem>("/music/" + std::to_string(id) + ".mp3", static_cast<int>(id));
+        auto item = std::make_unique<ReviewItem>("/music/" + std::to_string(id) + ".mp3",
+                                                 static_cast<int>(id));
         item->status = ReviewItem::Status::ready;
         item->current.title = "song " + std::to_string(id);
         item->current.artist = artist;

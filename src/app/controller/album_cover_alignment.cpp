@@ -91,8 +91,7 @@ bool alignGroup(const std::vector<ReviewItem*>& rows, AlbumCoverCopies& copies) 
       songs.push_back({.shown = row->shownWithoutAlbumCover(),
                        .fetched = ready ? row->artwork : std::nullopt,
                        .votes = !ready || row->verdict.isConfident ||
-                                (row->pickedIndex && !row->pickIsPreselected) ||
-                                row->consolidated,
+                                (row->pickedIndex && !row->pickIsPreselected) || row->consolidated,
                        .mayTake = ready && !row->chosenCover});
     }
     const auto plan = ArtworkMerge::albumCoverPlan(

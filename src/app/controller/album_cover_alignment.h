@@ -27,7 +27,7 @@ class AlbumCoverCopies {
 
  private:
   std::unordered_map<std::string, Artwork> copies_;  // by the chosen cover's SHA-256
-  std::unordered_set<std::string> kept_;              // SHA-256 of covers written as they are
+  std::unordered_set<std::string> kept_;             // SHA-256 of covers written as they are
 };
 
 // One front cover per album of the review list. Rows of one album group that

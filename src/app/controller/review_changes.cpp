@@ -60,7 +60,8 @@ std::vector<ReviewFieldChange> reviewChanges(const ReviewItem& item) {
   if (diff.contains(Field::trackNumber) || diff.contains(Field::trackTotal)) {
     tag("Track", AlbumTrackNumbers::changeText(was), AlbumTrackNumbers::changeText(will));
   }
-  if (diff.contains(Field::discNumber)) tag("Disc #", number(was.discNumber), number(will.discNumber));
+  if (diff.contains(Field::discNumber))
+    tag("Disc #", number(was.discNumber), number(will.discNumber));
   if (diff.contains(Field::discTotal)) {
     tag("Disc total", number(was.discTotal), number(will.discTotal));
   }

@@ -1,6 +1,5 @@
 #include "controller/review_display_cache.h"
 
-
 namespace orv {
 
 namespace {
@@ -66,8 +65,7 @@ std::vector<ReviewDisplay> ReviewDisplayCache::build(const std::vector<ReviewIte
       }
     }
     auto found = rows_.find(item->id);
-    const bool fresh = found == rows_.end() || changed(*item) ||
-                       regrouped.count(item->id) != 0 ||
+    const bool fresh = found == rows_.end() || changed(*item) || regrouped.count(item->id) != 0 ||
                        !sameContext(found->second.context, context);
     if (fresh) {
       // A row outside every group takes no album cover.

@@ -103,18 +103,17 @@ ReviewDisplay makeReviewDisplay(ReviewItem& item, const RowContext& context) {
   const bool qualifies = item.qualifiesForApplyAll();
 
   std::string title = Facts::firstNonEmpty({will.title, was.title}).value_or(Facts::fileStem(item));
-  std::string artist = Facts::firstNonEmpty({will.artist, was.artist})
-                           .value_or(std::string(Facts::unknownArtist));
+  std::string artist =
+      Facts::firstNonEmpty({will.artist, was.artist}).value_or(std::string(Facts::unknownArtist));
   const bool unknownArtist = artist == Facts::unknownArtist;
   std::string monogram = ReviewDisplay::monogramFor(artist, title);
   const ThumbnailCovers covers = thumbnailCovers(item);
   const Labels::Confidence confidence = Labels::confidenceDisplay(item);
   std::vector<ReviewFieldChange> changes = ReviewChanges::reviewChanges(item);
   const bool changesEmpty = changes.empty();
-  const bool keepsOwn =
-      ready && item.keepsOwnCover &&
-      (item.foundCoverReplaces() || item.albumCover ||
-       (item.isBacked() && item.strayCheck().own.has_value()));
+  const bool keepsOwn = ready && item.keepsOwnCover &&
+                        (item.foundCoverReplaces() || item.albumCover ||
+                         (item.isBacked() && item.strayCheck().own.has_value()));
 
   ReviewDisplay d{
       .id = item.id,
@@ -140,8 +139,8 @@ ReviewDisplay makeReviewDisplay(ReviewItem& item, const RowContext& context) {
       .artworkFetchInFlight = item.artworkFetchInFlight,
       .isApplied = status == Status::applied,
       .isSkipped = status == Status::skipped,
-      .isDismissed = status == Status::skipped && (item.preSkipStatus == Status::failed ||
-                                                   item.preSkipStatus == Status::error),
+      .isDismissed = status == Status::skipped &&
+                     (item.preSkipStatus == Status::failed || item.preSkipStatus == Status::error),
       .statusLine = Labels::reviewStatusLine(item, state),
       .sourceBadge = shortClip ? std::nullopt : Labels::reviewSourceBadge(item),
       .albumOverrideTitle = Labels::albumOverrideButtonTitle(item),
@@ -178,7 +177,8 @@ ReviewDisplay makeReviewDisplay(ReviewItem& item, const RowContext& context) {
     d.writeError = item.writeError;
   }
   if (unknownArtist && !shortClip && !item.options.empty()) {
-    d.previewArtist = TagNormalization::trimmedNonEmpty(item.options.front().candidate.artistCredit);
+    d.previewArtist =
+        TagNormalization::trimmedNonEmpty(item.options.front().candidate.artistCredit);
   }
   if (d.hasAppleMusicLink) d.storeLink = item.shazamHint->appleMusicURL;
   return d;
@@ -195,7 +195,8 @@ std::vector<ReviewDisplay> makeReviewDisplays(const std::vector<ReviewItem*>& it
     RowContext context;
     context.journalOpen = facts.journalOpen;
     if (item->groupKey) {
-      if (auto a = artists.find(*item->groupKey); a != artists.end()) context.groupArtist = a->second;
+      if (auto a = artists.find(*item->groupKey); a != artists.end())
+        context.groupArtist = a->second;
       if (auto c = facts.consolidationChanges.find(*item->groupKey);
           c != facts.consolidationChanges.end()) {
         context.consolidateWouldChange = c->second;

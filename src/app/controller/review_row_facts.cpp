@@ -111,12 +111,12 @@ ReviewMatchState::CoverSearchFacts coverSearchFacts(const ReviewItem& item) {
 bool isAlreadyFullyTagged(const ReviewItem& item) {
   if (item.status != Status::ready) return false;
   const auto search = coverSearchFacts(item);
-  return ReviewMatchState::isAlreadyTagged({.confirmed = confirmsAlreadyTagged(item),
-                                            .diffIsEmpty = item.diff.isEmpty(),
-                                            .addsArtwork = picturesWritePending(item),
-                                            .hasCover = search.hasCover,
-                                            .noCoverOnline =
-                                                ReviewMatchState::noCoverOnline(search)});
+  return ReviewMatchState::isAlreadyTagged(
+      {.confirmed = confirmsAlreadyTagged(item),
+       .diffIsEmpty = item.diff.isEmpty(),
+       .addsArtwork = picturesWritePending(item),
+       .hasCover = search.hasCover,
+       .noCoverOnline = ReviewMatchState::noCoverOnline(search)});
 }
 
 NonMusicHeuristic::Verdict nonMusicVerdict(const ReviewItem& item) {

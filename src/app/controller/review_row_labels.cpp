@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "controller/review_row_facts.h"
 #include "albums/compilation_detection.h"
+#include "controller/review_row_facts.h"
 #include "matching/album_choice.h"
 #include "matching/album_menu.h"
 #include "model/tag_set.h"
@@ -30,7 +30,8 @@ Confidence confidenceDisplay(const ReviewItem& item) {
   if (item.status != Status::ready && item.status != Status::applied) return {};
   const Candidate* candidate = nullptr;
   double score = item.verdict.adjustedScore;
-  if (const ScoredCandidate* picked = item.pickedIndex ? optionAt(item, *item.pickedIndex) : nullptr) {
+  if (const ScoredCandidate* picked =
+          item.pickedIndex ? optionAt(item, *item.pickedIndex) : nullptr) {
     candidate = &picked->candidate;
     score = picked->adjustedScore;
   } else if (!item.options.empty()) {

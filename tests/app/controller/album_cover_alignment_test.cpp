@@ -17,7 +17,9 @@ std::unique_ptr<ReviewItem> song(std::int64_t id, std::string album, std::string
                                  std::optional<Artwork> found) {
   auto item = test::newItem(id, "/music/" + std::to_string(id) + ".mp3");
   test::makeReady(*item, true);
-  item->groupKey = "blue\x1F" "ann";
+  item->groupKey =
+      "blue\x1F"
+      "ann";
   item->proposed.album = std::move(album);
   item->proposed.albumArtist = std::move(albumArtist);
   item->artwork = std::move(found);
@@ -76,7 +78,9 @@ TEST_F(Fixture, BlankAlbumArtistFallsBackToTheArtist) {
   items.push_back(song(2, "Blue", "", small));
   items[1]->proposed.albumArtist.reset();
   EXPECT_EQ(AlbumCoverAlignment::albumKey(*items[0]), AlbumCoverAlignment::albumKey(*items[1]));
-  EXPECT_NE(AlbumCoverAlignment::albumKey(*items[0]).find("\x01" "ann"), std::string::npos);
+  EXPECT_NE(AlbumCoverAlignment::albumKey(*items[0]).find("\x01"
+                                                          "ann"),
+            std::string::npos);
   items[0]->proposed.artist.reset();
   items[0]->proposed.albumArtist.reset();
   EXPECT_EQ(AlbumCoverAlignment::albumKey(*items[0]).substr(
@@ -109,7 +113,7 @@ TEST_F(Fixture, NothingChangesWhileABulkApplyWrites) {
 }
 
 TEST_F(Fixture, ALargeCoverIsShrunkOnceAndFoundAgainByItsOwnHash) {
-  const Artwork huge = test::coverA(1800);
+  const Artwork huge = test::grainyCoverA(1800);
   const Artwork first = copies.copyOf(huge);
   EXPECT_NE(first.sha256Hex, huge.sha256Hex);
   EXPECT_EQ(first.pictureType, Artwork::PictureType::frontCover);

@@ -65,11 +65,16 @@ TEST(ReviewChanges, TagLinesInTheirOrderAndWording) {
        },
        {{"Track", "3", "4 of 12"}}},
       {"year added", nothing, [](TagSet& t) { t.year = 1971; }, {{"Year", "- none -", "1971"}}},
-      {"title blanked", [](TagSet& t) { t.title = "Old"; }, [](TagSet& t) { t.title = "  "; },
+      {"title blanked",
+       [](TagSet& t) { t.title = "Old"; },
+       [](TagSet& t) { t.title = "  "; },
        {{"Title", "Old", "- none -"}}},
-      {"compilation set", nothing, [](TagSet& t) { t.compilation = true; },
+      {"compilation set",
+       nothing,
+       [](TagSet& t) { t.compilation = true; },
        {{"Compilation", "No", "Yes"}}},
-      {"composer and date make no line", nothing,
+      {"composer and date make no line",
+       nothing,
        [](TagSet& t) {
          t.composer = "Someone";
          t.releaseDate = "1999-01-02";
@@ -115,8 +120,8 @@ TEST(ReviewChanges, CoverLines) {
   auto adds = newItem(1);
   makeReady(*adds, true);
   adds->artwork = test::coverA(120);
-  EXPECT_EQ(lines(*adds).back(), (Line{"Cover art", "- none -", "adds 120\u00D7120 front cover",
-                                       true, false}));
+  EXPECT_EQ(lines(*adds).back(),
+            (Line{"Cover art", "- none -", "adds 120\u00D7120 front cover", true, false}));
   // Without a known size.
   Artwork unsized = *adds->artwork;
   unsized.pixelWidth.reset();
@@ -214,7 +219,8 @@ TEST(ReviewChanges, NoteForAnEmptyList) {
          i.options.clear();
        },
        "Not confirmed - no match found"},
-      {"short clip", [](ReviewItem& i) {
+      {"short clip",
+       [](ReviewItem& i) {
          i.status = Status::ready;
          i.durationSeconds = 9;
        },

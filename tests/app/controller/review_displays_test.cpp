@@ -89,23 +89,27 @@ TEST(ReviewDisplays, StatusLinesAndBadges) {
       {"ready", [](ReviewItem& i) { makeReady(i, true); }, std::nullopt},
       {"failed without reason", [](ReviewItem& i) { i.status = Status::failed; },
        "No matches found"},
-      {"failed", [](ReviewItem& i) {
+      {"failed",
+       [](ReviewItem& i) {
          i.status = Status::failed;
          i.detail = "Unreadable.  Nothing was changed.";
        },
        "Unreadable.  Nothing was changed."},
-      {"skipped failure", [](ReviewItem& i) {
+      {"skipped failure",
+       [](ReviewItem& i) {
          i.status = Status::skipped;
          i.preSkipStatus = Status::failed;
        },
        "No matches found", true},
-      {"skipped ready", [](ReviewItem& i) {
+      {"skipped ready",
+       [](ReviewItem& i) {
          i.status = Status::skipped;
          i.preSkipStatus = Status::ready;
          i.preSkipDetail = "kept";
        },
        std::nullopt},
-      {"applied", [](ReviewItem& i) {
+      {"applied",
+       [](ReviewItem& i) {
          i.status = Status::applied;
          i.detail = "Applied";
        },
@@ -204,18 +208,23 @@ TEST(ReviewDisplays, GroupHeadingArtistAndConsolidation) {
   for (int id = 1; id <= 2; ++id) {
     items.push_back(newItem(id, "/m/" + std::to_string(id) + ".mp3"));
     makeReady(*items.back(), true);
-    items.back()->groupKey = "blue\x1F" "ann";
+    items.back()->groupKey =
+        "blue\x1F"
+        "ann";
     items.back()->groupTitle = "Blue";
   }
   items.push_back(newItem(3, "/m/3.mp3"));
   ReviewListFacts facts;
   facts.journalOpen = true;
-  facts.consolidationChanges["blue\x1F" "ann"] = true;
+  facts.consolidationChanges
+      ["blue\x1F"
+       "ann"] = true;
   AlbumCoverCopies copies;
   const auto rows = ReviewDisplays::makeReviewDisplays(test::pointers(items), facts, copies);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].groupArtist, ReviewDisplays::headingArtistsByKey(test::pointers(items))
-                                     .at("blue\x1F" "ann"));
+                                     .at("blue\x1F"
+                                         "ann"));
   EXPECT_TRUE(rows[1].consolidateWouldChange);
   EXPECT_FALSE(rows[2].groupArtist);
   EXPECT_FALSE(rows[2].consolidateWouldChange);
@@ -227,7 +236,10 @@ TEST(ReviewDisplayCache, RebuildsOnlyChangedRowsAndMatchesAFullBuild) {
   for (int id = 1; id <= 6; ++id) {
     items.push_back(newItem(id, "/m/" + std::to_string(id) + ".mp3"));
     makeReady(*items.back(), true);
-    items.back()->groupKey = id <= 3 ? "blue\x1F" "ann" : "red\x1F" "bob";
+    items.back()->groupKey = id <= 3 ? "blue\x1F"
+                                       "ann"
+                                     : "red\x1F"
+                                       "bob";
   }
   items[0]->artwork = test::coverA(600);
   items[1]->artwork = test::coverA(300);
@@ -236,7 +248,8 @@ TEST(ReviewDisplayCache, RebuildsOnlyChangedRowsAndMatchesAFullBuild) {
   facts.journalOpen = true;
   AlbumCoverCopies copies;
   ReviewDisplayCache cache;
-  EXPECT_EQ(cache.build(rows, facts, copies), ReviewDisplays::makeReviewDisplays(rows, facts, copies));
+  EXPECT_EQ(cache.build(rows, facts, copies),
+            ReviewDisplays::makeReviewDisplays(rows, facts, copies));
   EXPECT_EQ(cache.rebuiltCount(), 6u);
 
   cache.build(rows, facts, copies);

@@ -85,7 +85,8 @@ TEST(ReviewRowFacts, StateOfEveryKindOfRow) {
          i.pickedIndex = 0;
        },
        ReviewMatchState::yourPick},
-      {"unconfident, preselected pick", [](ReviewItem& i) {
+      {"unconfident, preselected pick",
+       [](ReviewItem& i) {
          makeReady(i, false, 0.6);
          i.pickedIndex = 0;
          i.pickIsPreselected = true;
@@ -170,8 +171,7 @@ TEST(ReviewRowFacts, PreselectedPickConfirmsByLengthAndAlbumOrByTheHint) {
 }
 
 TEST(ReviewRowFacts, TextHelpers) {
-  EXPECT_EQ(ReviewRowFacts::firstNonEmpty({std::nullopt, " \t", std::string(" Kept ")}),
-            " Kept ");
+  EXPECT_EQ(ReviewRowFacts::firstNonEmpty({std::nullopt, " \t", std::string(" Kept ")}), " Kept ");
   EXPECT_EQ(ReviewRowFacts::firstNonEmpty({std::nullopt, std::string("  ")}), std::nullopt);
 
   auto item = newItem(1, "/music/01 Track.flac");
