@@ -126,7 +126,7 @@ TEST(ReviewDisplays, StatusLinesAndBadges) {
   auto clip = newItem(2, "/music/ringtone.m4a");
   clip->status = Status::ready;
   clip->durationSeconds = 8;
-  clip->shazamHint = ShazamHint{.title = "Beep", .artist = "Phone"};
+  clip->shazamHint = test::heardHint("Beep", "Phone");
   clip->options = {test::option(test::heard("r", "Beep", "Phone"), 0.3)};
   const ReviewDisplay d = built(*clip);
   EXPECT_EQ(d.state, ReviewMatchState::possiblyNonMusic);
@@ -138,7 +138,7 @@ TEST(ReviewDisplays, StatusLinesAndBadges) {
 
   auto hinted = newItem(3);
   makeReady(*hinted, false, 0.6);
-  hinted->shazamHint = ShazamHint{.title = "Song", .artist = "Ann"};
+  hinted->shazamHint = test::heardHint("Song", "Ann");
   EXPECT_EQ(built(*hinted).sourceBadge, "Shazam: Song - Ann");
   hinted->shazamHint->title.reset();
   EXPECT_EQ(built(*hinted).sourceBadge, "Shazam hint \u00B7 verified");

@@ -75,13 +75,13 @@ TEST(ReviewRowFacts, StateOfEveryKindOfRow) {
       {"unconfident with a hint",
        [](ReviewItem& i) {
          makeReady(i, false, 0.6);
-         i.shazamHint = ShazamHint{.title = "Song", .artist = "Ann"};
+         i.shazamHint = test::heardHint("Song", "Ann");
        },
        ReviewMatchState::shazamHint},
       {"unconfident with a hint, picked by the user",
        [](ReviewItem& i) {
          makeReady(i, false, 0.6);
-         i.shazamHint = ShazamHint{.title = "Song", .artist = "Ann"};
+         i.shazamHint = test::heardHint("Song", "Ann");
          i.pickedIndex = 0;
        },
        ReviewMatchState::yourPick},
@@ -157,7 +157,7 @@ TEST(ReviewRowFacts, PreselectedPickConfirmsByLengthAndAlbumOrByTheHint) {
 
   // The recognition hint's ISRC, compared without case, confirms.
   c.isrcs = {"usabc1234567"};
-  item->shazamHint = ShazamHint{.title = "Other", .artist = "Nobody", .isrc = " USABC1234567 "};
+  item->shazamHint = test::heardHint("Other", "Nobody", " USABC1234567 ");
   EXPECT_TRUE(ReviewRowFacts::confirmsAlreadyTagged(*item));
   // Without a matching ISRC, the heard song must be the candidate's.
   item->shazamHint->isrc = "GBXYZ0000001";

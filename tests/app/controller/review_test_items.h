@@ -29,6 +29,15 @@ inline Candidate heard(std::string recordingID, std::string title, std::string c
   return c;
 }
 
+inline ShazamHint heardHint(std::string title, std::string artist,
+                            std::optional<std::string> isrc = std::nullopt) {
+  ShazamHint h;
+  h.title = std::move(title);
+  h.artist = std::move(artist);
+  h.isrc = std::move(isrc);
+  return h;
+}
+
 inline CandidateSelection::ScoredCandidate option(Candidate c, double score) {
   return {std::move(c), score, std::nullopt};
 }
