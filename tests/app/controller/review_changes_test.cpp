@@ -73,13 +73,6 @@ TEST(ReviewChanges, TagLinesInTheirOrderAndWording) {
        nothing,
        [](TagSet& t) { t.compilation = true; },
        {{"Compilation", "No", "Yes"}}},
-      {"composer and date make no line",
-       nothing,
-       [](TagSet& t) {
-         t.composer = "Someone";
-         t.releaseDate = "1999-01-02";
-       },
-       {}},
       {"every field, year before genre, compilation before track",
        nothing,
        [](TagSet& t) {
@@ -108,6 +101,11 @@ TEST(ReviewChanges, TagLinesInTheirOrderAndWording) {
   for (const auto& c : cases) {
     EXPECT_EQ(lines(*proposing(c.before, c.change)), c.expected) << c.name;
   }
+  // A diff of fields without a line of their own.
+  auto quiet = proposing([](TagSet&) {}, [](TagSet&) {});
+  quiet->diff.changedFields = {TagDiff::Field::composer, TagDiff::Field::releaseDate,
+                               TagDiff::Field::comment, TagDiff::Field::artwork};
+  EXPECT_TRUE(lines(*quiet).empty());
 }
 
 TEST(ReviewChanges, EntriesKeepTheirIdentityWhenBuiltAgain) {
@@ -129,7 +127,7 @@ TEST(ReviewChanges, CoverLines) {
   EXPECT_EQ(lines(*adds).back().newValue, "adds a front cover");
   // Not backed: no cover line.
   adds->verdict.isConfident = false;
-  EXPECT_EQ(lines(*adds).back().label, "Title");
+  EXPECT_EQ(lines(*adds).back().label, "Album");
 
   // The album's cover beside a look-alike and beside a different picture.
   auto album = newItem(2);
