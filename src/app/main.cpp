@@ -5,6 +5,7 @@
 #include "adapters/qt_settings_store.h"
 #include "adapters/qt_timers.h"
 #include "shell/app_shell.h"
+#include "shell/automation_hook.h"
 #include "shell/main_window.h"
 #include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
@@ -33,12 +34,23 @@ int main(int argc, char** argv) {
   else
     settings = std::make_shared<orv::InMemorySettingsStore>();
 
+  // Inert unless the environment names the acceptance tests' socket.
+  const auto automation = orv::AutomationHook::socketFromEnvironment();
+
   // The one place where the window's review controller is made.
   orv::QtTimers timers;
   orv::AppShell shell(*settings, [&](orv::MainWindow& window) {
     orv::MatchReviewController::Dependencies dependencies;
     dependencies.settings = settings;
     dependencies.homeFolder = orv::UserFolders::home();
+    if (automation) {
+      // The acceptance tests' servers answer plain http on the loopback host.
+      dependencies.makePipeline = [](const std::shared_ptr<orv::SettingsStore>& store) {
+        auto composed = orv::MatchReviewController::pipelineSettings(store);
+        composed.allowLoopbackHttp = true;
+        return orv::MatchPipeline::make(composed);
+      };
+    }
     orv::MatchReviewController::Ports ports;
     ports.timers = &timers;
     return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports);
@@ -47,6 +59,12 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);
   shell.open(files);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
+  std::unique_ptr<orv::AutomationHook> hook;
+  if (automation && shell.window()) {
+    auto* link = dynamic_cast<orv::ReviewControllerLink*>(shell.controller());
+    hook = std::make_unique<orv::AutomationHook>(*automation, *shell.window(),
+                                                 link ? &link->host() : nullptr);
+  }
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { orv::AppShell::terminate(); });
   return QApplication::exec();
 }
