@@ -33,8 +33,6 @@ class ReviewHost;
 // variable lets the web look-ups use plain http on the loopback host, where
 // the tests' servers are.
 class AutomationHook : public QObject {
-  Q_OBJECT
-
  public:
   static constexpr const char* variable = "ORVELLION_AUTOMATION";
 
