@@ -72,14 +72,15 @@ class PickCommands::Executor final : public PickRefreshExecutor {
     stop_.request_stop();
     pool_.waitForDone();
   }
-  void runOffInterface(std::function<void()> work) override {
-    pool_.start([work = std::move(work), stop = stop_.get_token()] {
-      CancellationScope scope(stop);
-      work();
+  void run(Lookup lookup) override {
+    pool_.start([lookup = std::move(lookup), stop = stop_.get_token()] {
+      std::function<void()> then;
+      {
+        CancellationScope scope(stop);
+        then = lookup();
+      }
+      if (then) postToInterface(std::move(then));
     });
-  }
-  void postToInterface(std::function<void()> work) override {
-    orv::postToInterface(std::move(work));
   }
 
  private:

@@ -9,14 +9,14 @@
 namespace orv {
 
 void PickRefresh::start(Inputs inputs, std::weak_ptr<PickRefreshHost> host,
-                        std::shared_ptr<PickRefreshExecutor> executor) {
+                        std::weak_ptr<PickRefreshExecutor> executor) {
   auto task =
       std::make_shared<PickRefresh>(std::move(inputs), std::move(host), std::move(executor));
   task->runLookups();
 }
 
 PickRefresh::PickRefresh(Inputs inputs, std::weak_ptr<PickRefreshHost> host,
-                         std::shared_ptr<PickRefreshExecutor> executor)
+                         std::weak_ptr<PickRefreshExecutor> executor)
     : in_(std::move(inputs)), host_(std::move(host)), executor_(std::move(executor)) {}
 
 PickRefresh::Current PickRefresh::current() const {
@@ -28,9 +28,11 @@ PickRefresh::Current PickRefresh::current() const {
 
 template <class T>
 void PickRefresh::offThread(std::function<T()> lookup, std::function<void(T)> then) {
+  auto executor = executor_.lock();
+  if (!executor) return;
   auto self = shared_from_this();
-  auto box = box_;
-  executor_->runOffInterface([self, box, lookup = std::move(lookup), then = std::move(then)] {
+  executor->run([self, box = box_, lookup = std::move(lookup),
+                 then = std::move(then)]() -> std::function<void()> {
     std::optional<T> answer;
     {
       NetworkReach::Binding binding(box);
@@ -40,8 +42,9 @@ void PickRefresh::offThread(std::function<T()> lookup, std::function<void(T)> th
         // A failed look-up finds nothing; the record tells whether it was cut off.
       }
     }
-    self->executor_->postToInterface(
-        [then, answer = std::move(answer)]() mutable { then(answer ? std::move(*answer) : T{}); });
+    return [self, then, answer = std::move(answer)]() mutable {
+      then(answer ? std::move(*answer) : T{});
+    };
   });
 }
 

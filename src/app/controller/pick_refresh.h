@@ -38,13 +38,17 @@ class PickRefreshHost {
   virtual void renewDoneLineIfShown() = 0;
 };
 
-// Where a refresh task's work runs: look-ups on a worker thread, their
-// results back on the interface thread, in the order they were posted.
+// Where a refresh task's work runs: look-ups on worker threads, what they
+// found back on the interface thread. An executor waits for its look-ups when
+// it is destroyed; the tasks hold it weakly.
 class PickRefreshExecutor {
  public:
+  // Runs off the interface thread; returns what to do with its answer there.
+  using Lookup = std::function<std::function<void()>()>;
   virtual ~PickRefreshExecutor() = default;
-  virtual void runOffInterface(std::function<void()> work) = 0;
-  virtual void postToInterface(std::function<void()> work) = 0;
+  // Runs `lookup` on a worker, then the function it returned on the
+  // interface thread.
+  virtual void run(Lookup lookup) = 0;
 };
 
 // One pick's refresh: completes the proposal that the pick built from the
@@ -86,10 +90,10 @@ class PickRefresh : public std::enable_shared_from_this<PickRefresh> {
 
   // Starts the task; it keeps itself alive until it ends.
   static void start(Inputs inputs, std::weak_ptr<PickRefreshHost> host,
-                    std::shared_ptr<PickRefreshExecutor> executor);
+                    std::weak_ptr<PickRefreshExecutor> executor);
 
   PickRefresh(Inputs inputs, std::weak_ptr<PickRefreshHost> host,
-              std::shared_ptr<PickRefreshExecutor> executor);
+              std::weak_ptr<PickRefreshExecutor> executor);
 
   // The cut-off trace lines.
   static constexpr const char* waitsLine = "pick waits for the connection: ";
@@ -125,7 +129,7 @@ class PickRefresh : public std::enable_shared_from_this<PickRefresh> {
 
   Inputs in_;
   std::weak_ptr<PickRefreshHost> host_;
-  std::shared_ptr<PickRefreshExecutor> executor_;
+  std::weak_ptr<PickRefreshExecutor> executor_;
   std::shared_ptr<NetworkReach::Box> box_;
   // The run in progress: whether its steps and its cover have ended.
   bool stepsDone_ = false;

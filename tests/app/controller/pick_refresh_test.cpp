@@ -29,20 +29,16 @@ class ThreadExecutor final : public PickRefreshExecutor {
   ~ThreadExecutor() override {
     for (std::thread& t : workers_) t.join();
   }
-  void runOffInterface(std::function<void()> work) override {
+  void run(Lookup lookup) override {
     std::lock_guard lock(mutex_);
     ++active_;
-    workers_.emplace_back([this, work = std::move(work)] {
-      work();
+    workers_.emplace_back([this, lookup = std::move(lookup)] {
+      auto then = lookup();
       std::lock_guard done(mutex_);
+      posted_.push_back(std::move(then));
       --active_;
       changed_.notify_all();
     });
-  }
-  void postToInterface(std::function<void()> work) override {
-    std::lock_guard lock(mutex_);
-    posted_.push_back(std::move(work));
-    changed_.notify_all();
   }
   // Runs posted work until `done` holds; false after 10 s without it.
   bool runUntil(const std::function<bool()>& done) {
