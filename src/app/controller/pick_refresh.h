@@ -67,6 +67,7 @@ class PickRefresh : public std::enable_shared_from_this<PickRefresh> {
  public:
   // Captured by the pick, after the proposal was settled.
   struct Inputs {
+    explicit Inputs(MatchPipeline lookups) : pipeline(std::move(lookups)) {}
     MatchPipeline pipeline;
     Candidate coverCandidate;              // the picked option's candidate
     Candidate lookupCandidate;             // the verdict's candidate for the automatic winner

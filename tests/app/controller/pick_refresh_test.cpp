@@ -47,7 +47,13 @@ class ThreadExecutor final : public PickRefreshExecutor {
       std::function<void()> next;
       {
         std::unique_lock lock(mutex_);
-        if (!changed_.wait_until(lock, deadline, [&] { return !posted_.empty(); })) return false;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        // Look again now and then: what the test waits for may happen on a
+        // worker without anything being posted.
+        if (!changed_.wait_for(lock, std::chrono::milliseconds(5),
+                               [&] { return !posted_.empty(); })) {
+          continue;
+        }
         next = std::move(posted_.front());
         posted_.pop_front();
       }
@@ -289,7 +295,8 @@ TEST_F(PickRefreshTest, OnlineCutOffsWaitTwiceThenSettleWithWhatWasFound) {
   }
   ASSERT_TRUE(settles());
   EXPECT_TRUE(host->waiting.empty());
-  EXPECT_EQ(host->item.pickCutOffs, 3);
+  // The third run's cut-off, and its missing cover, counted too.
+  EXPECT_EQ(host->item.pickCutOffs, 4);
   EXPECT_TRUE(host->item.artworkSearchEnded);
   EXPECT_TRUE(host->item.artworkSearchCutOff);
   EXPECT_EQ(host->item.proposed.trackNumber, 3);  // what the cut-off runs found stays

@@ -13,7 +13,7 @@ struct Row {
   std::optional<std::string> optionArtist = "Halvard Sorensen";
   std::optional<std::string> fileTitle = "Night Drive";
   std::optional<std::string> fileArtist = "Halvard Sorensen";
-  std::optional<ShazamHint> hint;
+  std::optional<ShazamHint> hint{};
   bool confident = false;
   bool picked = false;
   bool typed = false;

@@ -73,12 +73,13 @@ TEST(ProposalRulesTest, CompilationDecisionFollowsTheChosenGroupAndCredit) {
 }
 
 TEST(ProposalRulesTest, StudioForcedIgnoresTheFilesAlbumWhenChoosingTheGroup) {
-  // The file names the various-artists compilation; the default rule prefers
-  // the plain album.
-  const ReleaseGroupRef debut = group("g-debut", "Debut", {}, false, "1999-05-01");
-  const ReleaseGroupRef hits = group("g-va", "Summer Hits", {"Compilation"}, true, "2003-01-01");
-  Candidate c = onGroup(debut, "Various Artists", {"Various Artists"});
-  c.releaseGroups = {debut, hits};
+  // Two compilations: by the default rule the earlier one, which is not a
+  // various-artists album; the file's album names the later one, which is.
+  const ReleaseGroupRef winter =
+      group("g-winter", "Winter Hits", {"Compilation"}, false, "2001-01-01");
+  const ReleaseGroupRef summer = group("g-va", "Summer Hits", {"Compilation"}, true, "2003-01-01");
+  Candidate c = onGroup(winter, "Ana Lind", {"Ana Lind"});
+  c.releaseGroups = {winter, summer};
   TagSet current = file();
   current.album = "Summer Hits";
 
