@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "controller/match_review_controller.h"
 #include "controller/pick_commands.h"
 #include "controller/tag_edit_commands.h"
+#include "matching/ranked_options.h"
 #include "musicbrainz/musicbrainz_searching.h"
 #include "pipeline/network_path.h"
 #include "support/clock.h"
@@ -34,6 +36,8 @@ using Field = TagEdits::Field;
 
 const std::string kLanterns = "0f3c1c2d-4b5a-4c6d-8e7f-90a1b2c3d4e5";
 const std::string kHarbour = "1a2b3c4d-4b5a-4c6d-8e7f-90a1b2c3d4e6";
+// A later album of the same title.
+const std::string kReissue = "2b3c4d5e-4b5a-4c6d-8e7f-90a1b2c3d4e7";
 
 // Timers that fire only when the test moves their time on.
 class ManualTimers final : public Timers {
@@ -111,11 +115,16 @@ std::string groupAnswer(const std::string& id, const std::string& title, const s
          R"(","primary-type":"Album","secondary-types":[],"first-release-date":")" + date + R"("})";
 }
 
-std::string storeAnswer(const std::string& album, const std::string& genre) {
-  return R"({"resultCount":1,"results":[{"wrapperType":"track","kind":"song",)"
-         R"("artistName":"The Quiet Hours","collectionName":")" +
-         album + R"(","trackName":"Night Drive","primaryGenreName":")" + genre +
-         R"(","trackTimeMillis":241000,"country":"USA"}]})";
+// The store's answer: the song on both albums, each in its own genre.
+std::string storeAnswer() {
+  auto song = [](const std::string& album, const std::string& genre) {
+    return R"({"wrapperType":"track","kind":"song","artistName":"The Quiet Hours",)"
+           R"("collectionName":")" +
+           album + R"(","trackName":"Night Drive","primaryGenreName":")" + genre +
+           R"(","trackTimeMillis":241000,"country":"USA"})";
+  };
+  return R"({"resultCount":2,"results":[)" + song("Lanterns", "Folk") + "," +
+         song("Harbour Lights", "Alternative") + "]}";
 }
 
 class PickFlowTest : public ::testing::Test {
@@ -139,12 +148,9 @@ class PickFlowTest : public ::testing::Test {
                  Reply::ok(groupAnswer(kLanterns, "Lanterns", "1998-03-02")));
     server.route("/ws/2/release-group/" + kHarbour,
                  Reply::ok(groupAnswer(kHarbour, "Harbour Lights", "2004-06-01")));
-    server.answer("/search", [](const test::HttpTestServer::Request& request) {
-      const std::string term = request.queryItem("term").value_or("");
-      const bool harbour = term.find("Harbour") != std::string::npos;
-      return Reply::ok(harbour ? storeAnswer("Harbour Lights", "Alternative")
-                               : storeAnswer("Lanterns", "Folk"));
-    });
+    server.route("/ws/2/release-group/" + kReissue,
+                 Reply::ok(groupAnswer(kReissue, "Lanterns", "2011-05-05")));
+    server.route("/search", Reply::ok(storeAnswer()));
 
     MatchReviewController::Dependencies deps;
     deps.makePipeline = [this](const std::shared_ptr<SettingsStore>& settings) {
@@ -172,16 +178,21 @@ class PickFlowTest : public ::testing::Test {
   }
 
   // The options the music database offers for Night Drive, as a search finds
-  // them: Lanterns first, Harbour Lights second.
+  // them: Night Drive on Lanterns, on Harbour Lights and on the later
+  // Lanterns.
   std::vector<CandidateSelection::ScoredCandidate> options() {
     auto* search =
         dynamic_cast<MusicBrainzSearching*>(controller->pipeline().parts().albumBrowser.get());
     EXPECT_TRUE(search);
-    std::vector<CandidateSelection::ScoredCandidate> out;
-    for (const Candidate& c : search->searchRecordings("Night Drive", "The Quiet Hours", 25)) {
-      out.push_back({c, 0.6, std::nullopt});
+    auto out = MusicBrainzSelection::rankedOptions(
+        search->searchRecordings("Night Drive", "The Quiet Hours", 25), 8, "Old Songs", false);
+    std::vector<CandidateSelection::ScoredCandidate> ordered;
+    for (const std::string& group : {kLanterns, kHarbour, kReissue}) {
+      for (const auto& option : out) {
+        if (option.candidate.releaseGroupID == group) ordered.push_back(option);
+      }
     }
-    return out;
+    return ordered;
   }
 
   // A row identified without a confident verdict and with no artist tag, so
@@ -195,7 +206,7 @@ class PickFlowTest : public ::testing::Test {
         "/music/Night Drive.mp3", current, Fingerprint{241, ""}, options(), std::nullopt);
     ReviewItem& item = controller->appendItem("/music/Night Drive.mp3");
     controller->applyOutcome("/music/Night Drive.mp3", MatchOutcome{identified});
-    EXPECT_EQ(item.options.size(), 2u);
+    EXPECT_EQ(item.options.size(), 3u);
     return item;
   }
 
@@ -224,7 +235,8 @@ class PickFlowTest : public ::testing::Test {
   test::HttpTestServer server;
   test::MusicBrainzCatalogue catalogue{
       {nightDrive("aaaaaaaa-0000-4000-8000-000000000001", kLanterns, "Lanterns", 3, 10),
-       nightDrive("bbbbbbbb-0000-4000-8000-000000000002", kHarbour, "Harbour Lights", 7, 12)}};
+       nightDrive("bbbbbbbb-0000-4000-8000-000000000002", kHarbour, "Harbour Lights", 7, 12),
+       nightDrive("cccccccc-0000-4000-8000-000000000003", kReissue, "Lanterns", 5, 12)}};
   FakeClock clock;
   ManualTimers timers;
   std::shared_ptr<SettableNetworkPath> path = std::make_shared<SettableNetworkPath>();
@@ -257,15 +269,16 @@ TEST_F(PickFlowTest, PickingTheSecondOptionChangesTheProposalAtOnceThenTheRefres
 
 TEST_F(PickFlowTest, TwoQuickPicksLeaveTheSecondOnesValues) {
   ReviewItem& item = identifiedRow();
-  // The first pick's album answers late.
-  server.route("/ws/2/release-group/" + kHarbour,
-               Reply::ok(groupAnswer(kHarbour, "Harbour Lights", "2004-06-01")).after(0.5));
-  controller->commands().pickItem(item.id, 1);
+  // The first pick, the later Lanterns, answers its date late; the second
+  // lands on an album of the same name, where that date would fit.
+  server.route("/ws/2/release-group/" + kReissue,
+               Reply::ok(groupAnswer(kReissue, "Lanterns", "2011-05-05")).after(0.5));
+  controller->commands().pickItem(item.id, 2);
   controller->commands().pickItem(item.id, 0);
   EXPECT_EQ(item.proposed.album, "Lanterns");
   ASSERT_TRUE(refreshed(item));
   // The late answer of the first pick arrives and changes nothing.
-  ASSERT_TRUE(server.waitForRequests("/ws/2/release-group/" + kHarbour, 1));
+  ASSERT_TRUE(server.waitForRequests("/ws/2/release-group/" + kReissue, 1));
   pumpFor(1.0);
   EXPECT_EQ(item.proposed.album, "Lanterns");
   EXPECT_EQ(item.proposed.releaseDate, "1998-03-02");
@@ -399,7 +412,8 @@ TEST_F(PickFlowTest, AnOutcomeWhoseFirstMatchIsPlainlyTheSongIsPreselected) {
   current.artist = "The Quiet Hours";
   MatchOutcome::Identified identified;
   identified.row = IdentificationService::ReviewRow::proposingNothing(
-      "/music/The Quiet Hours - Night Drive.mp3", current, Fingerprint{241, ""}, options(), std::nullopt);
+      "/music/The Quiet Hours - Night Drive.mp3", current, Fingerprint{241, ""}, options(),
+      std::nullopt);
   ReviewItem& item = controller->appendItem("/music/The Quiet Hours - Night Drive.mp3");
   controller->applyOutcome("/music/The Quiet Hours - Night Drive.mp3", MatchOutcome{identified});
   EXPECT_TRUE(item.pickIsPreselected);
