@@ -429,5 +429,80 @@ TEST_F(PickFlowTest, AnOutcomeWhoseFirstMatchIsPlainlyTheSongIsPreselected) {
   ASSERT_TRUE(refreshed(item));
 }
 
+TEST_F(PickFlowTest, OverridesRecomputeTheOptionInForceAndAPickDropsThem) {
+  ReviewItem& item = identifiedRow();
+  ASSERT_NE(item.proposed.compilation, true);
+  controller->commands().toggleCompilationOverride(item.id);
+  EXPECT_EQ(item.compilationOverride, true);
+  EXPECT_EQ(item.pickedIndex, 0);
+  EXPECT_EQ(item.proposed.compilation, true);
+  EXPECT_EQ(item.proposed.albumArtist, "The Quiet Hours");
+  // Again on the now-compilation proposal: off, which clears the mark.
+  controller->commands().toggleCompilationOverride(item.id);
+  EXPECT_EQ(item.compilationOverride, false);
+  EXPECT_EQ(item.proposed.compilation, std::nullopt);
+
+  controller->commands().toggleAlbumOverride(item.id);
+  EXPECT_TRUE(item.forceStudioAlbum);
+  EXPECT_EQ(item.proposed.album, "Lanterns");
+  EXPECT_EQ(item.pickedIndex, 0);
+
+  controller->commands().pickItem(item.id, 1);
+  EXPECT_FALSE(item.forceStudioAlbum);
+  EXPECT_FALSE(item.compilationOverride);
+  EXPECT_EQ(item.proposed.album, "Harbour Lights");
+  // Unknown rows and options outside the list change nothing.
+  const int generation = item.artworkFetchToken;
+  controller->commands().pickItem(item.id, 3);
+  controller->commands().pickItem(item.id, -1);
+  controller->commands().pickItem(item.id + 100, 0);
+  EXPECT_EQ(item.artworkFetchToken, generation);
+  EXPECT_EQ(item.pickedIndex, 1);
+  ASSERT_TRUE(refreshed(item));
+}
+
+TEST_F(PickFlowTest, SavingNothingNewAndForgettingWithoutAPick) {
+  ReviewItem& item = identifiedRow();
+  const TagSet before = item.proposed;
+  // Saving what is shown keeps no edits.
+  std::map<Field, std::string> same;
+  for (Field f : TagEdits::allFields()) same[f] = TagEdits::shown(f, item.proposed);
+  edits->saveEdits(item.id, same, item.proposed);
+  EXPECT_FALSE(item.edits);
+  EXPECT_EQ(item.proposed, before);
+
+  // Typed on a row without a pick or an automatic proposal: forgetting goes
+  // back to the file's own tags.
+  edits->saveEdits(item.id, {{Field::artist, "The Quiet Hours"}}, item.proposed);
+  ASSERT_TRUE(item.edits);
+  EXPECT_EQ(item.proposed.artist, "The Quiet Hours");
+  edits->useMatchValues(item.id);
+  EXPECT_FALSE(item.edits);
+  EXPECT_EQ(item.proposed, item.current);
+  EXPECT_TRUE(item.diff.isEmpty());
+  EXPECT_FALSE(item.pickedIndex);
+}
+
+TEST_F(PickFlowTest, APreselectionWaitsForItsCoverSearchOrTheUsersPick) {
+  ReviewItem& item = identifiedRow();
+  bool done = false;
+  picks->preselectFirstEntry(item, {}, [&] { done = true; });
+  EXPECT_TRUE(item.pickIsPreselected);
+  EXPECT_EQ(item.pickedIndex, 0);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_TRUE(item.artworkSearchEnded);
+  EXPECT_EQ(item.proposed.trackNumber, 3);
+
+  // The user's pick ends the wait before the new pick's search ended.
+  server.route("/ws/2/release-group/" + kHarbour,
+               Reply::ok(groupAnswer(kHarbour, "Harbour Lights", "2004-06-01")).after(1.0));
+  done = false;
+  picks->preselectFirstEntry(item, {}, [&] { done = true; });
+  controller->commands().pickItem(item.id, 1);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  EXPECT_FALSE(item.artworkSearchEnded);
+  ASSERT_TRUE(refreshed(item));
+}
+
 }  // namespace
 }  // namespace orv
