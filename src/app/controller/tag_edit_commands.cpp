@@ -37,10 +37,11 @@ void TagEditCommands::editTags(int id,
       EditTagsSheet::content(ReviewRowFacts::songName(*item), shownTags, typed, note,
                              item->hasEdits(), item->failedReasonBeforeEdits.has_value());
   QPointer<MatchReviewController> alive(&controller_);
-  sheet_.show(std::move(content), [this, alive, id, shownTags](
+  QPointer<QObject> commands(&guard_);
+  sheet_.show(std::move(content), [this, alive, commands, id, shownTags](
                                       EditTagsSheet::Response response,
                                       std::map<TagEdits::Field, std::string> texts) {
-    if (!alive || alive->isClosed()) return;
+    if (!alive || alive->isClosed() || !commands) return;
     switch (response) {
       case EditTagsSheet::Response::save: {
         const std::string year =
@@ -49,7 +50,7 @@ void TagEditCommands::editTags(int id,
           saveEdits(id, texts, shownTags);
         } else {
           // Again once this sheet has gone, with everything typed kept.
-          QTimer::singleShot(0, alive.data(), [this, id, texts, shownTags] {
+          QTimer::singleShot(0, &guard_, [this, id, texts, shownTags] {
             editTags(id, texts, std::string(EditTagsSheet::yearNote), shownTags);
           });
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
 #include <map>
 #include <optional>
@@ -54,6 +55,8 @@ class TagEditCommands {
   PickCommands& picks_;
   EditTagsSheet& sheet_;
   Collaborators collaborators_;
+  // The sheet's answers and its reopening end with these commands.
+  QObject guard_;
 };
 
 }  // namespace orv
