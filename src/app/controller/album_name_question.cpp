@@ -13,8 +13,8 @@ bool AlbumNameQuestion::shouldAsk(const std::string& nameKey,
                   [](const AlbumHeading::Facts& f) { return f.namedGroupID.has_value(); })) {
     return false;  // a release group ties the name already
   }
-  if (asked_.count(nameKey) != 0 || unknown_.count(nameKey) != 0) return false;
-  asked_.insert(nameKey);
+  if (m_.asked.count(nameKey) != 0 || m_.unknown.count(nameKey) != 0) return false;
+  m_.asked.insert(nameKey);
   return true;
 }
 
@@ -24,27 +24,16 @@ AlbumNameQuestion::Followup AlbumNameQuestion::answered(const std::string& nameK
                                                         bool pathSatisfied) {
   if (known) {
     if (*known) return Followup::nothing;
-    unknown_.insert(nameKey);
+    m_.unknown.insert(nameKey);
     return Followup::regroup;
   }
-  asked_.erase(nameKey);
+  m_.asked.erase(nameKey);
   if (!firstFailure) return Followup::nothing;
-  int& count = cutOffCounts_[nameKey];
+  int& count = m_.cutOffCounts[nameKey];
   if (pathSatisfied) ++count;
   if (count > kRetriedCutOffs) return Followup::nothing;
-  cutOff_.insert(nameKey);
+  m_.cutOff.insert(nameKey);
   return Followup::waitForLink;
-}
-
-int AlbumNameQuestion::cutOffCount(const std::string& nameKey) const {
-  auto found = cutOffCounts_.find(nameKey);
-  return found == cutOffCounts_.end() ? 0 : found->second;
-}
-
-std::set<std::string> AlbumNameQuestion::takeCutOff() {
-  std::set<std::string> taken;
-  taken.swap(cutOff_);
-  return taken;
 }
 
 }  // namespace orv

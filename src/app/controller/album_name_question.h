@@ -22,6 +22,18 @@ namespace orv {
 // the main thread.
 class AlbumNameQuestion {
  public:
+  // The question's memory, kept by the review controller: names asked or
+  // answered, names the database does not know, names parked until the
+  // look-ups resume (the controller empties it and regroups each), and the
+  // counted cut-offs per name.
+  struct Memory {
+    std::set<std::string>& asked;
+    std::set<std::string>& unknown;
+    std::set<std::string>& cutOff;
+    std::map<std::string, int>& cutOffCounts;
+  };
+  explicit AlbumNameQuestion(Memory memory) : m_(memory) {}
+
   // Whether to ask about `nameKey` now, given the facts and owners of the
   // rows sharing it. True marks the key asked; the caller then asks.
   bool shouldAsk(const std::string& nameKey, const std::vector<AlbumHeading::Facts>& facts,
@@ -40,27 +52,13 @@ class AlbumNameQuestion {
   Followup answered(const std::string& nameKey, std::optional<bool> known,
                     std::optional<UrlErrorCode> firstFailure, bool pathSatisfied);
 
-  bool isUnknown(const std::string& nameKey) const { return unknown_.count(nameKey) != 0; }
-  bool wasAsked(const std::string& nameKey) const { return asked_.count(nameKey) != 0; }
-  int cutOffCount(const std::string& nameKey) const;
-
-  // The parked keys, emptied: the controller regroups each when the
-  // look-ups resume, which asks again.
-  std::set<std::string> takeCutOff();
-  const std::set<std::string>& cutOff() const { return cutOff_; }
-
-  // Emptying the list forgets the parked keys only; what was learnt about
-  // names stays for the controller's lifetime.
-  void listCleared() { cutOff_.clear(); }
+  bool isUnknown(const std::string& nameKey) const { return m_.unknown.count(nameKey) != 0; }
 
   // A cut-off is retried after at most this many counted cut-offs.
   static constexpr int kRetriedCutOffs = 2;
 
  private:
-  std::set<std::string> asked_;
-  std::set<std::string> unknown_;
-  std::set<std::string> cutOff_;
-  std::map<std::string, int> cutOffCounts_;
+  Memory m_;
 };
 
 }  // namespace orv

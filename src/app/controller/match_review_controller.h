@@ -112,6 +112,9 @@ class MatchReviewController : public QObject {
     std::function<int()> stageAlbumArtistFixes;
     // Albums: the background album-check pass.
     std::function<void()> startAlbumRecoveryBackfill;
+    // Albums: for every album group that could be consolidated, whether that
+    // would change a proposal (the rows' consolidateWouldChange).
+    std::function<std::map<std::string, bool>()> consolidationChangesByKey;
     // Covers: the background cover pass.
     std::function<void()> startArtworkBackfill;
     // Picks: whether a ready row's first option is preselected, and the

@@ -16,6 +16,13 @@ AlbumHeading::Facts facts(std::optional<std::string> groupID = {}) {
 
 const std::string kKey = "greatest hits";
 
+// The controller's memory of the questions, and a question over it.
+struct Asker {
+  std::set<std::string> asked, unknown, cutOff;
+  std::map<std::string, int> counts;
+  AlbumNameQuestion question{{asked, unknown, cutOff, counts}};
+};
+
 TEST(AlbumNameQuestion, AsksOnlyForASplitNameThatNoReleaseGroupTies) {
   struct Case {
     const char* what;
@@ -29,13 +36,14 @@ TEST(AlbumNameQuestion, AsksOnlyForASplitNameThatNoReleaseGroupTies) {
       {"split and untied", {facts(), facts()}, {"abba", "queen"}, true},
   };
   for (const Case& c : cases) {
-    AlbumNameQuestion question;
-    EXPECT_EQ(question.shouldAsk(kKey, c.facts, c.owners), c.asks) << c.what;
+    Asker a;
+    EXPECT_EQ(a.question.shouldAsk(kKey, c.facts, c.owners), c.asks) << c.what;
   }
 }
 
 TEST(AlbumNameQuestion, ANameIsAskedOnceAndANoAnswerIsNeverAskedAgain) {
-  AlbumNameQuestion question;
+  Asker a;
+  AlbumNameQuestion& question = a.question;
   const std::vector<AlbumHeading::Facts> rows = {facts(), facts()};
   const std::vector<std::string> owners = {"abba", "queen"};
   ASSERT_TRUE(question.shouldAsk(kKey, rows, owners));
@@ -44,7 +52,8 @@ TEST(AlbumNameQuestion, ANameIsAskedOnceAndANoAnswerIsNeverAskedAgain) {
   EXPECT_TRUE(question.isUnknown(kKey));
   EXPECT_FALSE(question.shouldAsk(kKey, rows, owners));
 
-  AlbumNameQuestion known;
+  Asker b;
+  AlbumNameQuestion& known = b.question;
   ASSERT_TRUE(known.shouldAsk(kKey, rows, owners));
   EXPECT_EQ(known.answered(kKey, true, std::nullopt, true), Followup::nothing);
   EXPECT_FALSE(known.isUnknown(kKey));
@@ -52,50 +61,41 @@ TEST(AlbumNameQuestion, ANameIsAskedOnceAndANoAnswerIsNeverAskedAgain) {
 }
 
 TEST(AlbumNameQuestion, AnUnansweredQuestionWithoutFailureMayBeAskedAgainButIsNotParked) {
-  AlbumNameQuestion question;
+  Asker a;
+  AlbumNameQuestion& question = a.question;
   const std::vector<AlbumHeading::Facts> rows = {facts(), facts()};
   ASSERT_TRUE(question.shouldAsk(kKey, rows, {"a", "b"}));
   EXPECT_EQ(question.answered(kKey, std::nullopt, std::nullopt, true), Followup::nothing);
-  EXPECT_TRUE(question.cutOff().empty());
+  EXPECT_TRUE(a.cutOff.empty());
   EXPECT_TRUE(question.shouldAsk(kKey, rows, {"a", "b"}));
 }
 
 TEST(AlbumNameQuestion, OnlineCutOffsAreRetriedTwiceAndOfflineOnesForever) {
   const std::vector<AlbumHeading::Facts> rows = {facts(), facts()};
   const std::vector<std::string> owners = {"a", "b"};
-  AlbumNameQuestion online;
+  Asker a;
+  AlbumNameQuestion& online = a.question;
   std::vector<Followup> seen;
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(online.shouldAsk(kKey, rows, owners)) << round;
     seen.push_back(online.answered(kKey, std::nullopt, UrlErrorCode::timedOut, true));
-    std::set<std::string> parked = online.takeCutOff();
-    EXPECT_EQ(parked.size(), seen.back() == Followup::waitForLink ? 1u : 0u);
+    EXPECT_EQ(a.cutOff.size(), seen.back() == Followup::waitForLink ? 1u : 0u);
+    a.cutOff.clear();  // the look-ups resume
   }
   EXPECT_EQ(seen, (std::vector<Followup>{Followup::waitForLink, Followup::waitForLink,
                                          Followup::nothing}));
-  EXPECT_EQ(online.cutOffCount(kKey), 3);
+  EXPECT_EQ(a.counts[kKey], 3);
 
-  AlbumNameQuestion offline;
+  Asker b;
+  AlbumNameQuestion& offline = b.question;
   for (int round = 0; round < 6; ++round) {
     ASSERT_TRUE(offline.shouldAsk(kKey, rows, owners));
     EXPECT_EQ(offline.answered(kKey, std::nullopt, UrlErrorCode::notConnectedToInternet, false),
               Followup::waitForLink);
-    EXPECT_EQ(offline.takeCutOff(), std::set<std::string>{kKey});
+    EXPECT_EQ(b.cutOff, std::set<std::string>{kKey});
+    b.cutOff.clear();
   }
-  EXPECT_EQ(offline.cutOffCount(kKey), 0);
-}
-
-TEST(AlbumNameQuestion, ClearingTheListForgetsParkedNamesOnly) {
-  AlbumNameQuestion question;
-  const std::vector<AlbumHeading::Facts> rows = {facts(), facts()};
-  ASSERT_TRUE(question.shouldAsk("a", rows, {"x", "y"}));
-  ASSERT_TRUE(question.shouldAsk("b", rows, {"x", "y"}));
-  question.answered("a", false, std::nullopt, true);
-  question.answered("b", std::nullopt, UrlErrorCode::timedOut, true);
-  question.listCleared();
-  EXPECT_TRUE(question.cutOff().empty());
-  EXPECT_TRUE(question.isUnknown("a"));
-  EXPECT_EQ(question.cutOffCount("b"), 1);
+  EXPECT_EQ(b.counts[kKey], 0);
 }
 
 }  // namespace
