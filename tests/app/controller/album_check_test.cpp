@@ -4,6 +4,7 @@
 
 #include "testlib/candidate_records.h"
 #include "testlib/scripted_music_database.h"
+#include "web/network_reach.h"
 
 namespace orv {
 namespace {
