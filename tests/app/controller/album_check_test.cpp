@@ -72,7 +72,8 @@ TEST(AlbumCheck, TheQuestionTakesTheMatchFirstAndTheFileSecond) {
 }
 
 TEST(AlbumCheck, FoundAlbumsAreAppendedOnceAndNeverRepeatAnOfferedOrKeptAlbum) {
-  const auto options = onlyOn(group("rg-gold", "Gold", "Album", {"Compilation"}));
+  auto options = onlyOn(group("rg-gold", "Gold", "Album", {"Compilation"}));
+  options[0].candidate.releaseGroupTitle = "Gold";  // resolved to its album
   const AlbumRef studio{"rg-waterloo", "Waterloo", "ABBA", true, false, "1974-03-04"};
   const AlbumRef gold{"rg-gold", "Gold", "ABBA", false, true, "1992"};
   const AlbumRef kept{"rg-arrival", "Arrival", "ABBA", true, false, "1976"};

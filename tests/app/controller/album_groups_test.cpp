@@ -96,8 +96,8 @@ TEST(AlbumRegrouping, TwoArtistsAlbumsOfOneNameBecomeTwoGroupsAndAnAppliedRowSta
 TEST(AlbumRegrouping, AnUnknownNamePutsUntiedRowsIntoOneGroup) {
   const Candidate p = test::song("p", "Cellar", "Pell", 200, {test::group("rg-p", "Tapes")});
   const Candidate q = test::song("q", "Attic", "Quarry", 200, {test::group("rg-q", "Reels")});
-  const TagSet pt = tags("Cellar", "Pell", "Basement Demos");
-  const TagSet qt = tags("Attic", "Quarry", "Basement Demos");
+  const TagSet pt = tags("Cellar", "Pell", "Basement Demos", "Pell");
+  const TagSet qt = tags("Attic", "Quarry", "Basement Demos", "Quarry");
   Items items = {row(1, pt, pt, p), row(2, qt, qt, q)};
   auto split = AlbumRegrouping::regroup(items, "basement demos", false);
   EXPECT_NE(split.owners[0], split.owners[1]);
