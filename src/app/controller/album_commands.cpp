@@ -38,6 +38,9 @@ AlbumCommands::AlbumCommands(MatchReviewController& controller)
   hooks.consolidationChangesByKey = [this, alive] {
     return alive.expired() ? std::map<std::string, bool>{} : consolidationChangesByKey();
   };
+  hooks.misfiledAlbumArtistName = [this, alive](const ReviewItem& item) {
+    return alive.expired() ? std::nullopt : misfiledAlbumArtistName(item);
+  };
   controller.commands().consolidate = [this, alive](const std::string& key) {
     if (!alive.expired()) consolidate(key);
   };
