@@ -122,7 +122,9 @@ void AlbumCheckPass::landed(const std::shared_ptr<Run>& run, int id,
     setWaits();
     ConnectionWait::logCutOff(waitsLine);
     c->noteLookupsCutOff();
-    run_.reset();  // stopped without the end step
+    // Stopped without the end step; the pass has returned all the same.
+    c->clearPassFlag(MatchReviewController::PassFlag::albumPassActive);
+    run_.reset();
     return;
   } else {
     run->held = Held{id, answer.albums, question.title, question.artist};

@@ -164,6 +164,7 @@ TEST_F(AlbumCheckPassTest, TwoFailuresInARowStopThePassUntilTheConnectionReturns
   EXPECT_EQ(first.albumCheckCutOffs, 0);
   EXPECT_EQ(second.albumCheckCutOffs, 0);
   EXPECT_TRUE(controller->state().albumPassWaits);
+  EXPECT_FALSE(controller->state().albumPassActive);
   EXPECT_TRUE(controller->hasCutOffRetry());
   EXPECT_NE(traced().find("\talbum-check pass waits for the connection\n"), std::string::npos);
 
