@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controller/review_row_labels.h"
 #include "pipeline/connection_wait.h"
 #include "support/task_context.h"
 
@@ -163,7 +164,7 @@ void AlbumCheckPass::endCheck(int id, const std::vector<AlbumRef>& found, const 
   ReviewItem* item = c ? c->item(id) : nullptr;
   if (!item || found.empty()) return;
   auto merged = AlbumCheck::withFoundAlbums(item->options, found, title, artist,
-                                            AlbumRowFacts::menuAlbum(*item, 0));
+                                            ReviewRowLabels::menuAlbum(*item, 0));
   if (!merged) return;
   item->options = std::move(*merged);
   c->scheduleModelPush();

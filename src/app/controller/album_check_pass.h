@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "controller/album_check.h"
-#include "controller/album_row_facts.h"
 #include "controller/match_review_controller.h"
 
 namespace orv {

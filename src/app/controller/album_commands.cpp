@@ -4,9 +4,9 @@
 
 #include "controller/album_name_question.h"
 #include "controller/album_regrouping.h"
-#include "controller/album_row_facts.h"
 #include "controller/consolidation_proposal.h"
 #include "controller/misfiled_album_artists.h"
+#include "controller/review_row_labels.h"
 #include "support/task_context.h"
 #include "web/network_reach.h"
 
@@ -148,13 +148,13 @@ std::optional<AlbumConsolidation::Plan> AlbumCommands::consolidationPlan(
     const std::string& key) const {
   MatchReviewController* c = controller_;
   if (!c) return std::nullopt;
-  return AlbumConsolidation::plan(c->items(), key, AlbumRowFacts::landsOnOwnArtistsAlbum);
+  return AlbumConsolidation::plan(c->items(), key, ReviewRowLabels::landsOnOwnArtistsAlbum);
 }
 
 std::map<std::string, bool> AlbumCommands::consolidationChangesByKey() const {
   MatchReviewController* c = controller_;
   if (!c) return {};
-  return AlbumConsolidation::changesByKey(c->items(), AlbumRowFacts::landsOnOwnArtistsAlbum);
+  return AlbumConsolidation::changesByKey(c->items(), ReviewRowLabels::landsOnOwnArtistsAlbum);
 }
 
 void AlbumCommands::consolidate(const std::string& key) {

@@ -60,8 +60,7 @@ TagSet albumConsistent(const ReviewItem& item) {
                                                 landsOnAnotherAlbum(item));
 }
 
-CompilationDetection::Member member(const ReviewItem& item,
-                                    const LandsOnOwnAlbum& landsOnOwnAlbum) {
+CompilationDetection::Member member(ReviewItem& item, const LandsOnOwnAlbum& landsOnOwnAlbum) {
   CompilationDetection::Member m;
   m.currentAlbumArtist = item.current.albumArtist;
   if (const auto* option = chosenOption(item)) {
@@ -83,7 +82,7 @@ CompilationDetection::Member member(const ReviewItem& item,
 
 std::optional<Plan> plan(const Items& items, const std::string& key,
                          const LandsOnOwnAlbum& landsOnOwnAlbum) {
-  std::vector<const ReviewItem*> targets;
+  std::vector<ReviewItem*> targets;
   for (const auto& item : items) {
     if (isTarget(*item, key)) targets.push_back(item.get());
   }
@@ -91,7 +90,7 @@ std::optional<Plan> plan(const Items& items, const std::string& key,
   Plan result;
   std::vector<CompilationDetection::Member> members;
   std::vector<CompilationDetection::TagPair> pairs;
-  for (const ReviewItem* item : targets) {
+  for (ReviewItem* item : targets) {
     result.targets.push_back(item->id);
     members.push_back(member(*item, landsOnOwnAlbum));
     pairs.push_back({item->current, albumConsistent(*item)});

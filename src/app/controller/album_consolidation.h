@@ -19,8 +19,8 @@ namespace orv::AlbumConsolidation {
 using Items = std::vector<std::shared_ptr<ReviewItem>>;
 
 // Whether a row's proposal lands on an album of the candidate's own artist
-// (the review controller remembers this per row).
-using LandsOnOwnAlbum = std::function<bool(const ReviewItem&, const Candidate&)>;
+// (remembered in the row, hence the row is not const).
+using LandsOnOwnAlbum = std::function<bool(ReviewItem&, const Candidate&)>;
 
 // What consolidating a group would set.
 struct Plan {
