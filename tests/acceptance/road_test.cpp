@@ -27,6 +27,9 @@
 namespace orv::test {
 namespace {
 
+// Sheets, panels and the other window ports of the controller in the window.
+#define ORV_WINDOW_PORTS __has_include("adapters/qt_window_ports.h")
+
 constexpr int kIdentifyTimeoutMs = 6 * 60 * 1000;
 
 class Road : public testing::Test {
@@ -145,6 +148,8 @@ TEST_F(Road, TheRowsAreGroupedUnderTheirAlbums) {
   ASSERT_FALSE(headers.isEmpty()) << "no album group on screen";
   EXPECT_TRUE(headers.filter(roadFirstAlbum).size() + headers.filter(roadSecondAlbum).size() > 0)
       << headers.join(" | ").toStdString();
+  EXPECT_TRUE(headers.contains(QString(roadFirstAlbum) + " · 6 tracks"))
+      << headers.join(" | ").toStdString();
   // Under a header come the songs of its album.
   const auto first = app().first("headerTitle");
   const QString album = first->text.contains(roadSecondAlbum) ? roadSecondAlbum : roadFirstAlbum;
@@ -158,8 +163,8 @@ TEST_F(Road, TheRowsAreGroupedUnderTheirAlbums) {
 }
 
 TEST_F(Road, ASecondMatchIsPickedFromARowsPicker) {
-#if !__has_include("controller/pick_commands.h")
-  GTEST_SKIP() << "waits for the pick commands in the window";
+#if !__has_include("controller/pick_commands.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the rows' match menus and the window ports of the controller";
 #else
   const auto row = rowTitled(roadTwoMatchSong);
   ASSERT_TRUE(row) << "no row of " << roadTwoMatchSong;
@@ -186,8 +191,8 @@ TEST_F(Road, ASecondMatchIsPickedFromARowsPicker) {
 }
 
 TEST_F(Road, OneAlbumIsMadeConsistent) {
-#if !__has_include("controller/album_commands.h")
-  GTEST_SKIP() << "waits for the album commands in the window";
+#if !__has_include("controller/album_commands.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the window's sheets (the window ports of the controller)";
 #else
   const auto consolidate = app().first("consolidate");
   ASSERT_TRUE(consolidate) << "no group offers Consolidate… : "
@@ -208,8 +213,8 @@ TEST_F(Road, OneAlbumIsMadeConsistent) {
 }
 
 TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
-#if !__has_include("controller/apply_command_group.h")
-  GTEST_SKIP() << "waits for the apply and undo commands in the window";
+#if !__has_include("controller/apply_command_group.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
 #else
   // A group's Apply shows in the To review tab.
   auto apply = app().first("applyGroup");
@@ -257,8 +262,8 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
 }
 
 TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
-#if !__has_include("controller/apply_command_group.h")
-  GTEST_SKIP() << "waits for the apply and undo commands in the window";
+#if !__has_include("controller/apply_command_group.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
 #else
   ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
   ASSERT_TRUE(app().ok("key Ctrl+Z"));

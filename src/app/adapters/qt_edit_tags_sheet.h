@@ -4,7 +4,7 @@
 
 #include "controller/edit_tags_sheet.h"
 
-class QDialog;
+#include <QDialog>
 class QWidget;
 
 namespace orv {

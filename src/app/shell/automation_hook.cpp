@@ -37,6 +37,15 @@ QString textOf(const QObject& item, const char* property) {
   return value.canConvert<QString>() ? value.toString() : QString();
 }
 
+void descendantTexts(QQuickItem* item, QStringList& out) {
+  for (QQuickItem* child : item->childItems()) {
+    if (!child->isVisible()) continue;
+    const QString text = textOf(*child, "text");
+    if (!text.isEmpty() && child->inherits("QQuickText")) out << text;
+    descendantTexts(child, out);
+  }
+}
+
 // The named items a person can see: visible, inside the widget's bounds.
 void collect(QQuickItem* item, const QRectF& bounds, QJsonArray& out) {
   if (!item || !item->isVisible() || item->opacity() <= 0) return;
@@ -52,10 +61,18 @@ void collect(QQuickItem* item, const QRectF& bounds, QJsonArray& out) {
         const QString text = textOf(*item, property);
         if (!text.isEmpty()) entry.insert(property, text);
       }
-      // A group header's count sits beside its title.
+      // A group header's count is the text beside its title.
       if (item->objectName() == "headerTitle" && item->parentItem()) {
-        const QVariantMap header = item->parentItem()->property("header").toMap();
-        entry.insert("count", header.value("count").toString());
+        const auto siblings = item->parentItem()->childItems();
+        const auto at = siblings.indexOf(item);
+        if (at >= 0 && at + 1 < siblings.size())
+          entry.insert("count", textOf(*siblings[at + 1], "text"));
+      }
+      // A box of texts reads as its texts in order.
+      if (!entry.contains("text")) {
+        QStringList texts;
+        descendantTexts(item, texts);
+        if (!texts.isEmpty()) entry.insert("text", texts.join(' '));
       }
       out.append(entry);
     }

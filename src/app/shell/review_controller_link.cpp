@@ -1,5 +1,9 @@
 #include "shell/review_controller_link.h"
 
+#include "adapters/qt_edit_tags_sheet.h"
+#include "controller/album_commands.h"
+#include "controller/pick_commands.h"
+#include "controller/tag_edit_commands.h"
 #include "shell/main_window.h"
 #include "views/review_host.h"
 
@@ -10,6 +14,18 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
                                            MatchReviewController::Ports ports)
     : controller_(
           std::make_unique<MatchReviewController>(std::move(dependencies), std::move(ports))) {
+  // The command groups plug into the controller and lend each other what
+  // they share.
+  picks_ = std::make_unique<PickCommands>(*controller_);
+  albums_ = std::make_unique<AlbumCommands>(*controller_);
+  albums_->settleProposal = &PickCommands::settleProposal;
+  picks_->collaborators().misfiledAlbumArtistName = [albums =
+                                                         albums_.get()](const ReviewItem& item) {
+    return albums->misfiledAlbumArtistName(item);
+  };
+  editSheet_ = std::make_unique<QtEditTagsSheet>(&window);
+  edits_ = std::make_unique<TagEditCommands>(*controller_, *picks_, *editSheet_);
+
   host_ = new ReviewHost(controller_->model());
   controller_->wire(host_->actions());
   window.setCentralWidget(host_);
@@ -20,6 +36,10 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
 
 ReviewControllerLink::~ReviewControllerLink() {
   if (!controller_->isClosed()) controller_->close();
+  edits_.reset();
+  editSheet_.reset();
+  albums_.reset();
+  picks_.reset();
 }
 
 void ReviewControllerLink::enqueue(const std::vector<std::string>& paths) {

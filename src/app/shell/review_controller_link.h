@@ -7,12 +7,17 @@
 
 namespace orv {
 
+class AlbumCommands;
 class MainWindow;
+class PickCommands;
+class QtEditTagsSheet;
 class ReviewHost;
+class TagEditCommands;
 
 // The review controller as the shell sees it: its list in the main window,
 // the files the shell is asked to open, Undo and the figures of a support
-// message. The link owns the controller; the window owns the list's widget.
+// message. The link owns the controller and its command groups (made after it,
+// ended before it); the window owns the list's widget.
 class ReviewControllerLink final : public ShellReviewController {
  public:
   ReviewControllerLink(MainWindow& window, MatchReviewController::Dependencies dependencies,
@@ -30,6 +35,10 @@ class ReviewControllerLink final : public ShellReviewController {
  private:
   std::unique_ptr<MatchReviewController> controller_;
   ReviewHost* host_ = nullptr;
+  std::unique_ptr<PickCommands> picks_;
+  std::unique_ptr<AlbumCommands> albums_;
+  std::unique_ptr<QtEditTagsSheet> editSheet_;
+  std::unique_ptr<TagEditCommands> edits_;
 };
 
 }  // namespace orv
