@@ -112,6 +112,12 @@ class MatchReviewController : public QObject {
     std::function<int()> stageAlbumArtistFixes;
     // Albums: the background album-check pass.
     std::function<void()> startAlbumRecoveryBackfill;
+    // Albums: for every album group that could be consolidated, whether that
+    // would change a proposal (the rows' consolidateWouldChange).
+    std::function<std::map<std::string, bool>()> consolidationChangesByKey;
+    // Albums: the album artist a misfiled various-artists fix stages for the
+    // row (kept by a recomputed proposal), or none.
+    std::function<std::optional<std::string>(const ReviewItem&)> misfiledAlbumArtistName;
     // Covers: the background cover pass.
     std::function<void()> startArtworkBackfill;
     // Picks: whether a ready row's first option is preselected, and the

@@ -42,6 +42,12 @@ std::vector<ReviewDisplay> MatchReviewController::makeDisplays() const {
   std::vector<ReviewDisplay> rows;
   rows.reserve(items_.size());
   for (const auto& item : items_) rows.push_back(plainDisplay(*item));
+  const auto consolidation = hooks_.consolidationChangesByKey ? hooks_.consolidationChangesByKey()
+                                                              : std::map<std::string, bool>{};
+  for (ReviewDisplay& row : rows) {
+    const auto found = row.groupKey ? consolidation.find(*row.groupKey) : consolidation.end();
+    row.consolidateWouldChange = found != consolidation.end() && found->second;
+  }
   return rows;
 }
 

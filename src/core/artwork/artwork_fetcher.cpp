@@ -10,6 +10,7 @@
 #include "support/trace_file.h"
 #include "tagging/artwork_spill.h"
 #include "web/network_reach.h"
+#include "web/test_offline.h"
 #include "web/url_error.h"
 
 #ifndef ORV_VERSION
@@ -81,6 +82,8 @@ double ArtworkFetcher::now() {
 
 std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url, std::string_view accept,
                                                     std::size_t maxBytes) {
+  // While failures are simulated, every asker sends its own request.
+  if (!TestOffline::coverTimeoutSongs().empty()) return sendData(url, accept, maxBytes);
   // Only a definite answer is handed to the waiting callers: after no answer,
   // a rate limit or a server error each of them asks for itself.
   const auto outcome = askShared<std::optional<HttpResult>>(
@@ -96,6 +99,11 @@ std::optional<HttpResult> ArtworkFetcher::sendData(const std::string& url, std::
                                                    std::size_t maxBytes) {
   HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes};
   auto record = NetworkReach::current();
+  if (TestOffline::coverTimesOut()) {
+    logRequest(url, "error " + numbers::format(std::int64_t{numericValue(UrlErrorCode::timedOut)}));
+    if (record) record->noteFailure(UrlErrorCode::timedOut);
+    return std::nullopt;
+  }
   HttpResult result;
   try {
     result = session_->get(request, TaskContext::currentStopToken());

@@ -10,6 +10,7 @@
 #include "support/trace_file.h"
 #include "web/http_retry.h"
 #include "web/network_reach.h"
+#include "web/test_offline.h"
 
 namespace orv {
 
@@ -82,6 +83,8 @@ double HttpTransport::backoffDelay(const HttpResponse& response, int attempt, do
 }
 
 HttpResult HttpTransport::performGETWithRetry(const std::string& url) {
+  // While failures are simulated, every asker sends its own request.
+  if (!TestOffline::coverTimeoutSongs().empty()) return sendGETWithRetry(url);
   using Result = std::variant<HttpResult, std::exception_ptr>;
   // Only a definite answer is shared: after a failure, a rate limit or a
   // server error every waiting caller asks for itself.
