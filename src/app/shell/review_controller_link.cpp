@@ -2,8 +2,10 @@
 
 #include "adapters/qt_edit_tags_sheet.h"
 #include "controller/album_commands.h"
+#include "controller/music_commands.h"
 #include "controller/pick_commands.h"
 #include "controller/tag_edit_commands.h"
+#include "musicbridge/music_bridge.h"
 #include "shell/main_window.h"
 #include "views/review_host.h"
 
@@ -26,7 +28,11 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
   editSheet_ = std::make_unique<QtEditTagsSheet>(&window);
   edits_ = std::make_unique<TagEditCommands>(*controller_, *picks_, *editSheet_);
 
+  // No music player's library is reachable on Linux: its commands stay hidden.
+  music_ = std::make_unique<MusicCommands>(*controller_, std::make_shared<LinuxMusicBridge>());
+
   host_ = new ReviewHost(controller_->model());
+  host_->setMusicCommandsShown(music_->available());
   controller_->wire(host_->actions());
   window.setCentralWidget(host_);
   host_->setFocus();
@@ -36,6 +42,7 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
 
 ReviewControllerLink::~ReviewControllerLink() {
   if (!controller_->isClosed()) controller_->close();
+  music_.reset();
   edits_.reset();
   editSheet_.reset();
   albums_.reset();

@@ -9,6 +9,7 @@ namespace orv {
 
 class AlbumCommands;
 class MainWindow;
+class MusicCommands;
 class PickCommands;
 class QtEditTagsSheet;
 class ReviewHost;
@@ -39,6 +40,7 @@ class ReviewControllerLink final : public ShellReviewController {
   std::unique_ptr<AlbumCommands> albums_;
   std::unique_ptr<QtEditTagsSheet> editSheet_;
   std::unique_ptr<TagEditCommands> edits_;
+  std::unique_ptr<MusicCommands> music_;
 };
 
 }  // namespace orv
