@@ -306,6 +306,9 @@ class MatchReviewController : public QObject {
   void keepAwake(const std::shared_ptr<WorkerTask>& task);
   void showDoneSummary();
   int identifiedCount() const;
+  // Rebuilds the album groups of the rows with this album-name key: the
+  // albums group's hook when one is installed, else one group per owner.
+  void regroup(const std::string& nameKey);
 
   // --- Connection waits ---
   // The network path became usable or not.
