@@ -1,9 +1,10 @@
 #include "adapters/qt_timers.h"
 
-#include <QPointer>
+#include <time.h>
+
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
-#include <ctime>
 
 namespace orv {
 
@@ -11,35 +12,36 @@ namespace {
 
 class QtTimerHandle final : public TimerHandle {
  public:
-  explicit QtTimerHandle(QTimer* timer) : timer_(timer) {}
-  ~QtTimerHandle() override { cancel(); }
+  QtTimerHandle(double seconds, std::function<void()> work) : work_(std::move(work)) {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      auto work = std::move(work_);
+      work_ = nullptr;
+      if (work) work();
+    });
+    const double ms = std::ceil(std::max(0.0, seconds) * 1000.0);
+    timer_.start(static_cast<int>(std::min(ms, 2.0e9)));
+  }
   void cancel() override {
-    if (timer_) timer_->deleteLater();
-    timer_ = nullptr;
+    timer_.stop();
+    work_ = nullptr;
   }
 
  private:
-  QPointer<QTimer> timer_;
+  QTimer timer_;
+  std::function<void()> work_;
 };
 
 }  // namespace
 
 double QtTimers::now() const {
-  timespec ts{};
-  clock_gettime(CLOCK_BOOTTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  timespec t{};
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 std::unique_ptr<TimerHandle> QtTimers::after(double seconds, std::function<void()> work) {
-  auto* timer = new QTimer;
-  timer->setSingleShot(true);
-  timer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, work = std::move(work)] {
-    timer->deleteLater();
-    work();
-  });
-  timer->start(static_cast<int>(std::lround(std::max(0.0, seconds) * 1000)));
-  return std::make_unique<QtTimerHandle>(timer);
+  return std::make_unique<QtTimerHandle>(seconds, std::move(work));
 }
 
 }  // namespace orv

@@ -4,8 +4,8 @@
 
 namespace orv {
 
-// Delayed calls on the interface thread through Qt's timers; the clock is the
-// continuous one (it keeps counting while the machine sleeps).
+// Delayed calls on the interface thread through Qt's timers, and a clock
+// that keeps counting while the machine sleeps (CLOCK_BOOTTIME).
 class QtTimers final : public Timers {
  public:
   double now() const override;

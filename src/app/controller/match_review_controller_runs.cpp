@@ -300,7 +300,13 @@ int MatchReviewController::identifiedCount() const {
 }
 
 void MatchReviewController::showDoneSummary() {
-  if (hooks_.alignAlbumCovers) hooks_.alignAlbumCovers();
+  if (hooks_.alignAlbumCovers) {
+    hooks_.alignAlbumCovers();
+  } else {
+    std::vector<ReviewItem*> rows;
+    for (const auto& item : items_) rows.push_back(item.get());
+    AlbumCoverAlignment::alignAlbumCovers(rows, state_.bulkApplying, albumCovers_);
+  }
   std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
   ReviewStatusText::PendingWork pending;
