@@ -14,7 +14,7 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswre
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui)
 if(ORV_BUILD_APP)
-  find_package(Qt6 REQUIRED COMPONENTS Widgets Quick QuickWidgets Qml Network)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets Quick QuickWidgets Qml Network DBus)
 endif()
 if(ORV_BUILD_TESTS)
   find_package(GTest REQUIRED)
