@@ -94,7 +94,8 @@ std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url, std:
 
 std::optional<HttpResult> ArtworkFetcher::sendData(const std::string& url, std::string_view accept,
                                                    std::size_t maxBytes) {
-  HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes};
+  HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes,
+                      std::nullopt};
   auto record = NetworkReach::current();
   HttpResult result;
   try {
