@@ -24,9 +24,10 @@ std::string song(const std::string& extension) {
   // A changing tune, so the decoder and the fingerprinter see real work.
   const std::string expression =
       "0.5*sin(2*PI*t*220*pow(2\\,mod(floor(t*4)*5\\,12)/12))+0.2*sin(2*PI*t*110)";
-  std::vector<std::string> argv{"ffmpeg", "-v",      "error", "-nostdin", "-y", "-f", "lavfi",
-                                "-i",     "aevalsrc=" + expression + "|" + expression +
-                                              ":s=44100:d=240"};
+  std::vector<std::string> argv{
+      "ffmpeg",   "-v", "error",
+      "-nostdin", "-y", "-f",
+      "lavfi",    "-i", "aevalsrc=" + expression + "|" + expression + ":s=44100:d=240"};
   if (extension == "mp3") argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "192k"});
   if (extension == "m4a") argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "192k"});
   argv.push_back(path);

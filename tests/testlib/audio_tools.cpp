@@ -244,14 +244,24 @@ bool makeTune(const std::string& path, double seconds, int tune) {
   // seconds, different for each tune.
   const std::string step = "floor(t*4)";
   // Commas inside a filter's argument are escaped.
-  const std::string pitch = "220*pow(2\\,mod(" + step + "*" + std::to_string(3 + 2 * tune) +
-                            "+" + std::to_string(tune) + "*floor(" + step + "/7)\\,12)/12)";
-  const std::string expression = "0.5*sin(2*PI*t*" + pitch + ")+0.15*sin(2*PI*t*" +
-                                 std::to_string(110 + 20 * tune) + ")";
-  std::vector<std::string> argv{"ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                "aevalsrc=" + expression + "|" + expression +
-                                    ":s=44100:d=" + std::to_string(seconds),
-                                "-map_metadata", "-1", "-fflags", "+bitexact"};
+  const std::string pitch = "220*pow(2\\,mod(" + step + "*" + std::to_string(3 + 2 * tune) + "+" +
+                            std::to_string(tune) + "*floor(" + step + "/7)\\,12)/12)";
+  const std::string expression =
+      "0.5*sin(2*PI*t*" + pitch + ")+0.15*sin(2*PI*t*" + std::to_string(110 + 20 * tune) + ")";
+  std::vector<std::string> argv{
+      "ffmpeg",
+      "-v",
+      "error",
+      "-nostdin",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      "aevalsrc=" + expression + "|" + expression + ":s=44100:d=" + std::to_string(seconds),
+      "-map_metadata",
+      "-1",
+      "-fflags",
+      "+bitexact"};
   if (ext == "mp3") argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
   if (ext == "m4a") argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "128k"});
   if (ext == "ogg") argv.insert(argv.end(), {"-c:a", "libvorbis"});

@@ -80,6 +80,10 @@ class MatchPipeline {
     // The AcoustID host (scheme and host); empty: the host of the user's
     // settings ("OrvellionAcoustIDHost"), else the service's own.
     std::string acoustIDBaseURL;
+
+    // The hosts and the contact as the user's settings name them (the
+    // defaults where they name none), and those settings.
+    static Settings from(std::shared_ptr<SettingsStore> userSettings);
   };
 
   // The application's stack: a MusicBrainz loader (15 s without progress,

@@ -29,8 +29,8 @@ AcoustIDRecording readRecording(const Json& object, const Path& at) {
   recording.id = JsonReader::text(object, "id", at);
   recording.title = JsonReader::text(object, "title", at);
   recording.duration = number(object, "duration", at);
-  recording.artists = JsonReader::objectList(object, "artists", at, readArtist).value_or(
-      std::vector<AcoustIDArtist>{});
+  recording.artists = JsonReader::objectList(object, "artists", at, readArtist)
+                          .value_or(std::vector<AcoustIDArtist>{});
   return recording;
 }
 
@@ -58,9 +58,8 @@ std::optional<std::string> AcoustIDRecording::artistCredit() const {
     if (!name) continue;
     if (!credit.empty()) credit += pendingJoin.value_or(" & ");
     credit += *name;
-    pendingJoin = artist.joinphrase && !artist.joinphrase->empty()
-                      ? artist.joinphrase
-                      : std::optional<std::string>();
+    pendingJoin = artist.joinphrase && !artist.joinphrase->empty() ? artist.joinphrase
+                                                                   : std::optional<std::string>();
   }
   if (credit.empty()) return std::nullopt;
   return credit;
@@ -76,8 +75,8 @@ AcoustIDAnswer AcoustIDAnswer::decode(std::string_view body) {
   const Path& at = JsonReader::kRoot;
   AcoustIDAnswer answer;
   answer.status = JsonReader::text(root, "status", at);
-  answer.results =
-      JsonReader::objectList(root, "results", at, readResult).value_or(std::vector<AcoustIDResult>{});
+  answer.results = JsonReader::objectList(root, "results", at, readResult)
+                       .value_or(std::vector<AcoustIDResult>{});
   answer.error = JsonReader::object(root, "error", at, readError);
   return answer;
 }

@@ -53,8 +53,8 @@ std::string AcoustIDClient::formBody(const std::string& fingerprint, std::int64_
          "&fingerprint=" + MusicBrainzRequest::percentEncode(fingerprint);
 }
 
-AcoustIDAnswer AcoustIDClient::lookup(const std::string& fingerprint,
-                                      std::int64_t durationSeconds, const std::string& key) {
+AcoustIDAnswer AcoustIDClient::lookup(const std::string& fingerprint, std::int64_t durationSeconds,
+                                      const std::string& key) {
   const std::string memoryKey = numbers::format(durationSeconds) + ":" + fingerprint;
   {
     std::lock_guard lock(mutex_);
@@ -62,8 +62,8 @@ AcoustIDAnswer AcoustIDClient::lookup(const std::string& fingerprint,
   }
   HttpResult result;
   try {
-    result = transport_.performPOSTWithRetry(lookupURL(),
-                                             formBody(fingerprint, durationSeconds, key));
+    result =
+        transport_.performPOSTWithRetry(lookupURL(), formBody(fingerprint, durationSeconds, key));
   } catch (const OrvellionError& error) {
     // The transport speaks of the music database; this is the fingerprint service.
     const std::string detail = error.kind() == OrvellionError::Kind::musicBrainzLookupFailed
@@ -102,11 +102,12 @@ AcoustIDAnswer AcoustIDClient::answerOf(const HttpResult& result, const std::str
         code, withoutKey(serviceError.message.value_or("the service reported an error"), key));
   }
   if (!httpOK) {
-    throw OrvellionError::acoustIDLookupFailed(status, "HTTP " + numbers::format(static_cast<std::int64_t>(status)));
+    throw OrvellionError::acoustIDLookupFailed(
+        status, "HTTP " + numbers::format(static_cast<std::int64_t>(status)));
   }
   throw OrvellionError::acoustIDLookupFailed(
-      std::nullopt, withoutKey(unreadable.empty() ? "the answer is not a success" : unreadable,
-                               key));
+      std::nullopt,
+      withoutKey(unreadable.empty() ? "the answer is not a success" : unreadable, key));
 }
 
 void AcoustIDClient::forgetAnswers() {

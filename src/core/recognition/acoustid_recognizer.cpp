@@ -76,7 +76,8 @@ std::vector<ShazamHint> AcoustIDRecognizer::hints(const std::string& path) const
 
   // The look-up sees the caller's cancellation and the timer's.
   std::stop_source group;
-  const TaskContextPtr child = TaskContext::withStopToken(TaskContext::current(), group.get_token());
+  const TaskContextPtr child =
+      TaskContext::withStopToken(TaskContext::current(), group.get_token());
   FirstToEnd first;
   {
     std::jthread work([&] {

@@ -31,17 +31,17 @@ class AcoustIDRecognizer final : public ShazamRecognizing {
   using KeySource = std::function<std::optional<std::string>()>;
   using Fingerprinter = std::function<SongFingerprint(const std::string& path)>;
   // The song's whole playing time in seconds, absent when unknown.
-  using Measure = std::function<std::optional<double>(const std::string& path,
-                                                      const SongFingerprint& print)>;
+  using Measure =
+      std::function<std::optional<double>(const std::string& path, const SongFingerprint& print)>;
 
   struct Parts {
     std::shared_ptr<AcoustIDClient> client;
     KeySource key;
     // Asked when there is no key; none: nothing is heard.
     std::shared_ptr<const ShazamRecognizing> standIn;
-    Clock* clock = nullptr;        // the timer's; none: the system clock
-    Fingerprinter fingerprinter;   // none: SongFingerprint::of
-    Measure measure;               // none: songSeconds
+    Clock* clock = nullptr;       // the timer's; none: the system clock
+    Fingerprinter fingerprinter;  // none: SongFingerprint::of
+    Measure measure;              // none: songSeconds
   };
 
   explicit AcoustIDRecognizer(Parts parts);

@@ -48,8 +48,7 @@ SongFingerprint SongFingerprint::of(const std::string& path) {
   PcmBuffer buffer;
   std::vector<std::int16_t> samples;
   while (heard < wanted) {
-    if (!file->read(buffer, std::min(kBufferFrames, wanted - heard)) ||
-        buffer.frameLength == 0) {
+    if (!file->read(buffer, std::min(kBufferFrames, wanted - heard)) || buffer.frameLength == 0) {
       print.reachedEnd = true;
       break;
     }
@@ -92,15 +91,17 @@ double SongFingerprint::similarity(const std::vector<std::uint32_t>& a,
   for (int offset = -maxOffset; offset <= maxOffset; ++offset) {
     // a[i] is compared with b[i + offset].
     const std::ptrdiff_t first = std::max<std::ptrdiff_t>(0, -offset);
-    const std::ptrdiff_t last =
-        std::min(static_cast<std::ptrdiff_t>(a.size()), static_cast<std::ptrdiff_t>(b.size()) - offset);
+    const std::ptrdiff_t last = std::min(static_cast<std::ptrdiff_t>(a.size()),
+                                         static_cast<std::ptrdiff_t>(b.size()) - offset);
     const std::ptrdiff_t overlap = last - first;
     if (overlap * 4 < shorter) continue;
     std::int64_t differing = 0;
     for (std::ptrdiff_t i = first; i < last; ++i) {
-      differing += std::popcount(a[static_cast<std::size_t>(i)] ^ b[static_cast<std::size_t>(i + offset)]);
+      differing +=
+          std::popcount(a[static_cast<std::size_t>(i)] ^ b[static_cast<std::size_t>(i + offset)]);
     }
-    best = std::max(best, 1.0 - static_cast<double>(differing) / (32.0 * static_cast<double>(overlap)));
+    best = std::max(best,
+                    1.0 - static_cast<double>(differing) / (32.0 * static_cast<double>(overlap)));
   }
   return best;
 }

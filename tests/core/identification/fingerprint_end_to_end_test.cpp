@@ -23,14 +23,18 @@ const std::string kStudioOnly =
 
 // An AcoustID answer shaped after the real one: one result, one recording.
 std::string heardAnswer(double score, double duration) {
-  return Json{{"status", "ok"},
-              {"results", Json::array({{{"id", "5f4a5a3c-6a0b-4c1a-9d5e-0e6f7a8b9c0d"},
-                                        {"score", score},
-                                        {"recordings", Json::array({{{"id", kStudioTake},
-                                                                     {"title", "Alone Again Or"},
-                                                                     {"duration", duration},
-                                                                     {"artists", Json::array({{{"id", "5e372a49-5672-4fb8-ba14-18c90780c4f9"},
-                                                                                               {"name", kCalexico}}})}}})}}})}}
+  return Json{
+      {"status", "ok"},
+      {"results",
+       Json::array({{{"id", "5f4a5a3c-6a0b-4c1a-9d5e-0e6f7a8b9c0d"},
+                     {"score", score},
+                     {"recordings",
+                      Json::array({{{"id", kStudioTake},
+                                    {"title", "Alone Again Or"},
+                                    {"duration", duration},
+                                    {"artists",
+                                     Json::array({{{"id", "5e372a49-5672-4fb8-ba14-18c90780c4f9"},
+                                                   {"name", kCalexico}}})}}})}}})}}
       .dump();
 }
 

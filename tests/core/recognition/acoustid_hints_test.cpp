@@ -26,11 +26,12 @@ std::string shared(const std::string& name) {
 
 // A look-up answer with one result holding the fixture's recording.
 std::string answerWith(const std::string& recordingFixture, double score) {
-  return Json{{"status", "ok"},
-              {"results",
-               Json::array({{{"id", "9ff0e0a7-0b47-4b32-9a1e-6c1c7b3c2c11"},
-                             {"score", score},
-                             {"recordings", Json::array({Json::parse(shared(recordingFixture))})}}})}}
+  return Json{
+      {"status", "ok"},
+      {"results",
+       Json::array({{{"id", "9ff0e0a7-0b47-4b32-9a1e-6c1c7b3c2c11"},
+                     {"score", score},
+                     {"recordings", Json::array({Json::parse(shared(recordingFixture))})}}})}}
       .dump();
 }
 
@@ -115,7 +116,9 @@ TEST(AcoustIDHints, TheEvidenceOfOneFingerprintMapsOntoOneOrTwoHints) {
       // The real answer: 0.95, the first recording (200 s) within 7 s of the file.
       {"strong, length agrees", shared("acoustid_no_metadata.json"), 203, {focus, focus}},
       // The length agrees with the third recording only; it is chosen.
-      {"strong, a later recording's length agrees", shared("acoustid_no_metadata.json"), 210,
+      {"strong, a later recording's length agrees",
+       shared("acoustid_no_metadata.json"),
+       210,
        {focus, focus}},
       {"strong, no length agrees", shared("acoustid_no_metadata.json"), 260, {focus}},
       {"strong, file length not measured", shared("acoustid_no_metadata.json"), 0, {focus}},
@@ -124,16 +127,16 @@ TEST(AcoustIDHints, TheEvidenceOfOneFingerprintMapsOntoOneOrTwoHints) {
       {"a recording without any field", answerWith("acoustid_null.json", 0.99), 225, {}},
       {"exactly the strong score", answerWith("acoustid.json", 0.9), 218, {sheeran, sheeran}},
       {"7.01 s off", answerWith("acoustid.json", 0.95), 232.01, {sheeran}},
-      {"best score first", resultsAnswer(Json::array(
-                               {result(0.6, Json::array({rec("Other", "Band", 225)})),
-                                result(0.97, Json::array({rec("Nina", "Ed Sheeran",
-                                                              225)}))})),
-       225, {sheeran, sheeran}},
+      {"best score first",
+       resultsAnswer(Json::array({result(0.6, Json::array({rec("Other", "Band", 225)})),
+                                  result(0.97, Json::array({rec("Nina", "Ed Sheeran", 225)}))})),
+       225,
+       {sheeran, sheeran}},
       {"a result without recordings is passed over",
        resultsAnswer(Json::array({result(0.99, Json::array()),
-                                  result(0.8, Json::array({rec("Nina", "Ed Sheeran",
-                                                               225)}))})),
-       225, {sheeran}},
+                                  result(0.8, Json::array({rec("Nina", "Ed Sheeran", 225)}))})),
+       225,
+       {sheeran}},
       {"no results", resultsAnswer(Json::array()), 225, {}},
   };
   for (const HintCase& c : cases) {
@@ -146,7 +149,8 @@ TEST(AcoustIDHints, TheEvidenceOfOneFingerprintMapsOntoOneOrTwoHints) {
 
 TEST(AcoustIDHints, TheGateStillStopsAStrongWrongAnswer) {
   // AcoustID is sure it heard "Hocus Pocus" (200 s) in a 203-second file.
-  const auto heard = AcoustIDHints::heard(AcoustIDAnswer::decode(shared("acoustid_no_metadata.json")), 203);
+  const auto heard =
+      AcoustIDHints::heard(AcoustIDAnswer::decode(shared("acoustid_no_metadata.json")), 203);
   const auto hints = AcoustIDHints::hints(heard, 203);
   ASSERT_EQ(hints.size(), 2u);
   auto gate = [&](const Candidate& c) {
@@ -161,10 +165,10 @@ TEST(AcoustIDHints, TheGateStillStopsAStrongWrongAnswer) {
   // Another version of the song.
   EXPECT_EQ(gate(test::song("e", "Hocus Pocus (Live)", "Focus", 203)), "version");
   // A weak answer never gets past one section.
-  const auto weak = AcoustIDHints::hints(AcoustIDHints::heard(
-      AcoustIDAnswer::decode(answerWith("acoustid.json", 0.8)), 225), 225);
-  EXPECT_EQ(ShazamPrimaryRules::firstFailure(test::song("f", "Nina", "Ed Sheeran", 225),
-                                             weak, 225, {}, std::nullopt, std::nullopt, false),
+  const auto weak = AcoustIDHints::hints(
+      AcoustIDHints::heard(AcoustIDAnswer::decode(answerWith("acoustid.json", 0.8)), 225), 225);
+  EXPECT_EQ(ShazamPrimaryRules::firstFailure(test::song("f", "Nina", "Ed Sheeran", 225), weak, 225,
+                                             {}, std::nullopt, std::nullopt, false),
             "one-section");
 }
 

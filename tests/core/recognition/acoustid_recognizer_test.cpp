@@ -136,16 +136,26 @@ struct FailureCase {
 
 TEST(AcoustIDRecognizer, EveryFailureIsNothingHeardWithTheSystemsText) {
   const std::vector<FailureCase> cases = {
-      {"refused key", {Reply::withStatus(400, serviceError(4, "invalid API key " + kKey))}, 1,
+      {"refused key",
+       {Reply::withStatus(400, serviceError(4, "invalid API key " + kKey))},
+       1,
        OrvellionError::invalidAPIKey().message()},
       {"rate limit", {Reply::withStatus(429)}, 4, OrvellionError::acoustIDRateLimited().message()},
-      {"rate limit in the body", {Reply::ok(serviceError(14, "too many requests"))}, 1,
+      {"rate limit in the body",
+       {Reply::ok(serviceError(14, "too many requests"))},
+       1,
        OrvellionError::acoustIDRateLimited().message()},
-      {"malformed body", {Reply::ok(R"({"status":"ok","results":[{"score":"high"}]})")}, 1,
+      {"malformed body",
+       {Reply::ok(R"({"status":"ok","results":[{"score":"high"}]})")},
+       1,
        "AcoustID lookup failed: expected a number at results[0].score"},
-      {"server failure", {Reply::withStatus(500, "<html>oops</html>")}, 1,
+      {"server failure",
+       {Reply::withStatus(500, "<html>oops</html>")},
+       1,
        "AcoustID lookup failed (error 500): HTTP 500"},
-      {"other service error", {Reply::withStatus(400, serviceError(3, "invalid fingerprint"))}, 1,
+      {"other service error",
+       {Reply::withStatus(400, serviceError(3, "invalid fingerprint"))},
+       1,
        "AcoustID lookup failed (error 400): invalid fingerprint"},
   };
   for (const FailureCase& c : cases) {
