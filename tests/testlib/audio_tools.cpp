@@ -238,6 +238,37 @@ bool makeTone(const std::string& path, double seconds,
   return runProgram(argv) == 0;
 }
 
+bool makeTune(const std::string& path, double seconds, int tune) {
+  const std::string ext = path.substr(path.find_last_of('.') + 1);
+  // The note at time t: a pitch from a pseudo-random walk over the quarter
+  // seconds, different for each tune.
+  const std::string step = "floor(t*4)";
+  // Commas inside a filter's argument are escaped.
+  const std::string pitch = "220*pow(2\\,mod(" + step + "*" + std::to_string(3 + 2 * tune) + "+" +
+                            std::to_string(tune) + "*floor(" + step + "/7)\\,12)/12)";
+  const std::string expression =
+      "0.5*sin(2*PI*t*" + pitch + ")+0.15*sin(2*PI*t*" + std::to_string(110 + 20 * tune) + ")";
+  std::vector<std::string> argv{
+      "ffmpeg",
+      "-v",
+      "error",
+      "-nostdin",
+      "-y",
+      "-f",
+      "lavfi",
+      "-i",
+      "aevalsrc=" + expression + "|" + expression + ":s=44100:d=" + std::to_string(seconds),
+      "-map_metadata",
+      "-1",
+      "-fflags",
+      "+bitexact"};
+  if (ext == "mp3") argv.insert(argv.end(), {"-c:a", "libmp3lame", "-b:a", "128k"});
+  if (ext == "m4a") argv.insert(argv.end(), {"-c:a", "aac", "-b:a", "128k"});
+  if (ext == "ogg") argv.insert(argv.end(), {"-c:a", "libvorbis"});
+  argv.push_back(path);
+  return runProgram(argv) == 0;
+}
+
 bool makeLongTone(const std::string& path, double seconds, const std::string& segment) {
   const bool haveSegment = std::filesystem::exists(segment);
   if (!haveSegment && !makeTone(segment, 10)) return false;

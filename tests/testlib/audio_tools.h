@@ -27,6 +27,13 @@ bool makeTone(const std::string& path, double seconds,
 // the next song) repeated by ffmpeg's stream copy. For songs of real length.
 bool makeLongTone(const std::string& path, double seconds, const std::string& segment);
 
+// `seconds` of a tune (stereo, 44,100 Hz): notes of a quarter second whose
+// pitches follow a pattern chosen by `tune` (different tunes sound
+// different), over a quiet chord, so that an acoustic fingerprint has
+// something to hear. The format follows the extension of `path` (lossy ones
+// at 128 kbit/s). False when ffmpeg fails.
+bool makeTune(const std::string& path, double seconds, int tune);
+
 // A mono 16-bit WAV of `seconds` at `sampleRate` whose sample value at time t
 // is t / 256 (full scale 1): every sample tells where in the file it lies.
 bool makeRamp(const std::string& path, double seconds, int sampleRate);

@@ -28,7 +28,54 @@ bool sameAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A form field as sent: '+' for a space, %XX for a byte.
+std::string decodeFormText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+') {
+      out += ' ';
+    } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+               hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> formFields(std::string_view body) {
+  std::vector<std::pair<std::string, std::string>> fields;
+  while (!body.empty()) {
+    const std::size_t amp = body.find('&');
+    const std::string_view field = body.substr(0, amp);
+    const std::size_t eq = field.find('=');
+    if (!field.empty()) {
+      fields.emplace_back(decodeFormText(field.substr(0, eq)),
+                          eq == std::string_view::npos ? "" : decodeFormText(field.substr(eq + 1)));
+    }
+    if (amp == std::string_view::npos) break;
+    body.remove_prefix(amp + 1);
+  }
+  return fields;
+}
+
 }  // namespace
+
+std::optional<std::string> HttpTestServer::Request::formItem(std::string_view name) const {
+  for (const auto& [key, value] : formItems) {
+    if (key == name) return value;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> HttpTestServer::Request::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
@@ -70,6 +117,11 @@ struct HttpTestServer::State {
 
   void handle(const httplib::Request& request, httplib::Response& response) {
     Request entry;
+    entry.method = request.method;
+    entry.body = request.body;
+    if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+      entry.formItems = formFields(request.body);
+    }
     entry.path = request.path;
     entry.target = request.target;
     for (const auto& [key, value] : request.headers) entry.headers.emplace_back(key, value);
@@ -136,11 +188,16 @@ HttpTestServer::HttpTestServer() : state_(std::make_shared<State>()) {
   State* state = state_.get();
   // One request per connection, so stopping never waits for idle keep-alives.
   state->server.set_keep_alive_max_count(1);
+  // A POST goes through the server's routing, which reads its body first.
   state->server.set_pre_routing_handler(
       [state](const httplib::Request& request, httplib::Response& response) {
+        if (request.method == "POST") return httplib::Server::HandlerResponse::Unhandled;
         state->handle(request, response);
         return httplib::Server::HandlerResponse::Handled;
       });
+  state->server.Post(".*", [state](const httplib::Request& request, httplib::Response& response) {
+    state->handle(request, response);
+  });
   state->port = state->server.bind_to_any_port("127.0.0.1");
   if (state->port <= 0) throw std::runtime_error("the test server could not bind a port");
   state->thread = std::thread([state] { state->server.listen_after_bind(); });

@@ -62,14 +62,20 @@ class HttpTestServer {
   };
 
   struct Request {
+    std::string method;  // "GET", "POST", ...
     std::string path;    // without the query
     std::string target;  // as sent: path and query
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::pair<std::string, std::string>> queryItems;  // decoded, by name
+    std::string body;  // as sent (the form of a POST)
+    // The fields of a form body (application/x-www-form-urlencoded), decoded.
+    std::vector<std::pair<std::string, std::string>> formItems;
     double time = 0;  // seconds since the server started, on a monotonic clock
     std::optional<std::string> header(std::string_view name) const;
     // The first query item of that name, decoded.
     std::optional<std::string> queryItem(std::string_view name) const;
+    // The first form field of that name, decoded.
+    std::optional<std::string> formItem(std::string_view name) const;
   };
   // Makes the reply to a request; called on the server's threads, possibly
   // for several requests at once.

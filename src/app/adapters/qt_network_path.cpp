@@ -20,7 +20,8 @@ QtNetworkPath::QtNetworkPath() {
   online_.store(reachable(information->reachability()));
   QObject::connect(information, &QNetworkInformation::reachabilityChanged, &receiver_,
                    [this](QNetworkInformation::Reachability reachability) {
-                     online_.store(reachable(reachability));
+                     const bool online = reachable(reachability);
+                     if (online_.exchange(online) != online && onChange_) onChange_(online);
                    });
 }
 

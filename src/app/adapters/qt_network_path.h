@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <functional>
 
 #include "pipeline/network_path.h"
 
@@ -21,9 +22,12 @@ class QtNetworkPath final : public NetworkPath {
   QtNetworkPath& operator=(const QtNetworkPath&) = delete;
 
   bool isOnline() const override { return online_.load(); }
+  // Told on the interface thread of every change of the answer.
+  void setOnChange(std::function<void(bool online)> onChange) { onChange_ = std::move(onChange); }
 
  private:
   std::atomic<bool> online_{true};
+  std::function<void(bool)> onChange_;
   QObject receiver_;  // ends the change connection with the path
 };
 

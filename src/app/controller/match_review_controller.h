@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controller/album_cover_alignment.h"
 #include "controller/ports/alerts.h"
 #include "controller/ports/clipboard.h"
 #include "controller/ports/file_reveal.h"
@@ -268,8 +269,10 @@ class MatchReviewController : public QObject {
   // Clears one pass flag; when it was set, rewrites a still-shown Done line and
   // syncs the progress state into the model.
   void clearPassFlag(PassFlag flag);
-  // The rows as the list shows them.
+  // The rows as the list shows them (every album group given its one cover first).
   std::vector<ReviewDisplay> makeDisplays() const;
+  // The copies of album covers to write, by the chosen cover's SHA-256.
+  AlbumCoverCopies& albumCoverCopies() const { return albumCovers_; }
 
   // The one error sheet of the review commands. The problem line is
   // remembered for support messages with the home folder shown as "~".
@@ -312,6 +315,9 @@ class MatchReviewController : public QObject {
   void keepAwake(const std::shared_ptr<WorkerTask>& task);
   void showDoneSummary();
   int identifiedCount() const;
+  // Rebuilds the album groups of the rows with this album-name key: the
+  // albums group's hook when one is installed, else one group per owner.
+  void regroup(const std::string& nameKey);
 
   // --- Connection waits ---
   // The network path became usable or not.
@@ -357,6 +363,7 @@ class MatchReviewController : public QObject {
   Hooks hooks_;
   Commands commands_;
 
+  mutable AlbumCoverCopies albumCovers_;
   std::vector<ItemPtr> items_;
   std::unordered_map<int, ItemPtr> byID_;
   std::unordered_map<std::string, ItemPtr> byPath_;

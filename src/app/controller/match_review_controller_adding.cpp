@@ -243,6 +243,7 @@ void MatchReviewController::clearList() {
   byPath_.clear();
   state_.albumCoverCopies.clear();
   state_.albumCoversKept.clear();
+  albumCovers_.clear();
   // The look-up clients forget their answers on a worker: the command does
   // not wait for it.
   retire(WorkerTask::start([pipeline = *pipeline_](std::stop_token) { pipeline.forgetAnswers(); }));

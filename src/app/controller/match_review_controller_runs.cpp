@@ -198,10 +198,8 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
   const int id = item->id;
   std::optional<std::string> newKey;
   if (item->headingFacts) newKey = item->headingFacts->nameKey;
-  if (hooks_.regroup) {
-    if (newKey) hooks_.regroup(*newKey);
-    if (oldKey && oldKey != newKey) hooks_.regroup(*oldKey);
-  }
+  if (newKey) regroup(*newKey);
+  if (oldKey && oldKey != newKey) regroup(*oldKey);
   if (outcome.identified()) {
     ReviewItem* again = this->item(id);
     if (again && hooks_.preselects && hooks_.preselects(*again)) {
@@ -212,6 +210,26 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
   }
   state_.progressBar.value = std::min(state_.progressBar.value + 1, state_.progressBar.maximum);
   refresh();
+}
+
+void MatchReviewController::regroup(const std::string& nameKey) {
+  if (hooks_.regroup) {
+    hooks_.regroup(nameKey);
+    return;
+  }
+  std::vector<ReviewItem*> rows;
+  std::vector<AlbumHeading::Facts> facts;
+  for (const auto& item : items_) {
+    if (item->headingFacts && item->headingFacts->nameKey == nameKey) {
+      rows.push_back(item.get());
+      facts.push_back(*item->headingFacts);
+    }
+  }
+  if (rows.empty()) return;
+  const auto owners = AlbumHeading::owners(facts, {}, state_.albumNamesUnknown.count(nameKey) > 0);
+  for (std::size_t i = 0; i < rows.size() && i < owners.size(); ++i) {
+    rows[i]->groupKey = nameKey + AlbumHeading::kKeySeparator + owners[i];
+  }
 }
 
 void MatchReviewController::finishProcessing() {
@@ -282,7 +300,13 @@ int MatchReviewController::identifiedCount() const {
 }
 
 void MatchReviewController::showDoneSummary() {
-  if (hooks_.alignAlbumCovers) hooks_.alignAlbumCovers();
+  if (hooks_.alignAlbumCovers) {
+    hooks_.alignAlbumCovers();
+  } else {
+    std::vector<ReviewItem*> rows;
+    for (const auto& item : items_) rows.push_back(item.get());
+    AlbumCoverAlignment::alignAlbumCovers(rows, state_.bulkApplying, albumCovers_);
+  }
   std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
   ReviewStatusText::PendingWork pending;

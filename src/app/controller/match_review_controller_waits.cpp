@@ -171,9 +171,7 @@ void MatchReviewController::resumeCutOffLookups() {
   for (auto& waiter : waiters) waiter();
   auto names = std::move(state_.albumNamesCutOff);
   state_.albumNamesCutOff.clear();
-  if (hooks_.regroup) {
-    for (const auto& name : names) hooks_.regroup(name);
-  }
+  for (const auto& name : names) regroup(name);
   if (processingTask_ || state_.connectionWait) return;
   if (state_.coverPassWaits) {
     clearPassFlag(PassFlag::coverPassWaits);

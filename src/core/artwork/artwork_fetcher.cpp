@@ -97,7 +97,8 @@ std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url, std:
 
 std::optional<HttpResult> ArtworkFetcher::sendData(const std::string& url, std::string_view accept,
                                                    std::size_t maxBytes) {
-  HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes};
+  HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes,
+                      std::nullopt};
   auto record = NetworkReach::current();
   if (TestOffline::coverTimesOut()) {
     logRequest(url, "error " + numbers::format(std::int64_t{numericValue(UrlErrorCode::timedOut)}));

@@ -73,8 +73,13 @@ class MatchPipeline {
     Clock* clock = nullptr;
     // Plain http to the loopback host, for local test servers only.
     bool allowLoopbackHttp = false;
-    // The music recognition; none: the platform's recogniser.
+    // The music recognition; none: the fingerprint recogniser
+    // (AcoustIDRecognizer) with the user's AcoustID key, which is the
+    // stand-in while no key is set.
     std::shared_ptr<const ShazamRecognizing> recognizer;
+    // The AcoustID host (scheme and host); empty: the host of the user's
+    // settings ("OrvellionAcoustIDHost"), else the service's own.
+    std::string acoustIDBaseURL;
 
     // The hosts and the contact as the user's settings name them (the
     // defaults where they name none), and those settings.
@@ -85,7 +90,9 @@ class MatchPipeline {
   // 30 s a request) and client, paced at one request a second and retried
   // (4 attempts within 20 s, back-off from 1 s, no wait above 8 s); an
   // artwork loader (15 s, 45 s) and fetcher; the identification with the song
-  // length engine, no fingerprint look-up, the recogniser and the client; the
+  // length engine, no fingerprint look-up, the recogniser (its AcoustID
+  // client paced at three requests a second, retried like the MusicBrainz
+  // client, and an answer memory after the fetcher) and the client; the
   // file tag engine. The client is also the album browser and, before the
   // fetcher, an answer memory. With a catalogue folder in the user's settings
   // ("OrvellionCatalogueFolder") the offline catalogue (LookupFilesClient)

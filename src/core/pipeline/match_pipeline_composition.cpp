@@ -4,6 +4,8 @@
 #include "catalogue/lookup_folder_source.h"
 #include "musicbrainz/musicbrainz_client.h"
 #include "pipeline/match_pipeline.h"
+#include "recognition/acoustid_config.h"
+#include "recognition/acoustid_recognizer.h"
 #include "recognition/song_length_engine.h"
 #include "support/task_context.h"
 #include "tagging/file_tag_engine.h"
@@ -16,6 +18,7 @@ MatchPipeline::Settings MatchPipeline::Settings::from(std::shared_ptr<SettingsSt
   if (userSettings) {
     settings.musicBrainz = MusicBrainzRequest::Settings::from(*userSettings);
     settings.coverServices = CoverServices::from(*userSettings);
+    settings.acoustIDBaseURL = AcoustIDConfig::baseURL(userSettings.get());
   }
   settings.userSettings = std::move(userSettings);
   return settings;
@@ -73,10 +76,43 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
     browsing = catalogue;
   }
 
+  std::shared_ptr<AcoustIDClient> acoustID;
+  std::shared_ptr<const ShazamRecognizing> recognizer = settings.recognizer;
+  if (!recognizer) {
+    CurlUrlLoader::Settings acoustIDLoader;
+    acoustIDLoader.requestTimeout = 15;
+    acoustIDLoader.resourceTimeout = 20;
+    acoustIDLoader.maxBodyBytes = std::size_t{4} << 20;
+    acoustIDLoader.allowLoopbackHttp = settings.allowLoopbackHttp;
+    AcoustIDClient::Settings acoustIDSettings;
+    acoustIDSettings.baseURL = settings.acoustIDBaseURL.empty()
+                                   ? AcoustIDConfig::baseURL(settings.userSettings.get())
+                                   : settings.acoustIDBaseURL;
+    acoustIDSettings.userAgent = ArtworkFetcher::userAgentFor(settings.musicBrainz.contact);
+    if (settings.clock) {
+      acoustID = std::make_shared<AcoustIDClient>(
+          std::make_shared<CurlUrlLoader>(acoustIDLoader),
+          RateLimiter::on(clock, AcoustIDClient::minInterval), acoustIDSettings,
+          [test = settings.clock] { return test->now(); },
+          [test = settings.clock](double seconds) {
+            test->sleepFor(seconds, TaskContext::currentStopToken());
+          });
+    } else {
+      acoustID = std::make_shared<AcoustIDClient>(
+          std::make_shared<CurlUrlLoader>(acoustIDLoader),
+          std::make_shared<RateLimiter>(AcoustIDClient::minInterval, &RateLimiter::wallClockSleep),
+          acoustIDSettings);
+    }
+    AcoustIDRecognizer::Parts recognizerParts;
+    recognizerParts.client = acoustID;
+    recognizerParts.key = AcoustIDRecognizer::keyFrom(settings.userSettings);
+    recognizerParts.standIn = std::make_shared<ShazamRecognizer>();
+    recognizer = std::make_shared<AcoustIDRecognizer>(std::move(recognizerParts));
+  }
+
   IdentificationService identifier;
   identifier.musicBrainzSearch = searching;
-  identifier.shazam =
-      settings.recognizer ? settings.recognizer : std::make_shared<ShazamRecognizer>();
+  identifier.shazam = recognizer;
 
   Parts parts;
   parts.identify = [identifier](const std::string& url, const TagSet& current) {
@@ -86,6 +122,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   parts.artworkFetcher = fetcher;
   parts.albumBrowser = browsing;
   parts.answerMemories = {client, fetcher};
+  if (acoustID) parts.answerMemories.push_back(acoustID);
   parts.networkPath = settings.networkPath;
   parts.clock = settings.clock;
   return MatchPipeline(std::move(parts));

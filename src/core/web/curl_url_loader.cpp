@@ -166,7 +166,7 @@ struct Hop {
 // One request without following redirects.
 Hop runHop(const std::string& url, bool loopback, curl_slist* headers, std::size_t maxBody,
            const CurlUrlLoader::Settings& settings, SteadyClock::time_point deadline,
-           const std::stop_token& stop) {
+           const std::stop_token& stop, const std::optional<std::string>& formBody) {
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
   std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
   if (!easy || !multi) throw UrlError(UrlErrorCode::unknown, "cannot start a transfer");
@@ -180,7 +180,12 @@ Hop runHop(const std::string& url, bool loopback, curl_slist* headers, std::size
 
   CURL* e = easy.get();
   curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  if (formBody) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(formBody->size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, formBody->c_str());
+  } else {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  }
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -301,8 +306,9 @@ HttpResult CurlUrlLoader::get(const HttpRequest& request, std::stop_token stop) 
                                   : settings_.maxBodyBytes;
   std::string url = request.url;
   for (int redirects = 0;; ++redirects) {
-    Hop hop = runHop(url, loopback, headers.get(), maxBody, settings_, deadline, stop);
-    if (!hop.redirectTo) return std::move(hop.result);
+    Hop hop =
+        runHop(url, loopback, headers.get(), maxBody, settings_, deadline, stop, request.formBody);
+    if (!hop.redirectTo || request.formBody) return std::move(hop.result);
     if (redirects >= settings_.maxRedirects) throw UrlError(UrlErrorCode::httpTooManyRedirects);
     loopback = checkUrl(*hop.redirectTo, settings_.allowLoopbackHttp);
     url = *hop.redirectTo;

@@ -108,6 +108,18 @@ HttpResult HttpTransport::performGETWithRetry(const std::string& url) {
 }
 
 HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
+  return sendWithRetry(url, std::nullopt);
+}
+
+HttpResult HttpTransport::performPOSTWithRetry(const std::string& url,
+                                               const std::string& formBody) {
+  return sendWithRetry(url, formBody);
+}
+
+HttpResult HttpTransport::sendWithRetry(const std::string& url,
+                                        const std::optional<std::string>& formBody) {
+  // The address alone names the request in log lines: a form may hold a key.
+  const std::string named = (formBody ? "POST " : "GET ") + url;
   const RetryPolicy& policy = settings_.policy;
   int attempt = 1;
   std::optional<double> start;
@@ -120,21 +132,21 @@ HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
 
     HttpResult result;
     try {
-      result = performGET(url);
+      result = perform(url, formBody);
     } catch (const UrlError& error) {
       if (timeoutRetryAvailable && error.code() == UrlErrorCode::timedOut &&
           attempt < policy.maxAttempts && !TaskContext::isCancelled()) {
-        Log::info(settings_.logCategory, "GET " + url + ": timed out - trying once more");
+        Log::info(settings_.logCategory, named + ": timed out - trying once more");
         timeoutRetryAvailable = false;
         ++attempt;
         if (TaskContext::isCancelled()) failCancelled();
         continue;
       }
-      Log::error(settings_.logCategory, "GET " + url + ": URLError " +
-                                            decimal(numericValue(error.code())) + " " +
-                                            error.description());
+      Log::error(
+          settings_.logCategory,
+          named + ": URLError " + decimal(numericValue(error.code())) + " " + error.description());
       if (auto record = NetworkReach::current()) {
-        record->noteFailure(error.code(), NetworkReach::Service::musicDatabase);
+        record->noteFailure(error.code(), settings_.reachService);
       }
       throw translate(error);
     }
@@ -147,7 +159,7 @@ HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
       double delay = backoffDelay(result.response, attempt, clock_(), policy);
       double wait = std::min(policy.maxElapsed - elapsed, delay);
       Log::info(settings_.logCategory,
-                "GET " + url + ": HTTP " + decimal(status) + " busy (who " +
+                named + ": HTTP " + decimal(status) + " busy (who " +
                     result.response.header("X-RateLimit-Who").value_or("-") + ", remaining " +
                     result.response.header("X-RateLimit-Remaining").value_or("-") +
                     ") \u2014 retry " + decimal(attempt) + "/" + decimal(policy.maxAttempts) +
@@ -158,14 +170,22 @@ HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
       if (TaskContext::isCancelled()) failCancelled();
       continue;
     }
-    Log::error(settings_.logCategory, "GET " + url + ": HTTP " + decimal(status) + " after " +
+    Log::error(settings_.logCategory, named + ": HTTP " + decimal(status) + " after " +
                                           decimal(attempt) + " attempt(s) \u2014 giving up");
     return finalAnswer(std::move(result));
   }
 }
 
 HttpResult HttpTransport::performGET(const std::string& url) {
-  HttpRequest request{url, {{"User-Agent", settings_.userAgent}, {"Accept", settings_.accept}}};
+  return perform(url, std::nullopt);
+}
+
+HttpResult HttpTransport::perform(const std::string& url,
+                                  const std::optional<std::string>& formBody) {
+  HttpRequest request;
+  request.url = url;
+  request.headers = {{"User-Agent", settings_.userAgent}, {"Accept", settings_.accept}};
+  request.formBody = formBody;
   HttpResult result;
   try {
     result = session_->get(request, TaskContext::currentStopToken());
@@ -175,7 +195,7 @@ HttpResult HttpTransport::performGET(const std::string& url) {
   } catch (const OrvellionError&) {
     throw;
   } catch (const std::exception& other) {
-    Log::error(settings_.logCategory, "GET " + url + ": " + other.what());
+    Log::error(settings_.logCategory, (formBody ? "POST " : "GET ") + url + ": " + other.what());
     throw OrvellionError::musicBrainzLookupFailed(other.what());
   }
   // Only an answer counts as one: a server error is recorded as the

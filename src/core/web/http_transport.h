@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "support/orvellion_error.h"
+#include "web/network_reach.h"
 #include "web/rate_limiter.h"
 #include "web/shared_asks.h"
 #include "web/shared_request.h"
@@ -25,7 +26,8 @@ struct HttpRetryPolicy {
   double maxSingleWait = 8;  // no single wait is longer, whatever Retry-After asks
 };
 
-// The GET path of the MusicBrainz client: identical GETs in flight are made
+// The GET path of the MusicBrainz client (and the POST path of the
+// fingerprint look-up): identical GETs in flight are made
 // once and shared, every attempt is paced by the limiter, busy answers (429,
 // 503) are retried with back-off and Retry-After inside a time budget, a
 // time-out gets one more try, and transfer failures become OrvellionError
@@ -44,6 +46,8 @@ class HttpTransport {
     // Environment variable naming the request trace file.
     std::string traceVariable = "OV_MB_REQUEST_LOG";
     std::string logCategory = "musicbrainz";
+    // The service a failed transfer is noted against in the per-file record.
+    NetworkReach::Service reachService = NetworkReach::Service::musicDatabase;
   };
 
   // What the asker of a shared GET hands to the callers that waited for it.
@@ -62,6 +66,9 @@ class HttpTransport {
   HttpResult performGETWithRetry(const std::string& url);
   // The attempt loop, unshared.
   HttpResult sendGETWithRetry(const std::string& url);
+  // The same attempt loop for a POST of a form (never shared: a form may carry
+  // a key, and the form is never written into a log line or trace).
+  HttpResult performPOSTWithRetry(const std::string& url, const std::string& formBody);
   // One attempt: throws UrlError for a failed transfer.
   HttpResult performGET(const std::string& url);
 
@@ -78,6 +85,8 @@ class HttpTransport {
 
  private:
   [[noreturn]] static void failCancelled();
+  HttpResult sendWithRetry(const std::string& url, const std::optional<std::string>& formBody);
+  HttpResult perform(const std::string& url, const std::optional<std::string>& formBody);
   void trace(const std::string& middle, const std::string& url);
 
   std::shared_ptr<UrlLoader> session_;

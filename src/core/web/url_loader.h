@@ -14,13 +14,18 @@ namespace orv {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// One GET to make.
+// One request to make: a GET, or a POST of a form when `formBody` is given.
 struct HttpRequest {
   std::string url;
   HttpHeaders headers;  // sent as given, e.g. {"User-Agent", "..."}
   // A longer body fails the transfer (dataLengthExceedsMaximum); 0 leaves the
   // loader's own cap. A loader never allows more than its own cap.
   std::size_t maxBodyBytes = 0;
+  // The encoded fields of a form, sent as the body of a POST
+  // (application/x-www-form-urlencoded). A form may carry a service key: it is
+  // never written into a trace, a log line or an error text. The answer to a
+  // POST is never redirected: a redirect comes back as the response.
+  std::optional<std::string> formBody;
 };
 
 // The HTTP response of a transfer (after redirects).

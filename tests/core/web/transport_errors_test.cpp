@@ -177,8 +177,10 @@ TEST(TransportErrors, RedirectsAreFollowedOverSecureLinksOnly) {
 
   // Outside tests plain http is refused before anything is sent.
   CurlUrlLoader strict;
+  HttpRequest plain;
+  plain.url = rig.server.url("/final");
   try {
-    strict.get({rig.server.url("/final"), {}}, {});
+    strict.get(plain, {});
     FAIL() << "plain http was loaded";
   } catch (const UrlError& error) {
     EXPECT_EQ(error.code(), UrlErrorCode::secureConnectionRequired);

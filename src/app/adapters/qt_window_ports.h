@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "controller/ports/alerts.h"
+#include "controller/ports/clipboard.h"
+#include "controller/ports/file_reveal.h"
+#include "controller/ports/keep_awake.h"
+#include "controller/ports/open_panel.h"
+#include "controller/ports/screens.h"
+
+namespace orv {
+
+// Sheets on a window: window-modal message boxes opened with open().
+class QtAlerts final : public Alerts {
+ public:
+  explicit QtAlerts(QWidget& window) : window_(&window) {}
+  bool sheetShown() const override;
+  void present(const AlertRequest& request, std::function<void(int button)> done) override;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// Open panels: window-modal file dialogs.
+class QtOpenPanel final : public OpenPanel {
+ public:
+  explicit QtOpenPanel(QWidget& window) : window_(&window) {}
+  void choose(const OpenPanelRequest& request,
+              std::function<void(std::vector<std::string> paths)> done) override;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+class QtClipboard final : public Clipboard {
+ public:
+  void setText(const std::string& text) override;
+};
+
+// Shows a file through the file manager's D-Bus interface, or opens its
+// folder when no file manager answers.
+class QtFileReveal final : public FileReveal {
+ public:
+  void reveal(const std::string& path) override;
+};
+
+// Holds off idle sleep through logind's inhibitor lock while begun; does
+// nothing where logind cannot be reached.
+class QtKeepAwake final : public KeepAwake {
+ public:
+  QtKeepAwake();
+  ~QtKeepAwake() override;
+  void begin(const std::string& reason) override;
+  void end() override;
+
+ private:
+  int fd_ = -1;
+};
+
+class QtScreens final : public Screens {
+ public:
+  explicit QtScreens(QWidget& window) : window_(&window) {}
+  std::optional<double> availableContentHeight() const override;
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+}  // namespace orv

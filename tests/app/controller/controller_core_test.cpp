@@ -1,0 +1,152 @@
+// The controller's core: coalesced pushes, announcements, the error sheet's
+// remembered lines, the scan's lines, the settings the look-ups are composed
+// from, and the time-left wording.
+
+#include <QSignalSpy>
+
+#include "controller/support_lines.h"
+#include "controller/time_left.h"
+#include "controller_fixture.h"
+#include "views/review_actions.h"
+
+namespace orv::test {
+namespace {
+
+TEST_F(ControllerTest, ABurstOfRefreshesPushesTheModelOnce) {
+  auto& c = controller();
+  QSignalSpy pushes(&c.model(), &ReviewModel::displaysChanged);
+  for (int i = 0; i < 10; ++i) {
+    c.refresh();
+    timers_.advance(0.01);
+  }
+  EXPECT_EQ(pushes.count(), 0);
+  timers_.advance(0.06);  // 0.16 s after the first call
+  EXPECT_EQ(pushes.count(), 1);
+  c.scheduleModelPush();
+  c.scheduleModelPush();
+  timers_.advance(MatchReviewController::modelPushDelay);
+  EXPECT_EQ(pushes.count(), 2);
+}
+
+TEST_F(ControllerTest, ASettledStatusIsAnnouncedOnceAndNeverWhileProgressShows) {
+  auto& c = controller();
+  c.setStatus("Done. 1 identified, 1 confident, 0 to review.");
+  c.syncProgressToModel();
+  c.syncProgressToModel();
+  EXPECT_EQ(announcer_.spoken.size(), 1u);
+  c.state().progressBar.hidden = false;  // a run shows its progress
+  c.syncProgressToModel();
+  c.state().progressBar.hidden = true;
+  c.syncProgressToModel();
+  EXPECT_EQ(announcer_.spoken.size(), 2u);  // the same text again after the run
+  c.setSyncBusy("Syncing…");
+  EXPECT_EQ(announcer_.spoken.size(), 2u);
+  EXPECT_TRUE(c.model().isIndeterminate());
+}
+
+TEST_F(ControllerTest, TheErrorSheetRemembersItsLineWithTheHomeFolderHidden) {
+  auto& c = controller();
+  c.presentError("Couldn't write /home/tester/Music/a.mp3.", "Orvellion");
+  c.presentError("Couldn't write /home/tester/Music/a.mp3.", "Orvellion");  // kept once
+  c.presentError("The file /home/testers/b.mp3 changed.", "Apply failed", "Try again.",
+                 "Show in File Manager");
+  EXPECT_EQ(c.state().sessionProblems,
+            (std::vector<std::string>{"Couldn't write ~/Music/a.mp3.",
+                                      "Apply failed: The file /home/testers/b.mp3 changed."}));
+  ASSERT_EQ(alerts_.shown.size(), 3u);
+  EXPECT_EQ(alerts_.shown[2].informative, "The file /home/testers/b.mp3 changed.\n\nTry again.");
+  EXPECT_EQ(alerts_.shown[2].buttons, (std::vector<std::string>{"OK", "Show in File Manager"}));
+  bool second = false;
+  c.presentError("m", "t", std::nullopt, "Again", [&] { second = true; });
+  alerts_.answers.back()(1);
+  EXPECT_TRUE(second);
+}
+
+TEST(SupportLines, RememberingKeepsTheLastEightDistinctLines) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 10; ++i)
+    lines = SupportLines::remembering(" line " + std::to_string(i), lines);
+  lines = SupportLines::remembering("line 9", lines);
+  lines = SupportLines::remembering("   ", lines);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines.front(), "line 2");
+  EXPECT_EQ(lines.back(), "line 9");
+  EXPECT_EQ(
+      SupportLines::hidingHome("/home/me/ and /home/me and /home/me2 and /home/me.", "/home/me/"),
+      "~/ and ~ and /home/me2 and /home/me.");
+}
+
+TEST_F(ControllerTest, ScanAddsWhatNeedsRepairAndSaysWhenItIsAllListed) {
+  auto a = song("lib/a.mp3");
+  auto b = song("lib/sub/b.flac");
+  auto& c = controller();
+  c.scanFolder();
+  ASSERT_EQ(panel_.requests.size(), 1u);
+  EXPECT_EQ(panel_.requests[0].prompt, "Scan");
+  EXPECT_FALSE(panel_.requests[0].chooseFiles);
+  c.scanFolder();  // the panel is up: nothing
+  EXPECT_EQ(panel_.requests.size(), 1u);
+  panel_.answer({folder_.file("lib")});
+  ASSERT_TRUE(waitUntil([&] { return !c.isScanning() && c.items().size() == 2; }));
+  ASSERT_TRUE(settle());
+
+  c.runScan(folder_.file("lib"));
+  ASSERT_TRUE(waitUntil([&] { return !c.isScanning(); }));
+  EXPECT_EQ(c.statusText(),
+            "Scanned 2 files in lib - the 2 needing attention are already in your list.");
+  EXPECT_FALSE(c.model().progress());
+}
+
+TEST_F(ControllerTest, TheAddMusicPanelTakesFilesAndFoldersAndAddsWhatItGets) {
+  auto a = song("a.mp3");
+  auto& c = controller();
+  ReviewActions actions;
+  c.wire(actions);
+  alerts_.sheet = true;
+  actions.addMusic();
+  EXPECT_TRUE(panel_.requests.empty());  // a sheet is up
+  alerts_.sheet = false;
+  actions.addMusic();
+  ASSERT_EQ(panel_.requests.size(), 1u);
+  EXPECT_EQ(panel_.requests[0].message, "Choose audio files or a folder to identify and tag.");
+  EXPECT_TRUE(panel_.requests[0].chooseFolders);
+  panel_.answer({a});
+  EXPECT_EQ(c.items().size(), 1u);
+  actions.openInFinder(0);
+  EXPECT_EQ(reveal_.revealed, std::vector<std::string>{a});
+  actions.openInFinder(7);  // not listed
+  EXPECT_EQ(reveal_.revealed.size(), 1u);
+  ASSERT_TRUE(settle());
+}
+
+TEST(ControllerSettings, TheLookupsAreComposedFromTheUsersSettings) {
+  auto settings = std::make_shared<InMemorySettingsStore>();
+  auto composed = MatchReviewController::pipelineSettings(settings);
+  EXPECT_EQ(composed.musicBrainz.contact, MatchReviewController::defaultSupportAddress);
+  EXPECT_EQ(composed.userSettings, settings);
+  settings->setString(MatchReviewController::supportAddressSetting, "help@example.org");
+  EXPECT_EQ(MatchReviewController::pipelineSettings(settings).musicBrainz.contact,
+            "help@example.org");
+  settings->setString(MatchReviewController::contactSetting, " me@example.org ");
+  settings->setString(MatchReviewController::musicBrainzHostSetting, "http://127.0.0.1:9");
+  settings->setString(CoverServices::storeSetting, "http://127.0.0.1:8");
+  composed = MatchReviewController::pipelineSettings(settings);
+  EXPECT_EQ(composed.musicBrainz.contact, "me@example.org");
+  EXPECT_EQ(composed.musicBrainz.baseURL, "http://127.0.0.1:9");
+  EXPECT_EQ(composed.coverServices.storeBaseURL, "http://127.0.0.1:8");
+}
+
+TEST(TimeLeft, PhrasesRoundToTheirStep) {
+  const std::vector<std::pair<double, std::string>> cases = {
+      {59, "less than a minute left"}, {60, "about 1 min left"},
+      {90, "about 2 min left"},        {599, "about 10 min left"},
+      {700, "about 10 min left"},      {760, "about 15 min left"},
+      {3540, "about 1 hr left"},       {4000, "about 1 hr 10 min left"},
+      {36000, "about 10 hr left"},
+  };
+  for (const auto& [seconds, phrase] : cases)
+    EXPECT_EQ(TimeLeft::phrase(seconds), phrase) << seconds;
+}
+
+}  // namespace
+}  // namespace orv::test

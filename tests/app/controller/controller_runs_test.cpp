@@ -1,0 +1,242 @@
+// The road of songs through the controller: added, looked up in file order,
+// turned into ready, failed or waiting rows; Clear in the middle of a run;
+// a run that loses the music database or the network and comes back.
+
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "controller_fixture.h"
+#include "views/review_actions.h"
+
+namespace orv::test {
+namespace {
+
+using Status = ReviewItem::Status;
+
+TEST_F(ControllerTest, SongsBecomeReadyOrFailedInFileOrderWithTheDoneLine) {
+  auto a = song("a.mp3");
+  auto b = song("b.mp3");
+  auto c = song("c.mp3");
+  auto d = song("d.mp3");
+  lookups_.songs[b] = {Answer::unsure};
+  lookups_.songs[c] = {Answer::nothing};
+  lookups_.engine->markUnreadable(d);
+  std::vector<int> outcomeOrder;  // preselection is consulted once per identified outcome
+  controller().hooks().preselects = [&](const ReviewItem& item) {
+    outcomeOrder.push_back(item.id);
+    return false;
+  };
+  std::vector<std::string> processedFirst;
+  lookups_.closeGate();
+  controller().enqueue({a, b, c, d});
+  EXPECT_EQ(statuses(), (std::vector<Status>(4, Status::pending)));
+  ASSERT_TRUE(waitUntil([&] { return controller().items()[0]->status == Status::processing; }));
+  EXPECT_TRUE(keepAwake_.held);
+  EXPECT_EQ(keepAwake_.reasons, std::vector<std::string>{"Identifying songs"});
+  EXPECT_TRUE(controller().statusText().starts_with("Identifying 1 of 4: a.mp3"))
+      << controller().statusText();
+  lookups_.openGate();
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(statuses(),
+            (std::vector<Status>{Status::ready, Status::ready, Status::ready, Status::failed}));
+  EXPECT_EQ(outcomeOrder, (std::vector<int>{0, 1, 2}));
+  const auto& items = controller().items();
+  EXPECT_FALSE(items[0]->detail);  // confident with changes
+  EXPECT_EQ(items[0]->groupTitle, "Blue Train");
+  EXPECT_TRUE(items[0]->automaticProposal);
+  EXPECT_EQ(items[1]->detail, "Pick a match to apply");
+  EXPECT_FALSE(items[1]->automaticProposal);
+  EXPECT_EQ(items[2]->detail, "No matches found");
+  EXPECT_FALSE(items[3]->failedTagsRead);
+  EXPECT_TRUE(items[3]->detail);
+  EXPECT_TRUE(controller().statusText().starts_with("Done. 2 identified"))
+      << controller().statusText();
+  EXPECT_EQ(controller().state().shownDoneLine, controller().statusText());
+  ASSERT_TRUE(waitUntil([&] { return !keepAwake_.held; }));
+  EXPECT_EQ(keepAwake_.begun, 1);
+
+  // The model shows the rows after the coalesced push.
+  timers_.advance(MatchReviewController::refreshDelay);
+  EXPECT_EQ(controller().model().displays().size(), 4u);
+  EXPECT_EQ(controller().model().scanStatus(), controller().statusText());
+  EXPECT_FALSE(controller().model().progress());
+}
+
+TEST_F(ControllerTest, ResultsKeepFileOrderWhenLaterSongsAnswerFirst) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 6; ++i) files.push_back(song("s" + std::to_string(i) + ".mp3"));
+  // The first song of each window of three answers last.
+  lookups_.songs[files[0]] = {Answer::confident, "Blue Train", 150};
+  lookups_.songs[files[3]] = {Answer::confident, "Blue Train", 150};
+  std::vector<int> order;
+  controller().hooks().preselects = [&](const ReviewItem& item) {
+    order.push_back(item.id);
+    return false;
+  };
+  controller().enqueue(files);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
+TEST_F(ControllerTest, AFolderAddsOnlyItsAudioFilesOnceEach) {
+  auto a = song("box/a.mp3");
+  song("box/G.MP3");
+  song("box/b.txt");
+  song("box/.hidden.mp3");
+  song("box/.secret/x.mp3");
+  song("box/sub/d.flac");
+  song("box/e.mp3/f.m4a");  // a folder named like a song is entered, not read
+  ASSERT_EQ(::mkfifo(folder_.file("box/fifo.mp3").c_str(), 0600), 0);
+  const std::string box = folder_.file("box");
+
+  controller().enqueue({box, a, box + "/./a.mp3", folder_.file("box/missing.mp3")});
+  std::vector<std::string> names;
+  for (const auto& item : controller().items()) names.push_back(item->url.substr(box.size() + 1));
+  EXPECT_EQ(names, (std::vector<std::string>{"G.MP3", "a.mp3", "e.mp3/f.m4a", "sub/d.flac"}));
+  ASSERT_TRUE(settle());
+  const int looked = lookups_.lookups();
+
+  // Everything again, under another spelling: nothing new, no run.
+  controller().enqueue({box + "/sub/..", folder_.file("box//a.mp3")});
+  EXPECT_EQ(controller().items().size(), 4u);
+  EXPECT_FALSE(controller().isProcessing());
+  EXPECT_EQ(lookups_.lookups(), looked);
+}
+
+TEST_F(ControllerTest, ClearDuringARunDeliversNothingAfter) {
+  std::vector<std::string> files{song("a.mp3"), song("b.mp3"), song("c.mp3")};
+  lookups_.closeGate();
+  controller().enqueue(files);
+  ASSERT_TRUE(waitUntil([&] { return controller().items()[0]->status == Status::processing; }));
+  controller().clearList();
+  EXPECT_TRUE(controller().items().empty());
+  EXPECT_FALSE(controller().isProcessing());
+  EXPECT_EQ(controller().statusText(), "");
+
+  lookups_.openGate();
+  // Let the cancelled run's look-ups end and anything it posted arrive.
+  waitUntil([] { return false; }, 300);
+  timers_.advance(1);
+  EXPECT_TRUE(controller().items().empty());
+  EXPECT_TRUE(controller().model().displays().empty());
+  EXPECT_EQ(controller().statusText(), "");
+  EXPECT_FALSE(controller().state().shownDoneLine);
+  EXPECT_TRUE(waitUntil([&] { return !keepAwake_.held; }));
+
+  // Ids go on counting; the next song is looked up as usual.
+  controller().enqueue({files[0]});
+  ASSERT_EQ(controller().items().size(), 1u);
+  EXPECT_EQ(controller().items()[0]->id, 3);
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller().items()[0]->status, Status::ready);
+}
+
+TEST_F(ControllerTest, ClosingStopsTheRunAndEverythingAfter) {
+  std::vector<std::string> files{song("a.mp3"), song("b.mp3")};
+  lookups_.closeGate();
+  controller().enqueue(files);
+  ASSERT_TRUE(waitUntil([&] { return controller().items()[0]->status == Status::processing; }));
+  controller().close();
+  lookups_.openGate();
+  waitUntil([] { return false; }, 300);
+  timers_.advance(60);
+  EXPECT_EQ(controller().items()[0]->status, Status::processing);
+  EXPECT_EQ(controller().items()[1]->status, Status::pending);
+  EXPECT_EQ(timers_.scheduled(), 0u);
+  controller().enqueue({song("c.mp3")});
+  EXPECT_EQ(controller().items().size(), 2u);
+}
+
+struct LostConnection {
+  const char* what;
+  bool offline;  // the network path is down too, not only the database
+  const char* line;
+};
+
+class LostConnectionTest : public ControllerTest,
+                           public ::testing::WithParamInterface<LostConnection> {};
+
+TEST_P(LostConnectionTest, ARunWaitsShowsTheLineAndResumesByItself) {
+  const auto& c = GetParam();
+  std::vector<std::string> files{song("a.mp3"), song("b.mp3"), song("c.mp3")};
+  lookups_.setDatabaseUp(false);
+  if (c.offline) {
+    lookups_.path->setOnline(false);
+    controller().connectionChanged(false);
+  }
+  controller().enqueue(files);
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(statuses(), (std::vector<Status>(3, Status::pending)));
+  for (const auto& item : controller().items()) {
+    EXPECT_EQ(item->waitingFor,
+              c.offline ? ConnectionWait::Kind::offline : ConnectionWait::Kind::unreachable);
+  }
+  EXPECT_EQ(controller().statusText(), c.line);
+  EXPECT_EQ(controller().state().shownWaitingLine, c.line);
+  EXPECT_FALSE(controller().state().shownDoneLine);
+  // The songs the run never reached get their own tags read meanwhile.
+  ASSERT_TRUE(waitUntil([&] {
+    for (const auto& item : controller().items())
+      if (item->current == TagSet::empty) return false;
+    return true;
+  }));
+  EXPECT_EQ(controller().items()[2]->current.title, "c");
+  const int looked = lookups_.lookups();
+
+  lookups_.setDatabaseUp(true);
+  if (c.offline) {
+    // While the path stays down, four turns only renew the line.
+    for (int turn = 0; turn < MatchReviewController::offlineSkipLimit; ++turn) {
+      timers_.advance(MatchReviewController::retryDelay);
+      EXPECT_FALSE(controller().isProcessing());
+      EXPECT_EQ(controller().statusText(), c.line);
+    }
+    EXPECT_EQ(lookups_.lookups(), looked);
+    lookups_.path->setOnline(true);
+    controller().connectionChanged(true);  // back: the run starts at once
+  } else {
+    timers_.advance(MatchReviewController::retryDelay - 1);
+    EXPECT_FALSE(controller().isProcessing());
+    timers_.advance(1);
+  }
+  EXPECT_TRUE(controller().isProcessing());
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(statuses(), (std::vector<Status>(3, Status::ready)));
+  EXPECT_FALSE(controller().state().connectionWait);
+  EXPECT_TRUE(controller().statusText().starts_with("Done. 3 identified"))
+      << controller().statusText();
+  EXPECT_EQ(timers_.scheduled() > 0, true);  // only the coalesced push is left
+  timers_.advance(MatchReviewController::refreshDelay);
+  EXPECT_EQ(timers_.scheduled(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controller, LostConnectionTest,
+    ::testing::Values(
+        LostConnection{"database", false,
+                       "Can't reach the music database.  3 songs are waiting and will be tried "
+                       "again automatically every 30 seconds.  Nothing was changed."},
+        LostConnection{"network", true,
+                       "No internet connection.  3 songs are waiting and will be identified "
+                       "automatically once you're back online.  Nothing was changed."}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ControllerTest, SkippingTheLastWaitingSongEndsTheWaitAtTheNextRefresh) {
+  auto a = song("a.mp3");
+  lookups_.setDatabaseUp(false);
+  controller().enqueue({a});
+  ASSERT_TRUE(settle());
+  ASSERT_TRUE(controller().state().connectionWait);
+  controller().items()[0]->status = Status::skipped;  // what a skip does to the status
+  controller().refresh();
+  timers_.advance(MatchReviewController::refreshDelay);
+  EXPECT_FALSE(controller().state().connectionWait);
+  EXPECT_FALSE(controller().hasConnectionRetry());
+  EXPECT_TRUE(controller().statusText().starts_with("Done. ")) << controller().statusText();
+}
+
+}  // namespace
+}  // namespace orv::test
