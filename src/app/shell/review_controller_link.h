@@ -8,6 +8,14 @@
 namespace orv {
 
 class AlbumCommands;
+class DesktopLinkOpener;
+class QtAlerts;
+class QtClipboard;
+class QtFileReveal;
+class QtKeepAwake;
+class QtOpenPanel;
+class QtScreens;
+class StatusAnnouncer;
 class MainWindow;
 class MusicCommands;
 class PickCommands;
@@ -21,6 +29,9 @@ class TagEditCommands;
 // ended before it); the window owns the list's widget.
 class ReviewControllerLink final : public ShellReviewController {
  public:
+  // Ports left null are the window's own: its sheets and open panels, the
+  // clipboard, the file manager, keep-awake, its screen, announcements on a
+  // status element and the desktop's link handler.
   ReviewControllerLink(MainWindow& window, MatchReviewController::Dependencies dependencies,
                        MatchReviewController::Ports ports);
   ~ReviewControllerLink() override;
@@ -34,6 +45,15 @@ class ReviewControllerLink final : public ShellReviewController {
   ReviewHost& host() { return *host_; }
 
  private:
+  // The window's own ports; they outlive the controller.
+  std::unique_ptr<QtAlerts> alerts_;
+  std::unique_ptr<QtOpenPanel> openPanel_;
+  std::unique_ptr<QtClipboard> clipboard_;
+  std::unique_ptr<QtFileReveal> fileReveal_;
+  std::unique_ptr<QtKeepAwake> keepAwake_;
+  std::unique_ptr<QtScreens> screens_;
+  std::unique_ptr<StatusAnnouncer> announcer_;
+  std::unique_ptr<DesktopLinkOpener> links_;
   std::unique_ptr<MatchReviewController> controller_;
   ReviewHost* host_ = nullptr;
   std::unique_ptr<PickCommands> picks_;
