@@ -58,6 +58,7 @@ bool AppDriver::start(const QStringList& arguments) {
   environment.insert("QT_QUICK_BACKEND", "software");
   environment.insert("ASAN_OPTIONS", "detect_leaks=0");
   environment.remove("FANART_API_KEY");
+  environment.remove("ACOUSTID_API_KEY");
   environment.remove("DBUS_SESSION_BUS_ADDRESS");
   environment.insert("ORVELLION_AUTOMATION", QString::fromStdString(socketPath_));
   process_ = std::make_unique<QProcess>();

@@ -65,6 +65,7 @@ class Road : public testing::Test {
     settings.setString(CoverServices::fanartSetting, world->covers.url(""));
     settings.setString(CoverServices::coverArtArchiveSetting, world->covers.url(""));
     settings.setString(CoverServices::storeSetting, world->covers.url(""));
+    settings.setString("OrvellionAcoustIDHost", world->covers.url(""));
   }
 
   static void TearDownTestSuite() {
