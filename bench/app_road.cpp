@@ -26,6 +26,7 @@
 #include "controller/match_review_controller.h"
 #include "testlib/temp_dir.h"
 #include "views/announcer.h"
+#include "views/review_actions.h"
 #include "views/review_host.h"
 
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
@@ -113,7 +114,11 @@ struct Window {
     });
     probe.start();
     // The folder arrives as a drop does, from the event loop.
-    QTimer::singleShot(0, [&] { host->actions().dropFiles({folder}); });
+    QTimer::singleShot(0, [&] {
+      const qint64 start = clock.elapsed();
+      host->actions().dropFiles({folder});
+      dropMs = static_cast<double>(clock.elapsed() - start);
+    });
     while (controller->model().displays().size() < songs) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
@@ -122,6 +127,8 @@ struct Window {
     return static_cast<double>(std::max(longest, now - last));
   }
 
+  // How long the drop itself held the interface thread.
+  double dropMs = 0;
   Silent silent;
   QtTimers timers;
   QMainWindow window;
@@ -133,11 +140,14 @@ void AddAFolderOf2000SongsUntilListed(benchmark::State& state) {
   test::TempDir root;
   const std::string folder = folderOfSongs(root.path(), 2000);
   double longest = 0;
+  double drop = 0;
   for (auto _ : state) {
     Window window;
     longest = std::max(longest, window.addUntilListed(folder, 2000));
+    drop = std::max(drop, window.dropMs);
   }
   state.counters["longest_gap_ms"] = longest;
+  state.counters["drop_ms"] = drop;
 }
 BENCHMARK(AddAFolderOf2000SongsUntilListed)->Unit(benchmark::kMillisecond)->Iterations(2);
 
