@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <set>
 #include <variant>
 
@@ -43,7 +44,7 @@ std::string songName(const ReviewItem& item) {
 
 // Audio files whose cover is taken, beyond the ones the list identifies.
 const std::set<std::string>& otherAudioExtensions() {
-  static const std::set<std::string> extensions{"aif", "aac", "alac", "m4b", "mp4", "ogg",
+  static const std::set<std::string> extensions{"aif", "aac",  "alac", "m4b", "mp4", "ogg",
                                                 "oga", "opus", "wma",  "ape", "wv"};
   return extensions;
 }
@@ -120,6 +121,12 @@ void CoverCommands::useCover(const std::string& path, int id) {
       return;
     }
     setChosenCover(std::get<Artwork>(outcome), *item);
+    return;
+  }
+  // Only a regular file's tags are read: opening a pipe would wait for a writer.
+  std::error_code kindError;
+  if (!std::filesystem::is_regular_file(path, kindError)) {
+    refuse(ChosenCover::Failure::unreadable);
     return;
   }
   std::erase_if(songReads_, [](const auto& task) { return task->isFinished(); });

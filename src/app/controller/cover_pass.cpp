@@ -19,9 +19,9 @@ struct CoverPass::Run {
     int id = 0;
     std::optional<Artwork> art;
   };
-  std::set<int> skip;                // rows not taken again during this pass
-  std::optional<int> fetching;       // the row whose cover is being fetched
-  std::optional<Held> held;          // a row whose look-up failed, until judged
+  std::set<int> skip;                   // rows not taken again during this pass
+  std::optional<int> fetching;          // the row whose cover is being fetched
+  std::optional<Held> held;             // a row whose look-up failed, until judged
   bool pickWaitsForConnection = false;  // a preselected pick was left parked
   bool abandoned = false;
 
@@ -125,8 +125,8 @@ bool afterFetch(MatchReviewController& controller, CoverPass::Run& run, int id,
       }
       run.held.reset();
     }
-    if (item && CoverLanding::endCoverPassSearch(controller, *item, art,
-                                                 reach.coverNoAnswer && !art)) {
+    if (item &&
+        CoverLanding::endCoverPassSearch(controller, *item, art, reach.coverNoAnswer && !art)) {
       run.skip.insert(id);
     }
     return true;
@@ -185,8 +185,8 @@ void runCoverPass(const Self& self, const RunPtr& run, const MatchPipeline& pipe
   CancellationScope cancellation(stop);
   bool cancelled = false;
   while (!stop.stop_requested()) {
-    auto preselection = callOnInterface<std::optional<int>>(
-        stop, [self, stop]() -> std::optional<int> {
+    auto preselection =
+        callOnInterface<std::optional<int>>(stop, [self, stop]() -> std::optional<int> {
           if (gone(self, stop)) return std::nullopt;
           return nextPreselection(*self);
         });
@@ -195,8 +195,8 @@ void runCoverPass(const Self& self, const RunPtr& run, const MatchPipeline& pipe
       if (!waitForPreselection(self, run, **preselection, collaborators, stop)) break;
       continue;
     }
-    auto claim = callOnInterface<std::optional<Claim>>(
-        stop, [self, run, stop]() -> std::optional<Claim> {
+    auto claim =
+        callOnInterface<std::optional<Claim>>(stop, [self, run, stop]() -> std::optional<Claim> {
           if (gone(self, stop)) return std::nullopt;
           auto target = CoverPass::nextTarget(*self, run->skip);
           if (!target) return std::nullopt;
@@ -206,11 +206,11 @@ void runCoverPass(const Self& self, const RunPtr& run, const MatchPipeline& pipe
         });
     if (!claim || !*claim) break;
     auto [art, reach] = RowCoverFetch::fetch(pipeline, (*claim)->inputs);
-    auto goOn = callOnInterface<bool>(stop, [self, run, stop, id = (*claim)->id, art = art,
-                                             reach = reach] {
-      if (gone(self, stop)) return true;
-      return afterFetch(*self, *run, id, art, reach);
-    });
+    auto goOn =
+        callOnInterface<bool>(stop, [self, run, stop, id = (*claim)->id, art = art, reach = reach] {
+          if (gone(self, stop)) return true;
+          return afterFetch(*self, *run, id, art, reach);
+        });
     if (goOn && !*goOn) return;  // stopped for the connection: no end steps
   }
   cancelled = stop.stop_requested();

@@ -32,8 +32,8 @@ std::pair<std::optional<Artwork>, RowCoverFetch::Reach> RowCoverFetch::fetch(
     const auto& parts = pipeline.parts();
     if (parts.artworkFetcher) {
       auto* releases = parts.albumBrowser.get();
-      const auto found = parts.artworkFetcher->artwork(
-          in.candidate, in.albumHint, in.proposedAlbum, in.albumOwner, in.allowSmallCover, releases);
+      const auto found = parts.artworkFetcher->artwork(in.candidate, in.albumHint, in.proposedAlbum,
+                                                       in.albumOwner, in.allowSmallCover, releases);
       cover = parts.artworkFetcher->vetted(found, in.candidate, in.fileCovers, in.albumHint,
                                            in.proposedAlbum, in.albumOwner, releases);
       if (cover) CoverLook::warm({*cover});

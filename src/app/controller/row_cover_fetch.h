@@ -41,7 +41,7 @@ class RowCoverFetch {
   // the record holds afterwards. Worker thread; cancelled by the calling
   // task's stop token.
   static std::pair<std::optional<Artwork>, Reach> fetch(const MatchPipeline& pipeline,
-                                                       const Inputs& inputs);
+                                                        const Inputs& inputs);
 };
 
 }  // namespace orv

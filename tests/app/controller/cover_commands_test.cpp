@@ -199,10 +199,13 @@ TEST_F(CoverCommandsTest, AnotherSongsCover) {
   const std::string plain = song("plain.m4a");
   const std::string broken = song("broken.mp3");
   engine_->markUnreadable(broken);
+  const std::string pipe = folder_.file("pipe.mp3");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
   const std::vector<std::pair<std::string, std::string>> refused = {
       {plain, "That song has no cover.  Choose a picture, or a song that has one."},
       {broken, "Orvellion couldn't open that file."},
+      {pipe, "Orvellion couldn't open that file."},
   };
   for (const auto& [file, message] : refused) {
     alerts_.shown.clear();
@@ -230,7 +233,8 @@ TEST_F(CoverCommandsTest, KeepingTheFilesOwnCoverAndGoingBack) {
   controller().commands().keepOwnCover(row.id);
   EXPECT_FALSE(row.keepsOwnCover);  // nothing would replace the file's cover
 
-  row.artwork = picture("green.jpg");
+  // The album's cover would replace the file's own.
+  row.albumCover = picture("green.jpg");
   ASSERT_TRUE(row.replacesCover());
   controller().commands().useAlbumCover(row.id);
   EXPECT_FALSE(row.keepsOwnCover);

@@ -59,8 +59,7 @@ TEST_F(CoverPassTest, AfterARunRowsWithoutCoverGetOneInListOrder) {
   controller().enqueue(files);
   ASSERT_TRUE(waitUntil([&] {
     return !controller().isProcessing() && controller().state().artFillTask &&
-           controller().state().artFillTask->isFinished() &&
-           !controller().state().coverPassActive;
+           controller().state().artFillTask->isFinished() && !controller().state().coverPassActive;
   }));
   spin(30);
 
@@ -179,7 +178,8 @@ TEST_F(CoverPassTest, OfflineCutOffsAreNotCounted) {
   }
   EXPECT_TRUE(b.artwork);
   controller().showDoneSummary();
-  EXPECT_TRUE(controller().statusText().ends_with("Some covers will finish once you're back online."))
+  EXPECT_TRUE(
+      controller().statusText().ends_with("Some covers will finish once you're back online."))
       << controller().statusText();
 }
 
@@ -189,7 +189,8 @@ TEST_F(CoverPassTest, ANewRunDropsTheResultAndHandsTheRowsBack) {
   serveCover(1, "red.jpg");
   server_.hold();
   controller().hooks().startArtworkBackfill();
-  ASSERT_TRUE(server_.waitForRequests(frontPath(groupID(1)), 1));
+  // The pass steps onto the interface thread before it asks: spin the loop.
+  ASSERT_TRUE(waitUntil([&] { return coverRequests(1) == 1; }));
   EXPECT_TRUE(a.artworkFetchStarted);
   groups_[song("new.mp3")] = 9;
   controller().enqueue({folder_.file("new.mp3")});
@@ -217,7 +218,8 @@ TEST_F(CoverPassTest, AParkedPreselectedPickEndsThePassUntilTheConnectionReturns
   ASSERT_TRUE(waitUntil([&] { return !controller().state().coverPassActive; }, 3000))
       << "the pass waits for a pick that waits for the connection";
   EXPECT_TRUE(controller().state().coverPassWaits);
-  EXPECT_TRUE(controller().statusText().ends_with("Some covers will finish once you're back online."))
+  EXPECT_TRUE(
+      controller().statusText().ends_with("Some covers will finish once you're back online."))
       << controller().statusText();
 
   // The connection returns: the pick resumes and ends, and the pass runs again.
@@ -321,7 +323,8 @@ TEST_F(CoverPassTest, ASelectedRowCutOffIsCountedOnlineAndHandedToThePass) {
   select();
   EXPECT_EQ(search(row), std::make_tuple(false, false, false, 0));
   EXPECT_TRUE(controller().state().coverPassWaits);
-  EXPECT_TRUE(controller().statusText().ends_with("Some covers will finish once you're back online."))
+  EXPECT_TRUE(
+      controller().statusText().ends_with("Some covers will finish once you're back online."))
       << controller().statusText();
 
   controller().clearPassFlag(PassFlag::coverPassWaits);
