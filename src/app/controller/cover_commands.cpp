@@ -8,12 +8,11 @@
 #include <variant>
 
 #include "artwork/artwork_merge.h"
-#include "artwork/online_cover_size.h"
 #include "controller/chosen_picture_file.h"
 #include "controller/cover_landing.h"
+#include "controller/review_row_facts.h"
 #include "model/tag_set.h"
 #include "support/path_parts.h"
-#include "support/text.h"
 
 namespace orv {
 namespace {
@@ -25,21 +24,6 @@ std::string lowerExtension(const std::string& path) {
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return extension;
-}
-
-// The name messages give a song: its proposed title, else its own title,
-// else the file name without its extension.
-std::string songName(const ReviewItem& item) {
-  for (const auto& title : {item.proposed.title, item.current.title}) {
-    if (title) {
-      std::string trimmed = text::trimBlanks(*title);
-      if (!trimmed.empty()) return trimmed;
-    }
-  }
-  std::string name = PathParts::fileName(item.url);
-  const std::string extension = PathParts::pathExtension(name);
-  if (!extension.empty()) name.resize(name.size() - extension.size() - 1);
-  return name;
 }
 
 // Audio files whose cover is taken, beyond the ones the list identifies.
@@ -58,6 +42,7 @@ CoverCommands::CoverCommands(MatchReviewController& controller) : controller_(co
   commands.forgetChosenCover = [this](int id) { forgetChosenCover(id); };
   commands.keepOwnCover = [this](int id) { keepOwnCover(id); };
   commands.useAlbumCover = [this](int id) { useAlbumCover(id); };
+  controller.hooks().alignAlbumCovers = [this] { alignAlbumCovers(); };
 }
 
 CoverCommands::~CoverCommands() {
@@ -67,6 +52,7 @@ CoverCommands::~CoverCommands() {
   commands.forgetChosenCover = nullptr;
   commands.keepOwnCover = nullptr;
   commands.useAlbumCover = nullptr;
+  controller_.hooks().alignAlbumCovers = nullptr;
   // Dropping the handles stops the song reads and waits for them.
 }
 
@@ -88,8 +74,8 @@ void CoverCommands::chooseCover(int id) {
   if (!ports.openPanel) return;
   if (ports.alerts && ports.alerts->sheetShown()) return;
   OpenPanelRequest request;
-  request.message =
-      "Choose a picture, or a song whose cover you want, for \u201C" + songName(*item) + "\u201D.";
+  request.message = "Choose a picture, or a song whose cover you want, for \u201C" +
+                    ReviewRowFacts::songName(*item) + "\u201D.";
   request.prompt = panelPrompt;
   request.chooseFiles = true;
   request.chooseFolders = false;
@@ -201,19 +187,17 @@ void CoverCommands::useAlbumCover(int id) {
 }
 
 Artwork CoverCommands::albumCoverCopy(const Artwork& cover) {
-  auto& state = controller_.state();
-  if (auto found = state.albumCoverCopies.find(cover.sha256Hex);
-      found != state.albumCoverCopies.end()) {
-    return found->second;
-  }
-  if (state.albumCoversKept.count(cover.sha256Hex) > 0) return cover;
-  if (auto smaller = OnlineCoverSize::shrunk(cover.data)) {
-    Artwork copy(smaller->data, Artwork::PictureType::frontCover);
-    state.albumCoverCopies.emplace(cover.sha256Hex, copy);
-    return copy;
-  }
-  state.albumCoversKept.insert(cover.sha256Hex);
-  return cover;
+  return albumCoverCopies_.copyOf(cover);
+}
+
+bool CoverCommands::alignAlbumCovers() {
+  // A cleared list holds no album: its copies go with it.
+  if (controller_.items().empty()) albumCoverCopies_.clear();
+  std::vector<ReviewItem*> items;
+  items.reserve(controller_.items().size());
+  for (const auto& item : controller_.items()) items.push_back(item.get());
+  return AlbumCoverAlignment::alignAlbumCovers(items, controller_.state().bulkApplying,
+                                               albumCoverCopies_);
 }
 
 void CoverCommands::refuse(ChosenCover::Failure failure) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "artwork/chosen_cover.h"
+#include "controller/album_cover_alignment.h"
 #include "controller/match_review_controller.h"
 #include "model/artwork.h"
 
@@ -14,8 +15,8 @@ namespace orv {
 // The user's cover choices on a row: a picture or another song's cover
 // chosen in an open panel or dropped on the row, forgetting it, keeping the
 // file's own cover instead of a replacing one and going back to the album's
-// cover; and the one smaller copy that every song of an album takes of a
-// large album cover.
+// cover; and the one front cover of every album, of which all the songs of
+// its groups take the same copy.
 //
 // A row takes a chosen cover when it is ready, or failed with its tags read:
 // such a failed row becomes ready with nothing to write but the cover (its
@@ -23,7 +24,8 @@ namespace orv {
 // A refused file leaves the row as it was and is shown in the error sheet.
 //
 // Installs the commands chooseCover, useCover, forgetChosenCover,
-// keepOwnCover and useAlbumCover. Interface thread only.
+// keepOwnCover and useAlbumCover, and the hook alignAlbumCovers. Interface
+// thread only.
 class CoverCommands {
  public:
   struct Collaborators {
@@ -56,6 +58,13 @@ class CoverCommands {
   // smaller once when the cover is over the online size limits, and kept by
   // the cover's SHA-256 until the list is cleared.
   Artwork albumCoverCopy(const Artwork& cover);
+  // Gives every album of the list its one front cover, the groups sharing
+  // one copy of a cover; true when a row's album cover changed. Installed as
+  // `hooks().alignAlbumCovers`.
+  bool alignAlbumCovers();
+  // The copies the album covers are written as; the list's display build
+  // should use this same object.
+  AlbumCoverCopies& albumCoverCopies() { return albumCoverCopies_; }
 
   static bool mayTakeChosenCover(const ReviewItem& item);
   // Whether the file is taken as a song (its cover is used) rather than as a
@@ -75,6 +84,7 @@ class CoverCommands {
 
   MatchReviewController& controller_;
   Collaborators collaborators_;
+  AlbumCoverCopies albumCoverCopies_;
   std::vector<std::shared_ptr<WorkerTask>> songReads_;
   // Held weakly by the song reads' results, which may land after the commands end.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

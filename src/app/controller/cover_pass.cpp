@@ -53,8 +53,6 @@ struct Claim {
   RowCoverFetch::Inputs inputs;
 };
 
-enum class Preselection { none, waitFor, stopped };
-
 // Step onto the interface thread: the first row still to check for a
 // preselection, marked as checked; its id when the preselection takes it.
 std::optional<int> nextPreselection(MatchReviewController& controller) {
@@ -183,7 +181,6 @@ bool preselectedPickFetches(MatchReviewController& controller, CoverPass::Run& r
 void runCoverPass(const Self& self, const RunPtr& run, const MatchPipeline& pipeline,
                   const CoverPass::Collaborators& collaborators, std::stop_token stop) {
   CancellationScope cancellation(stop);
-  bool cancelled = false;
   while (!stop.stop_requested()) {
     auto preselection =
         callOnInterface<std::optional<int>>(stop, [self, stop]() -> std::optional<int> {
@@ -213,8 +210,7 @@ void runCoverPass(const Self& self, const RunPtr& run, const MatchPipeline& pipe
         });
     if (goOn && !*goOn) return;  // stopped for the connection: no end steps
   }
-  cancelled = stop.stop_requested();
-  if (cancelled) {
+  if (stop.stop_requested()) {
     postToInterface([self, run] {
       if (self) run->abandon(*self);
     });

@@ -6,10 +6,12 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <tuple>
 
 #include "artwork/chosen_cover.h"
 #include "controller/cover_commands.h"
 #include "cover_test_rig.h"
+#include "review_test_pictures.h"
 
 namespace orv::test::covers {
 namespace {
@@ -259,17 +261,44 @@ TEST_F(CoverCommandsTest, AChoiceRewritesTheDoneLineOnlyWhileItIsShown) {
   EXPECT_EQ(controller().statusText(), "Applied 1 song.");
 }
 
-TEST_F(CoverCommandsTest, AnAlbumCoverIsShrunkOnceAndSmallOnesAreKept) {
-  const Artwork grainy = picture("grainy.png");
-  const Artwork copy = commands_->albumCoverCopy(grainy);
-  EXPECT_NE(copy.sha256Hex, grainy.sha256Hex);
+TEST_F(CoverCommandsTest, AlbumGroupsShareOneSizedCopyOfTheirCover) {
+  const Artwork huge = test::grainyCoverA(1800);
+  const Artwork smaller = test::grainyCoverA(600);
+  const Artwork plain = test::coverA(600);
+  const Artwork plainSmall = test::coverA(300);
+  // Two groups of one album whose songs found a large cover and a smaller
+  // printing of it, and a group whose cover is within the limits.
+  std::vector<ReviewItem*> rows;
+  for (const auto& [name, key, cover] :
+       std::vector<std::tuple<std::string, std::string, Artwork>>{{"a1.mp3", "g1", huge},
+                                                                  {"a2.mp3", "g1", smaller},
+                                                                  {"b1.mp3", "g2", huge},
+                                                                  {"b2.mp3", "g2", smaller},
+                                                                  {"c1.mp3", "g3", plain},
+                                                                  {"c2.mp3", "g3", plainSmall}}) {
+    ReviewItem& row = readyRow(name, 1);
+    row.verdict.isConfident = true;
+    row.groupKey = key;
+    row.proposed.album = "Blue Hours";
+    row.proposed.albumArtist = "The Quiet Hours";
+    row.artwork = cover;
+    rows.push_back(&row);
+  }
+  controller().hooks().alignAlbumCovers();
+  ASSERT_TRUE(rows[1]->albumCover && rows[3]->albumCover && rows[5]->albumCover);
+  const Artwork& copy = *rows[1]->albumCover;
+  EXPECT_NE(copy.sha256Hex, huge.sha256Hex);
   EXPECT_LE(std::max(copy.pixelWidth.value_or(0), copy.pixelHeight.value_or(0)), 1500);
-  EXPECT_EQ(commands_->albumCoverCopy(grainy).sha256Hex, copy.sha256Hex);
-  EXPECT_EQ(controller().state().albumCoverCopies.size(), 1u);
+  EXPECT_TRUE(rows[3]->albumCover->data.sharesStorageWith(copy.data)) << "one copy for both groups";
+  EXPECT_EQ(commands_->albumCoverCopy(huge).sha256Hex, copy.sha256Hex);
+  EXPECT_EQ(commands_->albumCoverCopies().shrunkCount(), 1u);
+  EXPECT_EQ(rows[5]->albumCover->sha256Hex, plain.sha256Hex);
 
-  const Artwork small = picture("small.png");
-  EXPECT_EQ(commands_->albumCoverCopy(small).sha256Hex, small.sha256Hex);
-  EXPECT_EQ(controller().state().albumCoversKept.count(small.sha256Hex), 1u);
+  // A row with a chosen cover writes it and takes no album cover.
+  controller().commands().useCover(rows[3]->id, copyPicture("red.jpg", "red.jpg"));
+  EXPECT_EQ(rows[3]->tagSetToWrite().artworks.at(0).sha256Hex, picture("red.jpg").sha256Hex);
+  controller().hooks().alignAlbumCovers();
+  EXPECT_FALSE(rows[3]->albumCover);
 }
 
 }  // namespace

@@ -6,14 +6,13 @@ namespace orv::test::covers {
 namespace {
 
 const char* kMakePictures = R"PY(
-import sys, os
+import sys
 from PIL import Image, ImageDraw
 out = sys.argv[1]
 for name, colour in (("red", (200, 30, 30)), ("green", (30, 160, 60)), ("blue", (30, 60, 200))):
     img = Image.new("RGB", (600, 600), colour)
     ImageDraw.Draw(img).ellipse((150, 150, 450, 450), fill=(230, 200, 40))
     img.save(out + "/" + name + ".jpg", quality=90)
-Image.frombytes("RGB", (2400, 2400), os.urandom(2400 * 2400 * 3)).save(out + "/grainy.png")
 Image.new("RGB", (300, 300), (90, 90, 90)).save(out + "/small.png")
 )PY";
 
