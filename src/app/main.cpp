@@ -1,9 +1,14 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
-#include "views/review_host.h"
-#include "views/review_model.h"
+#include "adapters/qt_settings_store.h"
+#include "adapters/qt_timers.h"
+#include "shell/app_shell.h"
+#include "shell/main_window.h"
+#include "shell/review_controller_link.h"
+#include "shell/single_instance.h"
+#include "support/user_folders.h"
 
 // The review window's views are a static QML module linked into the binary.
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
@@ -12,13 +17,36 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName("Orvellion");
   QApplication::setApplicationName("Orvellion");
-  orv::ReviewModel model;
-  QMainWindow window;
-  window.setWindowTitle("Orvellion");
-  auto* review = new orv::ReviewHost(model);
-  window.setCentralWidget(review);
-  window.resize(1100, 660);
-  window.show();
-  review->setFocus();
+  QApplication::setDesktopFileName("orvellion");
+
+  const QStringList arguments = QApplication::arguments();
+  const QStringList files = orv::openedPaths(arguments, QDir::currentPath());
+
+  // A second launch hands its files to the running one and ends.
+  orv::SingleInstance instance(orv::SingleInstance::defaultServerName());
+  if (instance.handToRunning(files)) return 0;
+
+  const auto settingsPath = orv::QtSettingsStore::defaultPath();
+  std::shared_ptr<orv::SettingsStore> settings;
+  if (settingsPath)
+    settings = std::make_shared<orv::QtSettingsStore>(*settingsPath);
+  else
+    settings = std::make_shared<orv::InMemorySettingsStore>();
+
+  // The one place where the window's review controller is made.
+  orv::QtTimers timers;
+  orv::AppShell shell(*settings, [&](orv::MainWindow& window) {
+    orv::MatchReviewController::Dependencies dependencies;
+    dependencies.settings = settings;
+    dependencies.homeFolder = orv::UserFolders::home();
+    orv::MatchReviewController::Ports ports;
+    ports.timers = &timers;
+    return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports);
+  });
+  instance.listen();
+  QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);
+  shell.open(files);
+  shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { orv::AppShell::terminate(); });
   return QApplication::exec();
 }

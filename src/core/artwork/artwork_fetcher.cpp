@@ -10,6 +10,7 @@
 #include "support/trace_file.h"
 #include "tagging/artwork_spill.h"
 #include "web/network_reach.h"
+#include "web/test_offline.h"
 #include "web/url_error.h"
 
 #ifndef ORV_VERSION
@@ -81,6 +82,8 @@ double ArtworkFetcher::now() {
 
 std::optional<HttpResult> ArtworkFetcher::fetchData(const std::string& url, std::string_view accept,
                                                     std::size_t maxBytes) {
+  // While failures are simulated, every asker sends its own request.
+  if (!TestOffline::coverTimeoutSongs().empty()) return sendData(url, accept, maxBytes);
   // Only a definite answer is handed to the waiting callers: after no answer,
   // a rate limit or a server error each of them asks for itself.
   const auto outcome = askShared<std::optional<HttpResult>>(
@@ -96,6 +99,11 @@ std::optional<HttpResult> ArtworkFetcher::sendData(const std::string& url, std::
                                                    std::size_t maxBytes) {
   HttpRequest request{url, {{"User-Agent", userAgent_}, {"Accept", std::string(accept)}}, maxBytes};
   auto record = NetworkReach::current();
+  if (TestOffline::coverTimesOut()) {
+    logRequest(url, "error " + numbers::format(std::int64_t{numericValue(UrlErrorCode::timedOut)}));
+    if (record) record->noteFailure(UrlErrorCode::timedOut);
+    return std::nullopt;
+  }
   HttpResult result;
   try {
     result = session_->get(request, TaskContext::currentStopToken());
@@ -125,11 +133,12 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::fetchImage(const std::string& url, So
   const Bytes& body = answer->body;
   const auto mime = Artwork::sniffMIME(body);
   if (mime == Artwork::MIME::unknown) {
-    return ImageFetch::of(Imaging::isReadableImage(body) ? Kind::miss : Kind::failed);
+    return Imaging::isReadableImage(body) ? ImageFetch::of(Kind::miss)
+                                          : ImageFetch::damagedAnswer();
   }
   if (mime == Artwork::MIME::gif) return ImageFetch::of(Kind::miss);
   const auto size = Artwork::parseDimensions(body, mime);
-  if (!size || size->first < 1 || size->second < 1) return ImageFetch::of(Kind::failed);
+  if (!size || size->first < 1 || size->second < 1) return ImageFetch::damagedAnswer();
   const std::int64_t longest = std::max(size->first, size->second);
   if (longest < 200) return ImageFetch::of(Kind::miss);
 
@@ -142,7 +151,7 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::fetchImage(const std::string& url, So
   // The look decodes the picture (within the imaging module's allocation
   // limit), so a picture that claims a size it cannot deliver is caught here,
   // and the cover rules find its look ready.
-  if (!CoverLook::look(result.artwork)) return ImageFetch::of(Kind::failed);
+  if (!CoverLook::look(result.artwork)) return ImageFetch::damagedAnswer();
   result.artwork = ArtworkSpill::spill(result.artwork);
   return ImageFetch{longest < 300 ? Kind::small : Kind::hit, std::move(result)};
 }

@@ -4,7 +4,9 @@
 #include <utility>
 
 #include "artwork/cover_look.h"
+#include "support/path_parts.h"
 #include "support/task_context.h"
+#include "web/test_offline.h"
 
 namespace orv {
 
@@ -28,6 +30,7 @@ ProcessedFile MatchPipeline::process(const std::string& url) const {
   std::optional<Outcome> outcome;
   {
     NetworkReach::Binding binding(record);
+    TaskLocal<std::string>::Binding song(TestOffline::song, PathParts::fileName(url));
     outcome = identifyAndFill(url, *record);
   }
   return ProcessedFile{std::move(*outcome), record->gotAnswer(), record->firstDatabaseFailure()};

@@ -1,0 +1,73 @@
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QStyleFactory>
+
+#include "shell/window_frame.h"
+#include "support/settings_store.h"
+
+namespace orv {
+
+MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
+    : QMainWindow(parent), settings_(settings) {
+  setWindowTitle("Orvellion");
+  setMinimumSize(smallestSize);
+  resize(firstSize);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect free = screen->availableGeometry();
+    move(free.x() + (free.width() - width()) / 2, free.y() + (free.height() - height()) / 2);
+  }
+  if (auto text = settings_.string(WindowFrame::autosaveName)) {
+    if (auto frame = WindowFrame::parseFrameText(*text)) {
+      resize(frame->size().expandedTo(smallestSize));
+      move(frame->topLeft());
+    }
+  }
+}
+
+void MainWindow::saveFrame() {
+  settings_.setString(WindowFrame::autosaveName, WindowFrame::frameText(QRect(pos(), size())));
+}
+
+bool MainWindow::hasSheet() const {
+  for (const QDialog* dialog : findChildren<QDialog*>())
+    if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal) return true;
+  return false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  saveFrame();
+  emit closing();
+  QMainWindow::closeEvent(event);
+}
+
+void applyDarkAppearance(QApplication& app) {
+  if (QStyle* fusion = QStyleFactory::create("Fusion")) app.setStyle(fusion);
+  QPalette p;
+  const QColor window(0x2b, 0x2b, 0x2d), base(0x1e, 0x1e, 0x20), text(0xe8, 0xe8, 0xea);
+  const QColor dimmed(0x80, 0x80, 0x84), accent(0x3d, 0x7e, 0xd8);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, window);
+  p.setColor(QPalette::ToolTipBase, base);
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, dimmed);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, window);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, Qt::white);
+  p.setColor(QPalette::Link, accent.lighter(130));
+  p.setColor(QPalette::Highlight, accent);
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, dimmed);
+  app.setPalette(p);
+}
+
+}  // namespace orv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QApplication;
+
+namespace orv {
+
+class SettingsStore;
+
+// The application's one window: 1100 × 660 at first, never smaller than
+// 820 × 520, titled "Orvellion". Its frame is kept in the settings under
+// "OrvellionMainWindow": a saved frame is taken back when the window is made
+// and the frame is saved again when it closes.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize firstSize{1100, 660};
+  static constexpr QSize smallestSize{820, 520};
+
+  explicit MainWindow(SettingsStore& settings, QWidget* parent = nullptr);
+
+  // Writes the present frame to the settings.
+  void saveFrame();
+  // Whether a window-modal dialog (a sheet) is open on the window now.
+  bool hasSheet() const;
+
+ signals:
+  void closing();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  SettingsStore& settings_;
+};
+
+// Makes the application dark whatever the desktop's colour scheme: the
+// Fusion style with a dark palette for every window, menu and dialog.
+void applyDarkAppearance(QApplication& app);
+
+}  // namespace orv

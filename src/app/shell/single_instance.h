@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace orv {
+
+// One running application per user. The first launch listens on a local
+// socket that only its user can reach; a later launch hands the files it was
+// asked to open to the first over that socket and ends.
+//
+// A message is a QDataStream of a marker and the list of absolute paths; the
+// receiver answers one byte once it has taken them.
+class SingleInstance : public QObject {
+  Q_OBJECT
+
+ public:
+  // The environment variable that names another socket (tests run their
+  // own instances side by side).
+  static constexpr const char* serverNameVariable = "ORVELLION_INSTANCE_SOCKET";
+
+  // $ORVELLION_INSTANCE_SOCKET when set; else "orvellion-instance" in
+  // $XDG_RUNTIME_DIR (the user's private runtime folder) when that is an
+  // absolute path; else a name holding the user id, in the temporary folder.
+  static QString defaultServerName();
+
+  explicit SingleInstance(QString serverName, QObject* parent = nullptr);
+
+  // Hands `paths` to a running instance; true when one took them. False at
+  // once when none listens.
+  bool handToRunning(const QStringList& paths, int timeoutMs = 5000);
+
+  // Starts listening for later launches; false when the socket cannot be
+  // made. A socket left behind by an instance that no longer runs is
+  // replaced.
+  bool listen();
+
+  const QString& serverName() const { return name_; }
+
+ signals:
+  // Files a later launch asked to open, absolute paths in its order.
+  void filesOpened(const QStringList& paths);
+
+ private:
+  void take(class QLocalSocket* socket);
+
+  QString name_;
+  QLocalServer server_;
+};
+
+// The files named on a command line: arguments after the program that are
+// not options (an argument "--" ends the options), each made absolute
+// against `workingFolder`; a file: URL becomes its local path.
+QStringList openedPaths(const QStringList& arguments, const QString& workingFolder);
+
+// Whether the command line asks for a quiet start (the autostart entry
+// passes "--autostart").
+bool hasAutostartFlag(const QStringList& arguments);
+
+}  // namespace orv

@@ -1,0 +1,110 @@
+#include "shell/personal_key_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell_fixture.h"
+
+namespace orv {
+namespace {
+
+using Choice = PersonalKeyDialog::Choice;
+
+struct KeyCase {
+  const char* name;
+  PersonalKeyBox* (AppShell::*box)() const;
+  const char* setting;
+  const char* title;
+  const char* keyPage;
+};
+
+class KeyBoxes : public ShellTest, public ::testing::WithParamInterface<KeyCase> {
+ protected:
+  PersonalKeyBox& keyBox() { return *(shell.get()->*GetParam().box)(); }
+  PersonalKeyDialog& shown() {
+    PersonalKeyDialog* dialog = keyBox().box();
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    return *dialog;
+  }
+  void choose(Choice choice, const QString& typed) {
+    shown().field()->setText(typed);
+    shown().button(choice)->click();
+    QTest::qWait(0);
+  }
+};
+
+TEST_P(KeyBoxes, TheBoxShowsTheStoredKeyAndSavesItTrimmed) {
+  settings.setString(GetParam().setting, "old-key");
+  start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window()));
+  keyBox().edit();
+  PersonalKeyDialog& box = shown();
+  EXPECT_EQ(box.windowTitle(), GetParam().title);
+  EXPECT_EQ(box.windowModality(), Qt::WindowModal);
+  EXPECT_EQ(box.field()->text(), "old-key");
+  EXPECT_EQ(box.field()->width(), 300);
+  EXPECT_TRUE(box.button(Choice::save)->isDefault());
+  EXPECT_EQ(box.button(Choice::cancel)->text(), "Cancel");
+  EXPECT_EQ(box.button(Choice::getKey)->text(), "Get a Key\u2026");
+  QApplication::setActiveWindow(&box);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box.field()->hasFocus(); }));
+
+  // A second box never stacks on the first.
+  keyBox().edit();
+  EXPECT_EQ(keyBox().box(), &box);
+
+  choose(Choice::save, "  new-key \n");
+  EXPECT_EQ(settings.string(GetParam().setting), "new-key");
+
+  keyBox().edit();
+  choose(Choice::cancel, "ignored");
+  EXPECT_EQ(settings.string(GetParam().setting), "new-key");
+
+  keyBox().edit();
+  choose(Choice::save, "   ");
+  EXPECT_FALSE(settings.string(GetParam().setting));
+}
+
+TEST_P(KeyBoxes, GetAKeyOpensThePageAndTheBoxComesBackOnce) {
+  start();
+  // After the user went to the browser and came back.
+  keyBox().edit();
+  choose(Choice::getKey, "half-typed");
+  EXPECT_EQ(webLinks, std::vector<std::string>{GetParam().keyPage});
+  EXPECT_FALSE(keyBox().box());
+  keyBox().applicationStateChanged(Qt::ApplicationInactive);
+  keyBox().returnDelayEnded();  // the user is away: no return yet
+  EXPECT_FALSE(keyBox().box());
+  keyBox().applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_EQ(shown().field()->text(), "half-typed");
+  shown().reject();
+  QTest::qWait(0);
+  keyBox().applicationStateChanged(Qt::ApplicationInactive);
+  keyBox().applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_FALSE(keyBox().box());
+
+  // The browser opened behind the application: back after the delay.
+  keyBox().edit();
+  choose(Choice::getKey, "again");
+  keyBox().returnDelayEnded();
+  EXPECT_EQ(shown().field()->text(), "again");
+  shown().reject();
+  QTest::qWait(0);
+  keyBox().returnDelayEnded();
+  EXPECT_FALSE(keyBox().box());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, KeyBoxes,
+    ::testing::Values(KeyCase{"fanart", &AppShell::fanartKeyBox, "OrvellionFanartPersonalKey",
+                              "fanart.tv Personal Key", "https://fanart.tv/get-an-api-key/"},
+                      KeyCase{"acoustid", &AppShell::acoustIDKeyBox, "OrvellionAcoustIDKey",
+                              "AcoustID Key", "https://acoustid.org/new-application"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orv
