@@ -1,10 +1,13 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 
+#include "adapters/qt_network_path.h"
 #include "adapters/qt_settings_store.h"
 #include "adapters/qt_timers.h"
 #include "shell/app_shell.h"
+#include "shell/automation_hook.h"
 #include "shell/main_window.h"
 #include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
@@ -33,12 +36,25 @@ int main(int argc, char** argv) {
   else
     settings = std::make_shared<orv::InMemorySettingsStore>();
 
+  // Inert unless the environment names the acceptance tests' socket.
+  const auto automation = orv::AutomationHook::socketFromEnvironment();
+
+  // Whether the machine is online, for the look-ups and the controller.
+  auto networkPath = std::make_shared<orv::QtNetworkPath>();
+
   // The one place where the window's review controller is made.
   orv::QtTimers timers;
   orv::AppShell shell(*settings, [&](orv::MainWindow& window) {
     orv::MatchReviewController::Dependencies dependencies;
     dependencies.settings = settings;
     dependencies.homeFolder = orv::UserFolders::home();
+    dependencies.makePipeline = [&](const std::shared_ptr<orv::SettingsStore>& store) {
+      auto composed = orv::MatchReviewController::pipelineSettings(store);
+      composed.networkPath = networkPath;
+      // The acceptance tests' servers answer plain http on the loopback host.
+      composed.allowLoopbackHttp = automation.has_value();
+      return orv::MatchPipeline::make(composed);
+    };
     orv::MatchReviewController::Ports ports;
     ports.timers = &timers;
     return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports);
@@ -47,6 +63,20 @@ int main(int argc, char** argv) {
   QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);
   shell.open(files);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
+  auto* link = dynamic_cast<orv::ReviewControllerLink*>(shell.controller());
+  if (link) {
+    networkPath->setOnChange(
+        [controller = QPointer<orv::MatchReviewController>(&link->controller())](bool online) {
+          if (controller) controller->connectionChanged(online);
+        });
+  }
+  std::unique_ptr<orv::AutomationHook> hook;
+  if (automation && shell.window()) {
+    hook = std::make_unique<orv::AutomationHook>(*automation, *shell.window(),
+                                                 link ? &link->host() : nullptr);
+  }
   QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { orv::AppShell::terminate(); });
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  networkPath->setOnChange(nullptr);
+  return code;
 }

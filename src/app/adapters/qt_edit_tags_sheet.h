@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QDialog>
 #include <QPointer>
 
 #include "controller/edit_tags_sheet.h"
 
+#include <QDialog>
 class QWidget;
 
 namespace orv {

@@ -1,16 +1,54 @@
 #include "shell/review_controller_link.h"
 
+#include "adapters/qt_edit_tags_sheet.h"
+#include "adapters/qt_window_ports.h"
+#include "controller/album_commands.h"
+#include "controller/music_commands.h"
+#include "controller/pick_commands.h"
+#include "controller/tag_edit_commands.h"
+#include "musicbridge/music_bridge.h"
 #include "shell/main_window.h"
+#include "views/desktop_ports.h"
 #include "views/review_host.h"
 
 namespace orv {
 
 ReviewControllerLink::ReviewControllerLink(MainWindow& window,
                                            MatchReviewController::Dependencies dependencies,
-                                           MatchReviewController::Ports ports)
-    : controller_(
-          std::make_unique<MatchReviewController>(std::move(dependencies), std::move(ports))) {
-  host_ = new ReviewHost(controller_->model());
+                                           MatchReviewController::Ports ports) {
+  if (!ports.alerts) ports.alerts = (alerts_ = std::make_unique<QtAlerts>(window)).get();
+  if (!ports.openPanel)
+    ports.openPanel = (openPanel_ = std::make_unique<QtOpenPanel>(window)).get();
+  if (!ports.clipboard) ports.clipboard = (clipboard_ = std::make_unique<QtClipboard>()).get();
+  if (!ports.fileReveal) ports.fileReveal = (fileReveal_ = std::make_unique<QtFileReveal>()).get();
+  if (!ports.keepAwake) ports.keepAwake = (keepAwake_ = std::make_unique<QtKeepAwake>()).get();
+  if (!ports.screens) ports.screens = (screens_ = std::make_unique<QtScreens>(window)).get();
+  if (!ports.announcer) {
+    // Announcements are raised on a hidden status element of the window.
+    auto* status = new QWidget(&window);
+    status->hide();
+    ports.announcer = (announcer_ = std::make_unique<StatusAnnouncer>(*status)).get();
+  }
+  if (!ports.links) ports.links = (links_ = std::make_unique<DesktopLinkOpener>()).get();
+  controller_ = std::make_unique<MatchReviewController>(std::move(dependencies), ports);
+
+  // The command groups plug into the controller and lend each other what
+  // they share.
+  picks_ = std::make_unique<PickCommands>(*controller_);
+  albums_ = std::make_unique<AlbumCommands>(*controller_);
+  albums_->settleProposal = &PickCommands::settleProposal;
+  picks_->collaborators().misfiledAlbumArtistName = [albums =
+                                                         albums_.get()](const ReviewItem& item) {
+    return albums->misfiledAlbumArtistName(item);
+  };
+  editSheet_ = std::make_unique<QtEditTagsSheet>(&window);
+  edits_ = std::make_unique<TagEditCommands>(*controller_, *picks_, *editSheet_);
+
+  // No music player's library is reachable on Linux: its commands stay hidden.
+  music_ = std::make_unique<MusicCommands>(*controller_, std::make_shared<LinuxMusicBridge>());
+
+  host_ = new ReviewHost(controller_->model(), ReviewHostPorts{ports.announcer, ports.links});
+  host_->setMusicCommandsShown(music_->available());
   controller_->wire(host_->actions());
   window.setCentralWidget(host_);
   host_->setFocus();
@@ -20,6 +58,11 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
 
 ReviewControllerLink::~ReviewControllerLink() {
   if (!controller_->isClosed()) controller_->close();
+  music_.reset();
+  edits_.reset();
+  editSheet_.reset();
+  albums_.reset();
+  picks_.reset();
 }
 
 void ReviewControllerLink::enqueue(const std::vector<std::string>& paths) {

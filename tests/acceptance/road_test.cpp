@@ -1,0 +1,312 @@
+// The whole road as a new user takes it, in the real application: songs
+// named on the command line, their rows grouped by album with the Done line, a
+// second match picked from a row's picker, an album made consistent, an album
+// applied and undone, and the application started again. Each step saves the
+// window as a picture and checks what a person reads there.
+//
+// The steps run in order over one application and one folder of songs.
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "adapters/qt_settings_store.h"
+#include "app_driver.h"
+#include "artwork/cover_requests.h"
+#include "controller/match_review_controller.h"
+#include "road_library.h"
+#include "testlib/audio_tools.h"
+#include "testlib/http_test_server.h"
+#include "testlib/temp_dir.h"
+
+namespace orv::test {
+namespace {
+
+// Sheets, panels and the other window ports of the controller in the window.
+#define ORV_WINDOW_PORTS __has_include("adapters/qt_window_ports.h")
+
+constexpr int kIdentifyTimeoutMs = 6 * 60 * 1000;
+
+class Road : public testing::Test {
+ protected:
+  struct World {
+    TempDir root;
+    HttpTestServer musicDatabase;
+    HttpTestServer covers;  // the cover and store services know nothing
+    std::string folder;
+    std::vector<std::string> paths;
+    std::map<std::string, std::vector<std::uint8_t>> original;
+    std::unique_ptr<AppDriver> app;
+    std::string shots;
+    std::string appliedAlbum;  // the album whose group was applied
+  };
+  static inline World* world = nullptr;
+
+  static void SetUpTestSuite() {
+    world = new World;
+    roadCatalogue().serve(world->musicDatabase);
+    world->folder = world->root.file("Music/Inbox");
+    std::filesystem::create_directories(world->folder);
+    world->paths = writeRoadSongs(world->folder);
+    for (const auto& path : world->paths) world->original[path] = readFile(path);
+    const char* shots = std::getenv("ORV_SHOTS_FOLDER");
+    world->shots = shots ? shots : ORV_SHOTS_DEFAULT;
+    std::filesystem::create_directories(world->shots);
+
+    world->app = std::make_unique<AppDriver>(world->root.file("user"));
+    // The user's settings point every web service at the loopback servers.
+    QtSettingsStore settings(world->app->configFolder() + "/Orvellion/Orvellion.conf");
+    settings.setString(MatchReviewController::musicBrainzHostSetting, world->musicDatabase.url(""));
+    settings.setString(CoverServices::fanartSetting, world->covers.url(""));
+    settings.setString(CoverServices::coverArtArchiveSetting, world->covers.url(""));
+    settings.setString(CoverServices::storeSetting, world->covers.url(""));
+    settings.setString("OrvellionAcoustIDHost", world->covers.url(""));
+  }
+
+  static void TearDownTestSuite() {
+    delete world;
+    world = nullptr;
+  }
+
+  static AppDriver& app() { return *world->app; }
+  static std::string shot(const std::string& name) { return world->shots + "/" + name + ".png"; }
+
+  // The first shown item called `name` on the line of `beside` (same height).
+  static std::optional<ShownItem> onLineOf(const ShownItem& beside, const QString& name) {
+    for (const auto& item : app().named(name)) {
+      const double middle = item.y + item.h / 2;
+      if (middle >= beside.y - 4 && middle <= beside.y + beside.h + 40) return item;
+    }
+    return std::nullopt;
+  }
+
+  static std::optional<ShownItem> rowTitled(const QString& title) {
+    for (const auto& item : app().named("title"))
+      if (item.text.contains(title)) return item;
+    return std::nullopt;
+  }
+
+  // Presses the button of a confirmation that a command may ask first.
+  static void confirmIfAsked(const QStringList& buttons) {
+    if (!app().waitFor([] { return app().dialog().has_value(); }, 3000)) return;
+    const auto dialog = app().dialog();
+    for (const auto& button : dialog->value("buttons").toArray())
+      if (buttons.contains(button.toString())) {
+        ASSERT_TRUE(app().ok("dialog-press " + button.toString()));
+        return;
+      }
+    FAIL() << "unexpected dialog: " << QJsonDocument(*dialog).toJson().toStdString();
+  }
+
+  static std::vector<std::string> albumPaths(const std::string& album) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < roadSongs().size(); ++i)
+      if (roadSongs()[i].album == album) out.push_back(world->paths[i]);
+    return out;
+  }
+
+  static bool unchanged(const std::string& path) {
+    return readFile(path) == world->original.at(path);
+  }
+};
+
+TEST_F(Road, SongsNamedOnTheCommandLineAreListedWithTheDoneLine) {
+  ASSERT_TRUE(app().start({QString::fromStdString(world->folder)})) << app().problem();
+  ASSERT_TRUE(app().waitFor([] { return app().status().startsWith("Done. "); }, kIdentifyTimeoutMs))
+      << "status: " << app().status().toStdString() << "\n"
+      << app().problem();
+  // The last rows reach the list with the next push.
+  app().waitFor([] { return app().chips().contains("All 12"); }, 5000);
+  ASSERT_TRUE(app().shot(shot("1-rows-grouped")));
+
+  EXPECT_TRUE(app().chips().contains("All 12")) << app().chips().join(", ").toStdString();
+  const QString status = app().status();
+  EXPECT_TRUE(status.contains(" identified")) << status.toStdString();
+  // The Done line and the tab chip count the same songs to review.
+  const auto toReview = [] {
+    const QString line = app().status();
+    const auto at = line.indexOf(" to review");
+    const QString count = line.left(at).section(' ', -1);
+    return app().chips().contains("To review " + count);
+  };
+  EXPECT_TRUE(app().waitFor(toReview, 5000))
+      << app().status().toStdString() << " / " << app().chips().join(", ").toStdString();
+  // The messy title is listed, as every song is by its name or title.
+  EXPECT_TRUE(rowTitled("Night Ferry").has_value());
+  for (const auto& path : world->paths) EXPECT_TRUE(unchanged(path)) << path;
+}
+
+TEST_F(Road, TheRowsAreGroupedUnderTheirAlbums) {
+#if !__has_include("controller/album_commands.h")
+  GTEST_SKIP() << "waits for the album commands in the window";
+#else
+  const QStringList headers = app().headers();
+  ASSERT_FALSE(headers.isEmpty()) << "no album group on screen";
+  EXPECT_TRUE(headers.filter(roadFirstAlbum).size() + headers.filter(roadSecondAlbum).size() > 0)
+      << headers.join(" | ").toStdString();
+  EXPECT_TRUE(headers.contains(QString(roadFirstAlbum) + " · 6 tracks"))
+      << headers.join(" | ").toStdString();
+  // Under a header come the songs of its album.
+  const auto first = app().first("headerTitle");
+  const QString album = first->text.contains(roadSecondAlbum) ? roadSecondAlbum : roadFirstAlbum;
+  for (const auto& subtitle : app().named("subtitle")) {
+    if (subtitle.y < first->y) continue;
+    if (const auto next = app().named("headerTitle"); next.size() > 1 && subtitle.y > next[1].y)
+      break;
+    EXPECT_TRUE(subtitle.text.contains(album)) << subtitle.text.toStdString();
+  }
+#endif
+}
+
+TEST_F(Road, ASecondMatchIsPickedFromARowsPicker) {
+#if !__has_include("controller/pick_commands.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the rows' match menus and the window ports of the controller";
+#else
+  const auto row = rowTitled(roadTwoMatchSong);
+  ASSERT_TRUE(row) << "no row of " << roadTwoMatchSong;
+  const auto picker = onLineOf(*row, "pickerButton");
+  ASSERT_TRUE(picker) << "the row shows no picker";
+  ASSERT_TRUE(app().click(*picker));
+  ASSERT_TRUE(app().waitFor([] { return !app().popup().isEmpty(); }, 5000));
+  ASSERT_TRUE(app().shot(shot("2-picker-open")));
+  QString live;
+  for (const auto& entry : app().popup())
+    if (entry.toObject().value("text").toString().contains("Live at the Pier"))
+      live = entry.toObject().value("text").toString();
+  ASSERT_FALSE(live.isEmpty()) << "the picker lists no live take";
+  ASSERT_TRUE(app().ok("popup-pick " + live));
+  ASSERT_TRUE(app().waitFor(
+      [] {
+        const auto now = rowTitled(roadTwoMatchSong);
+        const auto subtitle = now ? onLineOf(*now, "subtitle") : std::nullopt;
+        return subtitle && subtitle->text.contains("Live at the Pier");
+      },
+      20000));
+  ASSERT_TRUE(app().shot(shot("2-second-match-picked")));
+#endif
+}
+
+TEST_F(Road, OneAlbumIsMadeConsistent) {
+#if !__has_include("controller/album_commands.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the window's sheets (the window ports of the controller)";
+#else
+  const auto consolidate = app().first("consolidate");
+  ASSERT_TRUE(consolidate) << "no group offers Consolidate… : "
+                           << app().headers().join(" | ").toStdString();
+  const auto before = app().headers();
+  ASSERT_TRUE(app().click(*consolidate));
+  confirmIfAsked({"Consolidate", "Apply", "OK"});
+  ASSERT_TRUE(app().waitFor(
+      [&] {
+        return app().named("consolidate").size() < static_cast<std::size_t>(before.size()) ||
+               !app().first("consolidate");
+      },
+      20000))
+      << app().headers().join(" | ").toStdString();
+  ASSERT_TRUE(app().shot(shot("3-album-consistent")));
+  for (const auto& path : world->paths) EXPECT_TRUE(unchanged(path)) << "nothing is written yet";
+#endif
+}
+
+TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
+#if !__has_include("controller/apply_command_group.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
+#else
+  // A group's Apply shows in the To review tab.
+  auto apply = app().first("applyGroup");
+  if (!apply) {
+    for (const auto& chip : app().items())
+      if (chip.name.startsWith("chip") && chip.label == "To review") app().click(chip);
+    app().waitFor([] { return app().first("applyGroup").has_value(); }, 5000);
+    apply = app().first("applyGroup");
+  }
+  ASSERT_TRUE(apply) << "no group offers Apply: " << app().headers().join(" | ").toStdString();
+  const auto header = onLineOf(*apply, "headerTitle");
+  ASSERT_TRUE(header);
+  world->appliedAlbum = header->text.contains(roadSecondAlbum) ? roadSecondAlbum : roadFirstAlbum;
+  ASSERT_TRUE(app().click(*apply));
+  confirmIfAsked({"Apply", "Apply All", "OK"});
+  const auto paths = albumPaths(world->appliedAlbum);
+  ASSERT_TRUE(app().waitFor(
+      [&] {
+        for (const auto& path : paths)
+          if (unchanged(path)) return false;
+        return true;
+      },
+      60000))
+      << app().status().toStdString();
+  app().waitFor([] { return app().first("undo").has_value(); }, 5000);
+  ASSERT_TRUE(app().shot(shot("4-album-applied")));
+
+  // What another program reads from the files now.
+  for (const auto& path : paths) {
+    const auto tags = mutagenTags(path);
+    ASSERT_TRUE(tags.count("album")) << path;
+    EXPECT_EQ(tags.at("album").front(), world->appliedAlbum) << path;
+    ASSERT_TRUE(tags.count("albumartist")) << path;
+    EXPECT_FALSE(tags.at("albumartist").front().empty()) << path;
+  }
+  if (world->appliedAlbum == roadFirstAlbum) {
+    const auto tags = mutagenTags(world->paths[0]);
+    EXPECT_EQ(tags.at("title").front().find("01"), std::string::npos)
+        << "the track number left the title: " << tags.at("title").front();
+  }
+  for (std::size_t i = 0; i < world->paths.size(); ++i)
+    if (roadSongs()[i].album != world->appliedAlbum)
+      EXPECT_TRUE(unchanged(world->paths[i])) << "the other album is not written";
+#endif
+}
+
+TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
+#if !__has_include("controller/apply_command_group.h") || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
+#else
+  ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
+  ASSERT_TRUE(app().ok("key Ctrl+Z"));
+  confirmIfAsked({"Undo"});
+  ASSERT_TRUE(app().waitFor(
+      [] {
+        for (const auto& path : world->paths)
+          if (!unchanged(path)) return false;
+        return true;
+      },
+      60000))
+      << app().status().toStdString();
+  ASSERT_TRUE(app().shot(shot("5-undone")));
+#endif
+}
+
+TEST_F(Road, StartedAgainTheJournalHoldsNoPendingWorkAndTheListIsEmpty) {
+  ASSERT_TRUE(app().running()) << "the application ended early:\n" << app().problem();
+  ASSERT_TRUE(app().quit()) << app().problem();
+
+  const std::string database = app().dataFolder() + "/Orvellion/Undo/undo.sqlite3";
+  if (std::filesystem::exists(database)) {
+    std::string pending;
+    ASSERT_EQ(runProgram({"sqlite3", "-readonly", database,
+                          "SELECT (SELECT count(*) FROM operations WHERE status IN "
+                          "('pending','written')) + (SELECT count(*) FROM inflight_writes);"},
+                         &pending),
+              0);
+    EXPECT_EQ(pending, "0\n");
+  }
+
+  ASSERT_TRUE(app().start({})) << app().problem();
+  ASSERT_TRUE(app().waitFor([] { return app().first("emptyMessage").has_value(); }, 30000));
+  ASSERT_TRUE(app().shot(shot("6-started-again")));
+  EXPECT_TRUE(app().named("title").empty());
+  EXPECT_EQ(app().first("emptyMessage")->text,
+            "Drag audio files here, or click Add Music / Scan above");
+  EXPECT_TRUE(app().first("addMusic").has_value());
+  EXPECT_TRUE(app().first("scan").has_value());
+  for (const auto& path : world->paths) EXPECT_TRUE(unchanged(path)) << path;
+  EXPECT_TRUE(app().quit()) << app().problem();
+}
+
+}  // namespace
+}  // namespace orv::test
