@@ -1,0 +1,60 @@
+#include "controller/journal_access.h"
+
+#include <exception>
+#include <utility>
+
+#include "undo/journal_location.h"
+
+namespace orv {
+
+namespace {
+
+std::string describe(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const OrvellionError& error) {
+    return error.message();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+}  // namespace
+
+JournalAccess JournalAccess::open(const std::optional<std::string>& folder,
+                                  UndoJournal::AvailableBytes availableBytes) {
+  std::optional<std::string> where = folder ? folder : JournalLocation::defaultUndoFolder();
+  if (!where)
+    return JournalAccess(std::string("Could not locate a data folder to store the undo history."));
+  try {
+    return JournalAccess(
+        std::make_unique<UndoJournal>(*where, kRetentionByteCap, std::move(availableBytes)));
+  } catch (...) {
+    return JournalAccess(describe(std::current_exception()));
+  }
+}
+
+JournalAccess::JournalAccess(std::unique_ptr<UndoJournal> journal) : journal_(std::move(journal)) {}
+
+JournalAccess::JournalAccess(std::string problem) : problem_(std::move(problem)) {}
+
+std::optional<std::string> JournalAccess::problemLine() const {
+  if (journal_) return std::nullopt;
+  return "Undo history unavailable - applying is disabled. " + problem_.value_or("");
+}
+
+void JournalAccess::close(std::string problem) {
+  journal_.reset();
+  if (!problem_) problem_ = std::move(problem);
+}
+
+void JournalAccess::closeOnJournalFailure(const OrvellionError& error) {
+  // A missing row is that row's trouble, not the journal's.
+  if (error.kind() != OrvellionError::Kind::journalUnavailable) return;
+  if (error.text().starts_with("no undo entry #")) return;
+  close(error.message());
+}
+
+}  // namespace orv
