@@ -46,6 +46,8 @@ std::optional<std::string> JournalAccess::problemLine() const {
 }
 
 void JournalAccess::close(std::string problem) {
+  if (!journal_) return;
+  closedAfterOpening_ = true;
   journal_.reset();
   if (!problem_) problem_ = std::move(problem);
 }

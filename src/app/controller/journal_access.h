@@ -37,8 +37,11 @@ class JournalAccess {
   UndoJournal* journal() const { return journal_.get(); }
   // Why there is no journal: the opening failure, or what closed it.
   const std::optional<std::string>& problem() const { return problem_; }
-  // The text an apply or undo is refused with while there is no journal.
-  std::string refusal() const { return problem_.value_or(kNoJournalText); }
+  // The text an apply or undo is refused with while there is no journal:
+  // what closed it, or the fixed text when it could never be opened.
+  std::string refusal() const {
+    return closedAfterOpening_ && problem_ ? *problem_ : std::string(kNoJournalText);
+  }
   // The warning strip's line; none while the journal is open.
   std::optional<std::string> problemLine() const;
 
@@ -52,6 +55,7 @@ class JournalAccess {
  private:
   std::unique_ptr<UndoJournal> journal_;
   std::optional<std::string> problem_;
+  bool closedAfterOpening_ = false;
 };
 
 }  // namespace orv
