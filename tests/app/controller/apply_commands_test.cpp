@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
-#include "controller/apply_commands_fixture.h"
+#include "app/controller/apply_commands_fixture.h"
+#include "support/text.h"
 #include "testlib/private_mount.h"
 
 namespace orv::test {
