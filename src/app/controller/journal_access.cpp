@@ -30,23 +30,39 @@ JournalAccess JournalAccess::open(const std::optional<std::string>& folder,
     return JournalAccess(std::string("Could not locate a data folder to store the undo history."));
   try {
     return JournalAccess(
-        std::make_unique<UndoJournal>(*where, kRetentionByteCap, std::move(availableBytes)));
+        std::make_shared<UndoJournal>(*where, kRetentionByteCap, std::move(availableBytes)));
   } catch (...) {
     return JournalAccess(describe(std::current_exception()));
   }
 }
 
-JournalAccess::JournalAccess(std::unique_ptr<UndoJournal> journal) : journal_(std::move(journal)) {}
+JournalAccess::JournalAccess(std::shared_ptr<UndoJournal> journal) : journal_(std::move(journal)) {}
+
+bool JournalAccess::isOpen() const {
+  return journal_ != nullptr && journal_->db().handle() != nullptr;
+}
+
+std::optional<std::string> JournalAccess::problem() const {
+  if (problem_) return problem_;
+  if (journal_ && !isOpen()) return std::string(kClosedText);
+  return std::nullopt;
+}
+
+std::string JournalAccess::refusal() const {
+  if (closedAfterOpening_ && problem_) return *problem_;
+  if (journal_ && !isOpen()) return kClosedText;
+  return kNoJournalText;
+}
 
 JournalAccess::JournalAccess(std::string problem) : problem_(std::move(problem)) {}
 
 std::optional<std::string> JournalAccess::problemLine() const {
-  if (journal_) return std::nullopt;
-  return "Undo history unavailable - applying is disabled. " + problem_.value_or("");
+  if (isOpen()) return std::nullopt;
+  return "Undo history unavailable - applying is disabled. " + problem().value_or("");
 }
 
 void JournalAccess::close(std::string problem) {
-  if (!journal_) return;
+  if (!isOpen()) return;
   closedAfterOpening_ = true;
   journal_.reset();
   if (!problem_) problem_ = std::move(problem);

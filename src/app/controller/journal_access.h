@@ -27,23 +27,25 @@ class JournalAccess {
   static JournalAccess open(const std::optional<std::string>& folder = std::nullopt,
                             UndoJournal::AvailableBytes availableBytes = {});
 
-  explicit JournalAccess(std::unique_ptr<UndoJournal> journal);
+  // Shares the journal with whoever else holds it; a journal whose database
+  // connection was closed by its other holder counts as closed here too.
+  explicit JournalAccess(std::shared_ptr<UndoJournal> journal);
   explicit JournalAccess(std::string problem);
   JournalAccess(JournalAccess&&) = default;
   JournalAccess& operator=(JournalAccess&&) = default;
 
-  bool isOpen() const { return journal_ != nullptr; }
+  bool isOpen() const;
   // The open journal; null once closed.
-  UndoJournal* journal() const { return journal_.get(); }
+  UndoJournal* journal() const { return isOpen() ? journal_.get() : nullptr; }
   // Why there is no journal: the opening failure, or what closed it.
-  const std::optional<std::string>& problem() const { return problem_; }
+  std::optional<std::string> problem() const;
   // The text an apply or undo is refused with while there is no journal:
   // what closed it, or the fixed text when it could never be opened.
-  std::string refusal() const {
-    return closedAfterOpening_ && problem_ ? *problem_ : std::string(kNoJournalText);
-  }
+  std::string refusal() const;
   // The warning strip's line; none while the journal is open.
   std::optional<std::string> problemLine() const;
+  // The text when the journal's connection was closed by its other holder.
+  static constexpr const char* kClosedText = "The undo history was closed.";
 
   // Closes the database and keeps `problem` as the reason; later calls keep
   // the first reason.
@@ -53,7 +55,7 @@ class JournalAccess {
   void closeOnJournalFailure(const OrvellionError& error);
 
  private:
-  std::unique_ptr<UndoJournal> journal_;
+  std::shared_ptr<UndoJournal> journal_;
   std::optional<std::string> problem_;
   bool closedAfterOpening_ = false;
 };
