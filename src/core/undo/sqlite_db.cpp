@@ -33,10 +33,16 @@ SQLiteDB::SQLiteDB(const std::string& path) {
 }
 
 SQLiteDB::~SQLiteDB() {
-  if (handle_) sqlite3_close(handle_);
+  close();
+}
+
+void SQLiteDB::close() {
+  if (handle_) sqlite3_close_v2(handle_);
+  handle_ = nullptr;
 }
 
 void SQLiteDB::exec(const std::string& sql) {
+  if (!handle_) throw OrvellionError::journalUnavailable("no connection [" + sql + "]");
   char* message = nullptr;
   int rc = sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, &message);
   if (rc != SQLITE_OK) {
@@ -47,6 +53,7 @@ void SQLiteDB::exec(const std::string& sql) {
 }
 
 Statement SQLiteDB::prepare(const std::string& sql) {
+  if (!handle_) throw OrvellionError::journalUnavailable("prepare [" + sql + "]: no connection");
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(handle_, sql.c_str(), -1, &stmt, nullptr);
   if (rc == SQLITE_OK && stmt) return Statement(stmt);
@@ -56,11 +63,11 @@ Statement SQLiteDB::prepare(const std::string& sql) {
 }
 
 std::int64_t SQLiteDB::changes() const {
-  return sqlite3_changes64(handle_);
+  return handle_ ? sqlite3_changes64(handle_) : 0;
 }
 
 std::int64_t SQLiteDB::lastInsertRowId() const {
-  return sqlite3_last_insert_rowid(handle_);
+  return handle_ ? sqlite3_last_insert_rowid(handle_) : 0;
 }
 
 }  // namespace orv

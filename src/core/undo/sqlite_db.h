@@ -33,6 +33,8 @@ class SQLiteDB {
   std::int64_t lastInsertRowId() const;
 
   sqlite3* handle() const { return handle_; }
+  // Closes the connection; every later call fails as journalUnavailable.
+  void close();
 
  private:
   sqlite3* handle_ = nullptr;

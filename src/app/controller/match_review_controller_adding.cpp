@@ -1,0 +1,262 @@
+// Adding songs: the Add Music panel, drops, files handed over at start, the
+// library scan, and Clear.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "controller/match_review_controller.h"
+#include "library/library_scanner.h"
+#include "model/tag_set.h"
+#include "support/numbers.h"
+#include "support/path_parts.h"
+#include "support/text.h"
+
+namespace orv {
+
+namespace {
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Appends the supported files of a folder tree: entries in byte order of
+// their names, a folder's content right after it; hidden names and the
+// content of hidden folders skipped; linked folders not entered (a link
+// could lead back up the tree).
+void collectAudioFiles(const std::filesystem::path& folder, std::vector<std::string>& out) {
+  std::error_code error;
+  std::vector<std::filesystem::directory_entry> entries;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    entries.push_back(*it);
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  for (const auto& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code kindError;
+    if (entry.is_symlink(kindError)) {
+      if (MatchReviewController::isSupportedAudioPath(name)) out.push_back(entry.path().string());
+      continue;
+    }
+    if (entry.is_directory(kindError)) {
+      collectAudioFiles(entry.path(), out);
+    } else if (MatchReviewController::isSupportedAudioPath(name)) {
+      out.push_back(entry.path().string());
+    }
+  }
+}
+
+std::string plural(std::int64_t count, const std::string& word) {
+  return count == 1 ? word : word + "s";
+}
+
+}  // namespace
+
+bool MatchReviewController::isSupportedAudioPath(const std::string& path) {
+  std::string extension = PathParts::pathExtension(PathParts::fileName(path));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return AudioFormats::supportedExtensions().count(extension) > 0;
+}
+
+std::vector<std::string> MatchReviewController::expandAudioFiles(
+    const std::vector<std::string>& paths) {
+  std::vector<std::string> result;
+  for (const auto& path : paths) {
+    if (isFolder(path)) {
+      collectAudioFiles(path, result);
+    } else {
+      result.push_back(path);
+    }
+  }
+  return result;
+}
+
+void MatchReviewController::enqueue(const std::vector<std::string>& paths) {
+  if (closed_) return;
+  std::set<std::string> seen;
+  std::vector<std::string> kept;
+  for (const auto& expanded : expandAudioFiles(paths)) {
+    std::string path = standardised(expanded);
+    // Only music files that exist as plain files: a pipe, a socket or a
+    // folder named like a song is never read.
+    if (!isSupportedAudioPath(path) || byPath_.count(path) > 0 || !seen.insert(path).second) {
+      continue;
+    }
+    if (!isRegularFile(path)) continue;
+    kept.push_back(std::move(path));
+  }
+  if (kept.empty()) return;
+  state_.doneLead.reset();
+  for (const auto& path : kept) appendItem(path);
+  refresh();
+  startProcessing();
+}
+
+void MatchReviewController::openFiles() {
+  if (closed_ || !ports_.openPanel) return;
+  if (ports_.alerts && ports_.alerts->sheetShown()) return;
+  OpenPanelRequest request;
+  request.message = "Choose audio files or a folder to identify and tag.";
+  request.chooseFiles = true;
+  request.chooseFolders = true;
+  request.multiple = true;
+  const auto& supported = AudioFormats::supportedExtensions();
+  request.extensions.assign(supported.begin(), supported.end());
+  QPointer<MatchReviewController> self(this);
+  ports_.openPanel->choose(request, [self](std::vector<std::string> paths) {
+    if (!self || paths.empty()) return;
+    self->enqueue(paths);
+  });
+}
+
+void MatchReviewController::scanFolder() {
+  if (closed_ || !ports_.openPanel) return;
+  if (scanTask_ || state_.isPreparingScan) return;
+  if (ports_.alerts && ports_.alerts->sheetShown()) return;
+  state_.isPreparingScan = true;
+  OpenPanelRequest request;
+  request.message = "Choose a folder to scan for files that are missing tags or cover art.";
+  request.prompt = "Scan";
+  request.chooseFiles = false;
+  request.chooseFolders = true;
+  request.multiple = false;
+  QPointer<MatchReviewController> self(this);
+  ports_.openPanel->choose(request, [self](std::vector<std::string> paths) {
+    if (!self) return;
+    self->state_.isPreparingScan = false;
+    if (!paths.empty() && !self->closed_) self->runScan(paths.front());
+  });
+}
+
+void MatchReviewController::runScan(const std::string& folder) {
+  if (closed_ || scanTask_) return;
+  const std::string folderName = PathParts::fileName(standardised(folder));
+  state_.progressBar.hidden = false;
+  state_.progressBar.indeterminate = true;
+  state_.progressLabel = "Scanning " + folderName + "\u2026";
+  syncProgressToModel();
+
+  LibraryScanner scanner(tagEngine_);
+  QPointer<MatchReviewController> self(this);
+  // The task's own handle, filled right after it starts, so that its result
+  // can tell whether it is still the running scan.
+  auto own = std::make_shared<std::weak_ptr<WorkerTask>>();
+  scanTask_ = WorkerTask::start([scanner, folder, folderName, self, own](std::stop_token stop) {
+    auto result = scanner.scan(
+        folder,
+        [self, own, folderName](std::int64_t scanned) {
+          postToInterface([self, own, folderName, scanned] {
+            auto task = own->lock();
+            if (!self || !task || self->scanTask_ != task || task->isCancelled()) return;
+            self->state_.progressLabel = "Scanning " + folderName + "\u2026 " +
+                                         numbers::formatForDisplay(scanned) + " " +
+                                         plural(scanned, "file");
+            self->syncProgressToModel();
+          });
+        },
+        stop);
+    postToInterface([self, own, folderName, result = std::move(result)] {
+      auto task = own->lock();
+      if (!self || !task) return;
+      if (task->isCancelled()) {
+        if (self->scanTask_ == task) self->scanTask_.reset();
+        return;
+      }
+      self->finishScan(folderName, result, task.get());
+    });
+  });
+  *own = scanTask_;
+}
+
+void MatchReviewController::finishScan(const std::string& folderName,
+                                       const LibraryScanner::Result& result,
+                                       const WorkerTask* task) {
+  if (scanTask_.get() == task) retire(std::exchange(scanTask_, nullptr));
+  state_.progressBar.indeterminate = false;
+  state_.progressBar.hidden = true;
+
+  std::vector<std::string> fresh;
+  for (const auto& path : result.worklist) {
+    if (!itemFor(path)) fresh.push_back(path);
+  }
+  if (!fresh.empty()) {
+    const std::size_t batchSize = std::min(fresh.size(), scanBatchLimit);
+    std::vector<std::string> batch(fresh.begin(),
+                                   fresh.begin() + static_cast<std::ptrdiff_t>(batchSize));
+    enqueue(batch);
+    if (batchSize < fresh.size() && ports_.alerts) {
+      AlertRequest alert;
+      alert.style = AlertRequest::Style::informational;
+      alert.title = "Found " + std::to_string(fresh.size()) + " files needing attention";
+      alert.informative = "Added " + std::to_string(batchSize) +
+                          " to the review list and started identifying them.  " +
+                          "Run the scan again after handling these to continue with the "
+                          "remaining " +
+                          std::to_string(fresh.size() - batchSize) + ".";
+      alert.buttons = {"OK"};
+      ports_.alerts->present(alert, nullptr);
+    }
+    syncProgressToModel();
+    return;
+  }
+  const std::int64_t scanned = result.summary.scanned;
+  std::string line = "Scanned " + numbers::formatForDisplay(scanned) + " " +
+                     plural(scanned, "file") + " in " + folderName;
+  if (!result.worklist.empty()) {
+    line += " - the " +
+            numbers::formatForDisplay(static_cast<std::int64_t>(result.worklist.size())) +
+            " needing attention are already in your list.";
+  } else {
+    line += " - nothing needs tuning.";
+  }
+  state_.progressLabel = line;
+  syncProgressToModel();
+}
+
+void MatchReviewController::clearList() {
+  if (closed_) return;
+  retire(std::exchange(processingTask_, nullptr));
+  state_.processingRunID += 1;
+  connectionRetryTask_.reset();
+  state_.connectionWait.reset();
+  state_.shownWaitingLine.reset();
+  retire(std::exchange(waitingTagsTask_, nullptr));
+  if (state_.artFillTask) state_.artFillTask->cancel();
+  if (state_.albumRecoveryTask) state_.albumRecoveryTask->cancel();
+  clearPassFlag(PassFlag::coverPassActive);
+  clearPassFlag(PassFlag::albumPassActive);
+  retire(std::exchange(scanTask_, nullptr));
+  items_.clear();
+  byID_.clear();
+  byPath_.clear();
+  state_.albumCoverCopies.clear();
+  state_.albumCoversKept.clear();
+  // The look-up clients forget their answers on a worker: the command does
+  // not wait for it.
+  retire(WorkerTask::start([pipeline = *pipeline_](std::stop_token) { pipeline.forgetAnswers(); }));
+  clearPassFlag(PassFlag::coverPassWaits);
+  clearPassFlag(PassFlag::albumPassWaits);
+  state_.albumNamesCutOff.clear();
+  cutOffRetryTask_.reset();
+  auto waiters = std::move(pickWaiters_);
+  pickWaiters_.clear();
+  for (auto& waiter : waiters) waiter();
+  refresh();
+  state_.progressBar.hidden = true;
+  state_.progressLabel.clear();
+  syncProgressToModel();
+}
+
+}  // namespace orv

@@ -1,0 +1,298 @@
+// Identification runs: one run of the match pipeline over the pending songs
+// at a time, its progress and outcomes in file order, the end of a run, the
+// Done line and keeping the machine awake.
+
+#include <algorithm>
+
+#include "controller/match_review_controller.h"
+#include "controller/time_left.h"
+#include "matching/album_choice.h"
+#include "model/tag_set.h"
+#include "pipeline/genre_fill.h"
+#include "review/review_status_text.h"
+#include "support/numbers.h"
+#include "support/path_parts.h"
+
+namespace orv {
+
+void MatchReviewController::startProcessing() {
+  if (closed_ || processingTask_) return;
+  std::vector<ReviewItem*> pending;
+  for (const auto& item : items_) {
+    if (item->status == Status::pending) pending.push_back(item.get());
+  }
+  if (pending.empty()) return;
+
+  if (state_.artFillTask) state_.artFillTask->cancel();
+  if (state_.albumRecoveryTask) state_.albumRecoveryTask->cancel();
+  clearPassFlag(PassFlag::coverPassActive);
+  clearPassFlag(PassFlag::albumPassActive);
+
+  std::vector<std::string> urls;
+  urls.reserve(pending.size());
+  for (auto* item : pending) urls.push_back(item->url);
+
+  connectionRetryTask_.reset();
+  state_.connectionWait.reset();
+  state_.connectionCameBackDuringRun = false;
+  retire(std::exchange(waitingTagsTask_, nullptr));
+  for (auto* item : pending) item->waitingFor.reset();
+
+  state_.progressBar.hidden = false;
+  state_.progressBar.indeterminate = false;
+  state_.progressBar.maximum = static_cast<double>(urls.size());
+  state_.progressBar.value = 0;
+  syncProgressToModel();
+
+  const int runID = ++state_.processingRunID;
+  state_.processingStartedAt = ports_.timers ? ports_.timers->now() : 0;
+
+  QPointer<MatchReviewController> self(this);
+  // Every callback lands on the interface thread and is dropped once the
+  // controller is gone, closed, or the run is no longer the latest.
+  auto current = [self, runID]() -> MatchReviewController* {
+    if (!self || self->closed_ || self->state_.processingRunID != runID) return nullptr;
+    return self.data();
+  };
+  processingTask_ = WorkerTask::start(
+      [pipeline = *pipeline_, urls = std::move(urls), current](std::stop_token stop) {
+        pipeline.run(
+            urls,
+            [current](std::size_t index, std::size_t count, const std::string& url) {
+              postToInterface([current, index, count, url] {
+                if (auto* controller = current()) controller->markProcessing(url, index, count);
+              });
+            },
+            [current](std::size_t, const std::string& url, const MatchOutcome& outcome) {
+              postToInterface([current, url, outcome] {
+                if (auto* controller = current()) controller->applyOutcome(url, outcome);
+              });
+            },
+            stop);
+        postToInterface([current] {
+          if (auto* controller = current()) controller->finishProcessing();
+        });
+      });
+  keepAwake(processingTask_);
+}
+
+void MatchReviewController::markProcessing(const std::string& url, std::size_t index,
+                                           std::size_t total) {
+  if (auto* item = itemFor(url)) item->status = Status::processing;
+  state_.progressBar.value = std::min(static_cast<double>(index), state_.progressBar.maximum);
+  const double elapsed = (ports_.timers ? ports_.timers->now() : 0) - state_.processingStartedAt;
+  std::string text = "Identifying " +
+                     numbers::formatForDisplay(static_cast<std::int64_t>(index) + 1) + " of " +
+                     numbers::formatForDisplay(static_cast<std::int64_t>(total));
+  if (index >= 5 && elapsed >= 30.0 && total > index) {
+    const double left = static_cast<double>(total - index) * (elapsed / static_cast<double>(index));
+    if (std::isfinite(left)) text += ", " + TimeLeft::phrase(left);
+  }
+  text += ": " + PathParts::fileName(url);
+  state_.progressLabel = text;
+  refresh();
+}
+
+namespace {
+
+std::optional<std::string> identifiedDetail(const ReviewItem& item, bool confident, bool changes) {
+  if (confident && changes) return std::nullopt;
+  if (item.shazamHint) {
+    return item.options.empty() ? "Shazam hint - open in Apple Music"
+                                : "Shazam hint - pick a match";
+  }
+  return item.options.empty() ? "No matches found" : "Pick a match to apply";
+}
+
+void setAlbumFacts(ReviewItem& item) {
+  auto album = TagNormalization::trimmedNonEmpty(item.proposed.album);
+  if (!album) {
+    item.headingFacts.reset();
+    item.groupKey.reset();
+    item.groupTitle.clear();
+    return;
+  }
+  const Candidate* first = item.options.empty() ? nullptr : &item.options.front().candidate;
+  std::optional<ReleaseGroupRef> landing;
+  std::vector<std::string> credited;
+  if (first) {
+    landing = CandidateSelection::bestReleaseGroup(first->releaseGroups, album);
+    credited = first->artists;
+  }
+  auto artist = item.proposed.artist ? item.proposed.artist : item.current.artist;
+  item.headingFacts = AlbumHeading::facts(album, item.proposed.albumArtist, artist, credited,
+                                          item.proposed.compilation, landing);
+  item.groupTitle = *album;
+}
+
+}  // namespace
+
+void MatchReviewController::applyOutcome(const std::string& url, const MatchOutcome& outcome) {
+  ReviewItem* item = itemFor(url);
+  if (!item) return;
+  std::optional<std::string> oldKey;
+  if (item->headingFacts) oldKey = item->headingFacts->nameKey;
+
+  if (const auto* waiting = outcome.waiting()) {
+    item->current = waiting->current;
+    item->status = Status::pending;
+    item->waitingFor = waiting->kind;
+    state_.connectionWait = waiting->kind;
+    refresh();
+    return;
+  }
+  item->waitingFor.reset();
+  if (const auto* failed = outcome.failed()) {
+    if (failed->current) item->current = *failed->current;
+    item->automaticProposal.reset();
+    item->edits.reset();
+    item->chosenCover.reset();
+    item->failedReasonBeforeEdits.reset();
+    item->keepsOwnCover = false;
+    item->failedTagsRead = failed->current.has_value();
+    item->status = Status::failed;
+    item->detail = failed->reason;
+    item->headingFacts.reset();
+    item->groupKey.reset();
+    item->groupTitle.clear();
+  } else if (const auto* identified = outcome.identified()) {
+    const auto& row = identified->row;
+    const bool confident = row.verdict.isConfident;
+    const bool changes = !row.diff.isEmpty();
+    item->current = row.current;
+    item->proposed = row.proposed;
+    item->diff = row.diff;
+    item->verdict = row.verdict;
+    item->durationSeconds = row.fingerprint.duration;
+    item->artwork = identified->artwork;
+    item->storeGenres.clear();
+    item->coverAsksAgain =
+        confident && changes && identified->coverUnanswered && !identified->artwork;
+    item->artworkFetchStarted = confident && changes && !item->coverAsksAgain;
+    item->artworkSearchEnded = item->artworkFetchStarted;
+    item->artworkSearchCutOff = false;
+    item->options = row.options;
+    item->automaticProposal = confident ? std::optional<TagSet>(row.proposed) : std::nullopt;
+    item->shazamHint = row.shazamHint;
+    item->keptOwnArtistsAlbum = row.keptOwnArtistsAlbum;
+    item->pickedIndex.reset();
+    item->pickIsPreselected = false;
+    item->preselectChecked = false;
+    item->edits.reset();
+    item->chosenCover.reset();
+    item->failedReasonBeforeEdits.reset();
+    item->keepsOwnCover = false;
+    item->failedTagsRead = false;
+    item->forceStudioAlbum = false;
+    item->status = Status::ready;
+    item->detail = identifiedDetail(*item, confident, changes);
+    if (GenreFill::wantsGenre(row.current)) {
+      auto genre = TagNormalization::trimmedNonEmpty(row.proposed.genre);
+      auto key = GenreFill::albumKey(row.proposed.album);
+      if (genre && key) item->storeGenres[*key] = *genre;
+    }
+    setAlbumFacts(*item);
+  }
+
+  // Regrouping may replace items; keep only the id from here on.
+  const int id = item->id;
+  std::optional<std::string> newKey;
+  if (item->headingFacts) newKey = item->headingFacts->nameKey;
+  if (hooks_.regroup) {
+    if (newKey) hooks_.regroup(*newKey);
+    if (oldKey && oldKey != newKey) hooks_.regroup(*oldKey);
+  }
+  if (outcome.identified()) {
+    ReviewItem* again = this->item(id);
+    if (again && hooks_.preselects && hooks_.preselects(*again)) {
+      again->preselectChecked = true;
+      again->pickIsPreselected = true;
+      if (hooks_.recomputeProposal) hooks_.recomputeProposal(*again, 0, false);
+    }
+  }
+  state_.progressBar.value = std::min(state_.progressBar.value + 1, state_.progressBar.maximum);
+  refresh();
+}
+
+void MatchReviewController::finishProcessing() {
+  retire(std::exchange(processingTask_, nullptr));
+  state_.progressBar.hidden = true;
+  if (!state_.connectionWait) {
+    showDoneSummary();
+    refresh();
+    if (countItems(Status::pending) > 0) {
+      startProcessing();
+      return;
+    }
+    const int staged = hooks_.stageAlbumArtistFixes ? hooks_.stageAlbumArtistFixes() : 0;
+    if (staged == 0) showDoneSummary();
+    clearPassFlag(PassFlag::coverPassWaits);
+    clearPassFlag(PassFlag::albumPassWaits);
+    if (hooks_.startArtworkBackfill) hooks_.startArtworkBackfill();
+    if (hooks_.startAlbumRecoveryBackfill) hooks_.startAlbumRecoveryBackfill();
+    syncProgressToModel();
+    return;
+  }
+  const auto kind = *state_.connectionWait;
+  for (const auto& item : items_) {
+    if (item->status == Status::pending) item->waitingFor = kind;
+  }
+  state_.progressLabel =
+      ConnectionWait::statusLine(kind, static_cast<std::int64_t>(countItems(Status::pending)));
+  state_.shownWaitingLine = state_.progressLabel;
+  refresh();
+  syncProgressToModel();
+  scheduleConnectionRetry(state_.connectionCameBackDuringRun ? retryAfterComeback : retryDelay);
+  readWaitingTags();
+}
+
+void MatchReviewController::keepAwake(const std::shared_ptr<WorkerTask>& task) {
+  if (!task || closed_) return;
+  keepAwakeWork_.insert(task);
+  if (!keepAwakeActive_) {
+    keepAwakeActive_ = true;
+    if (ports_.keepAwake) ports_.keepAwake->begin(keepAwakeReason);
+  }
+  QPointer<MatchReviewController> self(this);
+  std::weak_ptr<WorkerTask> weak = task;
+  task->whenFinished([self, weak] {
+    if (!self) return;
+    auto& work = self->keepAwakeWork_;
+    for (auto it = work.begin(); it != work.end();) {
+      it = (*it)->isFinished() ? work.erase(it) : std::next(it);
+    }
+    if (work.empty() && self->keepAwakeActive_) {
+      self->keepAwakeActive_ = false;
+      if (self->ports_.keepAwake) self->ports_.keepAwake->end();
+    }
+  });
+}
+
+int MatchReviewController::identifiedCount() const {
+  int count = 0;
+  for (const auto& item : items_) {
+    if (item->failedReasonBeforeEdits) continue;
+    const bool usable = item->verdict.isConfident || !item->options.empty() || item->shazamHint;
+    if (!usable) continue;
+    const bool counted = item->status == Status::ready || item->status == Status::applied ||
+                         (item->status == Status::skipped && item->preSkipStatus == Status::ready);
+    if (counted) ++count;
+  }
+  return count;
+}
+
+void MatchReviewController::showDoneSummary() {
+  if (hooks_.alignAlbumCovers) hooks_.alignAlbumCovers();
+  std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
+  if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
+  ReviewStatusText::PendingWork pending;
+  pending.coversWait = state_.coverPassWaits;
+  pending.albumsWait = state_.albumPassWaits;
+  pending.coversRun = state_.coverPassActive;
+  pending.albumsRun = state_.albumPassActive;
+  pending.online = state_.pathSatisfied;
+  state_.progressLabel = ReviewStatusText::done(line, pending);
+  state_.shownDoneLine = state_.progressLabel;
+}
+
+}  // namespace orv
