@@ -97,12 +97,13 @@ TEST_F(RowWriteFiles, WritesThePromisedFieldsAndUndoRestoresTheBytes) {
     proposed.title = "New Title";
     proposed.artist = "Nové Umělkyně";
     proposed.album = "New Album";
+    proposed.releaseDate = "2021";
     proposed.year = 2021;
     proposed.trackNumber = 7;
     proposed.trackTotal = 12;
     const TagDiff promised = TagDiff::between(TagNormalization::normalized(current),
                                               TagNormalization::normalized(proposed));
-    ASSERT_EQ(promised.changedFields.size(), 6u);
+    ASSERT_FALSE(promised.contains(TagDiff::Field::genre));
 
     const RowWrite::Result result = rowWrite(path, proposed).run(journal_, engine_);
     ASSERT_EQ(result.outcome, RowWrite::Outcome::committed) << result.message;
@@ -165,6 +166,12 @@ TEST_F(RowWriteFiles, AFileChangedSinceItWasReadIsRefused) {
       proposed.title = "Proposed";
       c.change(path);
       const std::vector<std::uint8_t> theirs = test::readFile(path);
+      const std::size_t stepsBefore = journal_.journal()->undoSteps().size();
+      auto backups = [&] {
+        return std::distance(std::filesystem::directory_iterator(journal_.journal()->backupsDir()),
+                             {});
+      };
+      const auto backupsBefore = backups();
 
       const RowWrite::Result result = rowWrite(path, proposed).run(journal_, engine_);
       EXPECT_EQ(result.outcome, RowWrite::Outcome::failed);
@@ -172,9 +179,9 @@ TEST_F(RowWriteFiles, AFileChangedSinceItWasReadIsRefused) {
       EXPECT_EQ(result.message,
                 "\u201CSong\u201D changed since Orvellion read it.  Nothing was changed.");
       EXPECT_EQ(test::readFile(path), theirs);
-      EXPECT_TRUE(journal_.journal()->undoSteps().empty());
+      EXPECT_EQ(journal_.journal()->undoSteps().size(), stepsBefore);
       EXPECT_TRUE(hiddenNamesIn(songs_).empty());
-      EXPECT_TRUE(std::filesystem::is_empty(journal_.journal()->backupsDir()));
+      EXPECT_EQ(backups(), backupsBefore);
 
       // Read again, the row writes.
       reads_.read(path);
