@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build/bench"
-export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
+source "$root/scripts/ccache_env.sh"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DORV_BUILD_TESTS=OFF -DORV_BUILD_APP=ON -DORV_BUILD_BENCH=ON
 cmake --build "$build" --parallel "$(nproc)"

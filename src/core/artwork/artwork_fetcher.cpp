@@ -125,11 +125,12 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::fetchImage(const std::string& url, So
   const Bytes& body = answer->body;
   const auto mime = Artwork::sniffMIME(body);
   if (mime == Artwork::MIME::unknown) {
-    return ImageFetch::of(Imaging::isReadableImage(body) ? Kind::miss : Kind::failed);
+    return Imaging::isReadableImage(body) ? ImageFetch::of(Kind::miss)
+                                          : ImageFetch::damagedAnswer();
   }
   if (mime == Artwork::MIME::gif) return ImageFetch::of(Kind::miss);
   const auto size = Artwork::parseDimensions(body, mime);
-  if (!size || size->first < 1 || size->second < 1) return ImageFetch::of(Kind::failed);
+  if (!size || size->first < 1 || size->second < 1) return ImageFetch::damagedAnswer();
   const std::int64_t longest = std::max(size->first, size->second);
   if (longest < 200) return ImageFetch::of(Kind::miss);
 
@@ -142,7 +143,7 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::fetchImage(const std::string& url, So
   // The look decodes the picture (within the imaging module's allocation
   // limit), so a picture that claims a size it cannot deliver is caught here,
   // and the cover rules find its look ready.
-  if (!CoverLook::look(result.artwork)) return ImageFetch::of(Kind::failed);
+  if (!CoverLook::look(result.artwork)) return ImageFetch::damagedAnswer();
   result.artwork = ArtworkSpill::spill(result.artwork);
   return ImageFetch{longest < 300 ? Kind::small : Kind::hit, std::move(result)};
 }

@@ -133,8 +133,12 @@ class ArtworkFetcher final : public AnswerMemory {
     enum class Kind { hit, small, miss, failed };
     Kind kind = Kind::miss;
     std::optional<Result> result;  // for hit and small
+    // A failure of a service that answered, with a body that is no readable
+    // picture (an HTML page, an empty body, a broken image).
+    bool damaged = false;
 
     static ImageFetch of(Kind kind) { return ImageFetch{kind, std::nullopt}; }
+    static ImageFetch damagedAnswer() { return ImageFetch{Kind::failed, std::nullopt, true}; }
   };
 
   // No answer from the service: a rate limit or a server error.

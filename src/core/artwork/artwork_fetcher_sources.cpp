@@ -48,15 +48,23 @@ ArtworkFetcher::ImageFetch ArtworkFetcher::fanartCover(const std::string& mbid) 
       ArtworkSource::readFanartAlbumCovers(answer->body, mbid, settings_.allowLoopbackHttp);
   if (!links) return ImageFetch::of(Fetch::failed);  // a damaged answer
 
+  // A link that answers with something that is no picture is a miss for that
+  // link alone: the next one is tried. Such an answer is never remembered, so
+  // fanart is asked again later unless a link answered for certain.
+  bool damagedLink = false;
   for (std::size_t i = 0; i < links->size() && i < fanartLinksTried; ++i) {
     ImageFetch fetch = fetchImage((*links)[i], Kind::fanart);
     if (fetch.kind == Fetch::hit) {
       remember(key, fetch.result);
       return fetch;
     }
+    if (fetch.kind == Fetch::failed && fetch.damaged) {
+      damagedLink = true;
+      continue;
+    }
     if (fetch.kind == Fetch::failed) return fetch;
   }
-  remember(key, std::nullopt);
+  if (!damagedLink) remember(key, std::nullopt);
   return ImageFetch::of(Fetch::miss);
 }
 

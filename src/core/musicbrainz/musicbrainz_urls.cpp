@@ -50,6 +50,13 @@ std::string trimmedPathSegment(std::string_view id) {
 
 }  // namespace
 
+MusicBrainzRequest::Settings MusicBrainzRequest::Settings::from(const SettingsStore& settings) {
+  Settings out;
+  if (auto base = text::trimmedNonEmpty(settings.string(baseURLSetting))) out.baseURL = *base;
+  out.contact = SupportContact::address(settings);
+  return out;
+}
+
 MusicBrainzRequest::MusicBrainzRequest() : MusicBrainzRequest(Settings{}) {}
 
 MusicBrainzRequest::MusicBrainzRequest(Settings settings) : settings_(std::move(settings)) {

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/settings_store.h"
+#include "support/support_contact.h"
+
 // The requests of the MusicBrainz web service (version 2, JSON): every GET the
 // client sends, and the pieces of search-query text (Lucene syntax).
 //
@@ -21,7 +24,14 @@ class MusicBrainzRequest {
   // Where the service is and who asks. The contact goes into the User-Agent.
   struct Settings {
     std::string baseURL = "https://musicbrainz.org";  // scheme and host, no path
-    std::string contact;
+    std::string contact = SupportContact::defaultAddress;
+
+    // The setting that overrides the base URL, beside the cover services' own.
+    static constexpr const char* baseURLSetting = "OrvellionMusicBrainzBaseURL";
+
+    // The defaults, with the base URL of the settings when present and not
+    // blank, and the support address of the settings as the contact.
+    static Settings from(const SettingsStore& settings);
   };
 
   // A closed range of seconds.

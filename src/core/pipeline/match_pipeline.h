@@ -75,6 +75,10 @@ class MatchPipeline {
     bool allowLoopbackHttp = false;
     // The music recognition; none: the platform's recogniser.
     std::shared_ptr<const ShazamRecognizing> recognizer;
+
+    // The hosts and the contact as the user's settings name them (the
+    // defaults where they name none), and those settings.
+    static Settings from(std::shared_ptr<SettingsStore> userSettings);
   };
 
   // The application's stack: a MusicBrainz loader (15 s without progress,

@@ -11,6 +11,16 @@
 
 namespace orv {
 
+MatchPipeline::Settings MatchPipeline::Settings::from(std::shared_ptr<SettingsStore> userSettings) {
+  Settings settings;
+  if (userSettings) {
+    settings.musicBrainz = MusicBrainzRequest::Settings::from(*userSettings);
+    settings.coverServices = CoverServices::from(*userSettings);
+  }
+  settings.userSettings = std::move(userSettings);
+  return settings;
+}
+
 MatchPipeline MatchPipeline::make(const Settings& settings) {
   Clock& clock = settings.clock ? *settings.clock : Clock::system();
 

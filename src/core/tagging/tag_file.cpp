@@ -59,6 +59,9 @@ void openRegularFile(TagFile& t, bool update, const char* verb) {
   if (::fstat(t.fd, &st) != 0) throw tagFailure(verb, t.path, errno);
   if (S_ISDIR(st.st_mode)) throw tagFailure(verb, t.path, EISDIR);
   if (!S_ISREG(st.st_mode)) throw tagFailure(verb, t.path, "The file is not a regular file.");
+  // Reads of a regular file never wait whatever the flag says: only a file
+  // that is written gets its blocking mode back.
+  if (!update) return;
   const int flags = ::fcntl(t.fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(t.fd, F_SETFL, flags & ~O_NONBLOCK);
 }
@@ -93,13 +96,18 @@ void openStream(TagFile& t, TagFileMode mode, const char* verb) {
     t.stream = std::move(memory);
     return;
   }
-  const int copy = ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);  // TagLib closes the one it gets
-  if (copy < 0) throw tagFailure(verb, t.path, errno);
-  auto stream = std::make_unique<NamedFileStream>(copy, mode == TagFileMode::read, t.path);
+  // TagLib closes the descriptor it gets. A read hands over its own (a read
+  // needs no descriptor after TagLib's); an update keeps one for its checks.
+  const bool read = mode == TagFileMode::read;
+  const int given = read ? t.fd : ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
+  if (given < 0) throw tagFailure(verb, t.path, errno);
+  auto stream = std::make_unique<NamedFileStream>(given, read, t.path);
   if (!stream->isOpen()) {
-    ::close(copy);
+    ::close(given);
+    if (read) t.fd = -1;
     throw tagFailure(verb, t.path, EIO);
   }
+  if (read) t.fd = -1;
   t.stream = std::move(stream);
 }
 

@@ -44,6 +44,7 @@ struct TagFile {
 
   std::string path;
   std::optional<AudioFormat> format;
+  // The descriptor opened; a read hands it to TagLib, so it is -1 once read.
   int fd = -1;
   // The bytes TagLib works on in updateInMemory mode: the file's bytes as
   // opened, then as saved.

@@ -39,7 +39,7 @@ TagSet read(const std::string& path, std::optional<AudioFormat> format, const ch
     const bool broken = std::any_of(t.artworks.begin(), t.artworks.end(),
                                     [](const Artwork& a) { return !a.hasImage; });
     if (isID3Format(format) && (t.compilation == true || broken)) {
-      raw = FileIO::mapDescriptor(file->fd);
+      raw = FileIO::mapFile(path);
     }
   }
   const auto tag = raw ? ID3CompilationFrame::tagBytes(raw->span(), *format) : std::nullopt;

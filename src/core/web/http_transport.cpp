@@ -19,6 +19,24 @@ bool isBusy(int status) {
   return status == 429 || status == 503;
 }
 
+// A server error is the service failing, not answering.
+bool isServerError(int status) {
+  return status >= 500;
+}
+
+// The answer the transport ends with: a server error (after the busy retries,
+// for a 503) is a failure of the music database in the per-file record, so
+// that a song whose every question met one waits for the service as for an
+// unreachable one, instead of reading as a song that matched nothing.
+HttpResult finalAnswer(HttpResult result) {
+  if (isServerError(result.response.status)) {
+    if (auto record = NetworkReach::current()) {
+      record->noteFailure(UrlErrorCode::badServerResponse, NetworkReach::Service::musicDatabase);
+    }
+  }
+  return result;
+}
+
 std::string decimal(std::int64_t value) {
   return numbers::format(value);
 }
@@ -119,7 +137,7 @@ HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
     }
 
     int status = result.response.status;
-    if (!isBusy(status)) return result;
+    if (!isBusy(status)) return finalAnswer(std::move(result));
 
     double elapsed = clock_() - *start;
     if (attempt < policy.maxAttempts && elapsed < policy.maxElapsed) {
@@ -139,7 +157,7 @@ HttpResult HttpTransport::sendGETWithRetry(const std::string& url) {
     }
     Log::error(settings_.logCategory, "GET " + url + ": HTTP " + decimal(status) + " after " +
                                           decimal(attempt) + " attempt(s) \u2014 giving up");
-    return result;
+    return finalAnswer(std::move(result));
   }
 }
 
@@ -157,7 +175,11 @@ HttpResult HttpTransport::performGET(const std::string& url) {
     Log::error(settings_.logCategory, "GET " + url + ": " + other.what());
     throw OrvellionError::musicBrainzLookupFailed(other.what());
   }
-  if (auto record = NetworkReach::current()) record->setGotAnswer();
+  // Only an answer counts as one: a server error is recorded as the
+  // database's failure once the retries are over.
+  if (!isServerError(result.response.status)) {
+    if (auto record = NetworkReach::current()) record->setGotAnswer();
+  }
   trace(decimal(result.response.status), url);
   return result;
 }

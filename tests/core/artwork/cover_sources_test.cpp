@@ -137,6 +137,41 @@ TEST_F(CoverSourcesTest, AnUnansweredFanartPictureEndsFanartAtOnce) {
   EXPECT_EQ(rig.requestsFor("/assets/2"), 0u);
 }
 
+// A link that answers with a page or nothing at all is a miss for that link:
+// the next link is tried, and the answer is not remembered.
+TEST_F(CoverSourcesTest, AFanartLinkThatAnswersWithNoPictureGivesWayToTheNext) {
+  FetcherRig rig;
+  rig.setProjectKey("project");
+  rig.server.route(test::fanartPath(kGroup),
+                   Reply::ok(FetcherRig::fanartAnswer(
+                       kGroup, {rig.server.url("/assets/page"), rig.server.url("/assets/empty"),
+                                rig.server.url("/assets/cover.jpg")})));
+  Reply page = Reply::ok("<!DOCTYPE html><html><body>Moved</body></html>");
+  page.contentType = "image/jpeg";
+  rig.server.route("/assets/page", page);
+  rig.server.route("/assets/empty", Reply::ok(""));
+  rig.servePicture("/assets/cover.jpg", "a.jpg");
+  const auto found = cover(rig);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->source, ArtworkFetcher::Source::fanart);
+  EXPECT_EQ(found->artwork.sha256Hex, sha("a.jpg"));
+  EXPECT_EQ(rig.requestsFor(test::frontPath(kGroup)), 0u);
+
+  // With no good link at all the archive answers, and fanart is asked again
+  // the next time: a page in place of a picture is not "no cover".
+  FetcherRig bad;
+  bad.setProjectKey("project");
+  bad.server.route(test::fanartPath(kGroup),
+                   Reply::ok(FetcherRig::fanartAnswer(kGroup, {bad.server.url("/assets/page")})));
+  bad.server.route("/assets/page", page);
+  bad.servePicture(test::frontPath(kGroup), "b.jpg");
+  const auto archived = cover(bad);
+  ASSERT_TRUE(archived);
+  EXPECT_EQ(archived->source, ArtworkFetcher::Source::archive);
+  cover(bad);
+  EXPECT_EQ(bad.requestsFor(test::fanartPath(kGroup)), 2u);
+}
+
 TEST_F(CoverSourcesTest, WithoutAProjectKeyFanartIsNotAsked) {
   FetcherRig rig;
   rig.userSettings->setString("OrvellionFanartPersonalKey", "mine");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "musicbrainz/musicbrainz_urls.h"
+#include "support/settings_store.h"
 #include "support/text.h"
 #include "testlib/temp_dir.h"
 
@@ -81,6 +82,27 @@ TEST(MusicBrainzURLs, QueryValuesMatchAnIndependentEncoder) {
       ++i;
     }
   }
+}
+
+// The service's address is a setting, and the User-Agent always names a
+// contact: the support address unless the settings name another.
+TEST(MusicBrainzURLs, TheServiceAndTheContactAreSettings) {
+  EXPECT_EQ(Request().userAgent(), "Orvellion/1.0.4 ( support@orvellion.app )");
+  InMemorySettingsStore settings;
+  const Request plain(Request::Settings::from(settings));
+  EXPECT_EQ(plain.endpoint(), "https://musicbrainz.org/ws/2/recording");
+  EXPECT_EQ(plain.userAgent(), "Orvellion/1.0.4 ( support@orvellion.app )");
+
+  settings.setString(Request::Settings::baseURLSetting, " http://127.0.0.1:9/ ");
+  settings.setString(SupportContact::addressSetting, " help@example.org ");
+  const Request set(Request::Settings::from(settings));
+  EXPECT_EQ(set.endpoint(), "http://127.0.0.1:9/ws/2/recording");
+  EXPECT_EQ(set.userAgent(), "Orvellion/1.0.4 ( help@example.org )");
+
+  settings.setString(Request::Settings::baseURLSetting, "  ");
+  settings.setString(SupportContact::addressSetting, "");
+  EXPECT_EQ(Request(Request::Settings::from(settings)).userAgent(),
+            "Orvellion/1.0.4 ( support@orvellion.app )");
 }
 
 TEST(MusicBrainzURLs, PlusSignsAndBlanksNeverTravelBare) {

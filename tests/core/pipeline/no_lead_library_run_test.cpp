@@ -9,6 +9,7 @@
 #include <iostream>
 #include <map>
 
+#include "pipeline/connection_wait.h"
 #include "pipeline/match_pipeline.h"
 #include "tagging/artwork_spill.h"
 #include "testlib/http_test_server.h"
@@ -102,6 +103,32 @@ TEST_F(NoLeadLibraryRun, EachSongLeadsWithItsOwnRecordingForAHandfulOfRequests) 
   EXPECT_LT(together, alone);
   std::cout << "[ requests ] " << songs.size() << " songs in one run: " << together
             << " (one by one: " << alone << ")\n";
+}
+
+// A music database that fails every question is no database: the songs wait
+// for it, as for one that cannot be reached, and the status line says so,
+// instead of every song reading as identified without a match.
+TEST_F(NoLeadLibraryRun, ADatabaseThatAnswers500ToEverythingLeavesEverySongWaiting) {
+  test::HttpTestServer failing;
+  failing.answer("/", [](const test::HttpTestServer::Request&) {
+    return test::HttpTestServer::Reply::withStatus(500, "Internal Server Error");
+  });
+  settings_.musicBrainz.baseURL = failing.url("");
+  const auto outcomes = run(MatchPipeline::make(settings_), paths_);
+
+  ASSERT_FALSE(outcomes.empty());
+  EXPECT_FALSE(failing.requests().empty());
+  for (const auto& [index, outcome] : outcomes) {
+    SCOPED_TRACE(test::messySongs()[index].what);
+    const auto* waiting = outcome.waiting();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->kind, ConnectionWait::Kind::unreachable);
+  }
+  // The first song is held; the second fails the same way and the run stops.
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(ConnectionWait::statusLine(ConnectionWait::Kind::unreachable, 2, "en_US"),
+            "Can't reach the music database.  2 songs are waiting and will be tried again "
+            "automatically every 30 seconds.  Nothing was changed.");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <optional>
+#include <vector>
+
 #include "support/orvellion_error.h"
 #include "testlib/log_capture.h"
 #include "testlib/temp_dir.h"
@@ -84,7 +87,7 @@ TEST(TransportErrors, TheFirstFailureOfAFileWinsAndAnswersStayMarked) {
   EXPECT_TRUE(record->gotAnswer());
 }
 
-TEST(TransportErrors, EveryStatusIsAnAnswerAndSendsTheClientHeaders) {
+TEST(TransportErrors, ANotFoundIsAnAnswerAndSendsTheClientHeaders) {
   test::TransportRig rig;
   rig.server.route("/missing", Reply::withStatus(404, "{}"));
   auto record = std::make_shared<NetworkReach::Box>();
@@ -97,6 +100,43 @@ TEST(TransportErrors, EveryStatusIsAnAnswerAndSendsTheClientHeaders) {
   EXPECT_EQ(requests[0].target, "/missing?fmt=json");
   EXPECT_EQ(requests[0].header("User-Agent"), "Orvellion/1.0.4 ( tests@example.org )");
   EXPECT_EQ(requests[0].header("Accept"), "application/json");
+}
+
+// A server error, once the busy retries are over, is the database failing:
+// no answer in the per-file record, but a failure of the music database, as
+// for a database that cannot be reached. Client errors stay answers.
+TEST(TransportErrors, ServerErrorsAreTheDatabaseFailingAndNotAnswers) {
+  test::LogCapture log;
+  struct Case {
+    const char* name;
+    std::vector<Reply> replies;
+    int status;
+    bool answered;
+    std::optional<UrlErrorCode> failure;
+  };
+  const Case cases[] = {
+      {"500", {Reply::withStatus(500)}, 500, false, UrlErrorCode::badServerResponse},
+      {"502", {Reply::withStatus(502)}, 502, false, UrlErrorCode::badServerResponse},
+      {"503 after every retry",
+       {Reply::withStatus(503)},
+       503,
+       false,
+       UrlErrorCode::badServerResponse},
+      {"503, then 200", {Reply::withStatus(503), Reply::ok("{}")}, 200, true, std::nullopt},
+      {"400", {Reply::withStatus(400)}, 400, true, std::nullopt},
+      {"429 after every retry", {Reply::withStatus(429)}, 429, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TransportRig rig;
+    rig.server.script("/q", c.replies);
+    auto record = std::make_shared<NetworkReach::Box>();
+    NetworkReach::Binding binding(record);
+    EXPECT_EQ(rig.transport->performGETWithRetry(rig.server.url("/q")).response.status, c.status);
+    EXPECT_EQ(record->gotAnswer(), c.answered);
+    EXPECT_EQ(record->firstDatabaseFailure(), c.failure);
+    EXPECT_EQ(record->firstFailure(), c.failure);
+  }
 }
 
 TEST(TransportErrors, RedirectsAreFollowedOverSecureLinksOnly) {

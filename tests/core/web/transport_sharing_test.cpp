@@ -130,7 +130,11 @@ TEST_F(TransportSharing, OnlyAnswersUnder500OtherThan429AreShared) {
       } else {
         ASSERT_TRUE(outcome.result);
         EXPECT_EQ(outcome.result->response.status, c.reply.status);
-        EXPECT_TRUE(outcome.record->gotAnswer());
+        // A server error is the database failing, in each caller's record.
+        const bool serverError = c.reply.status >= 500;
+        EXPECT_EQ(outcome.record->gotAnswer(), !serverError);
+        EXPECT_EQ(outcome.record->firstDatabaseFailure(),
+                  serverError ? std::optional(UrlErrorCode::badServerResponse) : std::nullopt);
       }
     }
   }
