@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "artwork/artwork_merge.h"
+#include "imaging/image_bitmap.h"
 #include "imaging/image_properties.h"
 #include "imaging/image_render.h"
 
@@ -38,6 +39,10 @@ Outcome artwork(const Bytes& from) {
       properties->pixelHeight <= 0) {
     return Failure::notAPicture;
   }
+  // The header alone can claim any size: a picture is taken only once its
+  // pixels decode within the imaging limits, as every later thumbnail and
+  // comparison will have to decode them.
+  if (!Imaging::uprightBitmap(from, decodeCheckSize)) return Failure::notAPicture;
   Artwork asChosen(from, Artwork::PictureType::frontCover);
   if ((asChosen.mime == Artwork::MIME::jpeg || asChosen.mime == Artwork::MIME::png) &&
       properties->isUpright()) {

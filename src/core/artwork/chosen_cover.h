@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ using Outcome = std::variant<Artwork, Failure>;
 
 // Pictures larger than this many bytes (25 MB) are refused.
 inline constexpr std::size_t maximumBytes = 25u * 1024u * 1024u;
+
+// The longer side a picture is decoded at to prove that it can be decoded.
+inline constexpr std::int64_t decodeCheckSize = 64;
 
 // JPEG quality of re-encoded pictures.
 inline constexpr double jpegQuality = 0.92;

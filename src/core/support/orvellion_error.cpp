@@ -30,6 +30,7 @@ ORV_TEXT_CASE(noBackupForUndo)
 ORV_TEXT_CASE(backupExpired)
 ORV_TEXT_CASE(noRoomForUndoCopy)
 ORV_TEXT_CASE(fileChangedSinceEdit)
+ORV_TEXT_CASE(fileChangedSinceRead)
 ORV_TEXT_CASE(undoIntegrityFailed)
 ORV_TEXT_CASE(fingerprintFailed)
 ORV_TEXT_CASE(unreadableAudio)
@@ -97,6 +98,8 @@ std::string OrvellionError::message() const {
       return "This file changed since Orvellion edited it; undo was skipped to avoid losing that "
              "change: " +
              t;
+    case Kind::fileChangedSinceRead:
+      return t + " changed since Orvellion read it.  Nothing was changed.";
     case Kind::undoIntegrityFailed:
       return "Undo could not be completed safely and was aborted: " + t;
     case Kind::fingerprintFailed:

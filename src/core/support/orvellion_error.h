@@ -38,6 +38,7 @@ class OrvellionError : public std::exception {
     acoustIDRateLimited,
     offline,
     requestTimedOut,
+    fileChangedSinceRead,
   };
 
   static OrvellionError unsupportedFormat(std::string extension);
@@ -54,6 +55,8 @@ class OrvellionError : public std::exception {
   static OrvellionError backupExpired(std::string path);
   static OrvellionError noRoomForUndoCopy(std::string path);
   static OrvellionError fileChangedSinceEdit(std::string path);
+  // Another program changed the file after its tags were read for review.
+  static OrvellionError fileChangedSinceRead(std::string path);
   static OrvellionError undoIntegrityFailed(std::string detail);
   static OrvellionError fingerprintFailed(std::string detail);
   static OrvellionError unreadableAudio(std::string message);

@@ -120,6 +120,21 @@ TEST_F(ChosenCoverTest, SizeLimitAndNonPictures) {
   const auto crc = static_cast<std::uint32_t>(crc32(0, zeroWidth.data() + 12, 17));
   for (int i = 0; i < 4; ++i) zeroWidth[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
   EXPECT_EQ(failureOf(ChosenCover::artwork(Bytes(zeroWidth))), Failure::notAPicture);
+
+  // A small PNG whose header claims 60,000 by 60,000 pixels: the header reads,
+  // the pixels would take far more than the decoder may allocate.
+  std::vector<std::uint8_t> huge = test::readFile(folder_->file("alpha.png"));
+  for (int at : {16, 20}) {
+    huge[at] = 0;
+    huge[at + 1] = 0;
+    huge[at + 2] = 0xEA;
+    huge[at + 3] = 0x60;
+  }
+  const auto hugeCrc = static_cast<std::uint32_t>(crc32(0, huge.data() + 12, 17));
+  for (int i = 0; i < 4; ++i) huge[29 + i] = static_cast<std::uint8_t>(hugeCrc >> (24 - 8 * i));
+  ASSERT_TRUE(Imaging::properties(Bytes(huge)));
+  EXPECT_EQ(Imaging::properties(Bytes(huge))->pixelWidth, 60000);
+  EXPECT_EQ(failureOf(ChosenCover::artwork(Bytes(huge))), Failure::notAPicture);
 }
 
 TEST_F(ChosenCoverTest, AnotherSongsCover) {

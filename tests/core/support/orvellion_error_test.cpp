@@ -39,6 +39,7 @@ TEST(OrvellionError, MessagesOfEveryCase) {
        "This file changed since Orvellion edited it; undo was skipped to avoid losing that "
        "change: " +
            p},
+      {E::fileChangedSinceRead(p), p + " changed since Orvellion read it.  Nothing was changed."},
       {E::undoIntegrityFailed("d"), "Undo could not be completed safely and was aborted: d"},
       {E::fingerprintFailed("d"), "Could not fingerprint this track: d"},
       {E::unreadableAudio(""), ""},
@@ -77,6 +78,8 @@ TEST(OrvellionError, HidingThePath) {
             "File operation failed: copy of \u201CSong\u201D from \u201CSong\u201D failed");
   EXPECT_EQ(E::readOnlyVolume(p).message("", "Song"), "The disk is read-only: " + p);
   EXPECT_EQ(E::noRoomForUndoCopy(p).message(p, "Song"), E::noRoomForUndoCopy("x").message());
+  EXPECT_EQ(E::fileChangedSinceRead(p).message(p, "Song"),
+            "\u201CSong\u201D changed since Orvellion read it.  Nothing was changed.");
 }
 
 TEST(OrvellionError, EqualityByCaseAndPayload) {

@@ -17,7 +17,8 @@ TEST(TestOffline, IsInertAsShipped) {
   }
   EXPECT_FALSE(TestOffline::song.get());
 
-  const HttpRequest request{"https://example.org/", {}, 0};
+  HttpRequest request;
+  request.url = "https://example.org/";
   EXPECT_FALSE(TestOffline::NoInternet::canHandle(request));
   TestOffline::NoInternet loader;
   try {

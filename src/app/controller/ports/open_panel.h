@@ -15,6 +15,11 @@ struct OpenPanelRequest {
   bool multiple = true;
   // Lower-case file extensions (no dot) the panel offers; empty: every file.
   std::vector<std::string> extensions;
+  // What the offered files are called in the panel's filter ("Pictures and
+  // songs"); empty: the panel's own name for them.
+  std::string filterName;
+  // The folder the panel opens in; empty: the panel's own choice.
+  std::string startFolder;
 };
 
 // An open panel shown as a sheet on the review window. The answer comes later

@@ -1,0 +1,192 @@
+#include "controller/apply_command_group.h"
+
+#include <QPointer>
+#include <filesystem>
+
+#include "controller/review_item.h"
+#include "controller/worker_task.h"
+#include "support/text.h"
+
+namespace orv {
+
+ApplyCommandGroup::ApplyCommandGroup(MatchReviewController& controller, Parts parts)
+    : c_(controller) {
+  ApplyCommands::Parts p;
+  p.host = this;
+  if (UndoJournal* journal = c_.journal()) {
+    // The controller owns the journal; this group lives no longer than it.
+    p.journal = JournalAccess(std::shared_ptr<UndoJournal>(journal, [](UndoJournal*) {}));
+  } else {
+    p.journal = JournalAccess(c_.journalError().value_or(JournalAccess::kNoJournalText));
+  }
+  p.tagEngine = c_.sharedTagEngine();
+  p.reads = std::move(parts.reads);
+  p.makeBox = std::move(parts.makeBox);
+  p.formatTime = std::move(parts.formatTime);
+  p.preflight = std::move(parts.preflight);
+  commands_ = std::make_unique<ApplyCommands>(std::move(p));
+  mirrorState();
+
+  QPointer<MatchReviewController> self(&c_);
+  auto& cmd = c_.commands();
+  cmd.applyRow = [this, self](int id) {
+    if (self) commands_->applyRow(id);
+  };
+  cmd.skipItem = [this, self](int id) {
+    if (self) commands_->skipItem(id);
+  };
+  cmd.unskipItem = [this, self](int id) {
+    if (self) commands_->unskipItem(id);
+  };
+  cmd.applyAll = [this, self] {
+    if (self) commands_->applyAll();
+  };
+  cmd.applyGroup = [this, self](std::optional<std::string> key,
+                                std::optional<std::vector<int>> only) {
+    if (!self) return;
+    std::optional<std::vector<std::int64_t>> ids;
+    if (only) ids = std::vector<std::int64_t>(only->begin(), only->end());
+    commands_->applyGroup(key, ids);
+  };
+  cmd.undoLast = [this, self] {
+    if (self) commands_->undoLast();
+  };
+  c_.hooks().undoHelpLine = [this] { return commands_->undoHelpLine(); };
+  c_.hooks().journalProblemLine = [this] { return commands_->journalProblemLine(); };
+}
+
+void ApplyCommandGroup::mirrorState() {
+  auto& s = c_.state();
+  s.appliedOpIDs = commands_->steps().all();
+  s.earlierStepCount = static_cast<int>(commands_->steps().earlierCount());
+  s.writeFailures = static_cast<int>(commands_->writeFailures());
+  s.bulkApplying = commands_->bulkApplying();
+  s.shownUndoLine = commands_->shownUndoLine();
+}
+
+std::vector<ReviewItem*> ApplyCommandGroup::rows() {
+  std::vector<ReviewItem*> out;
+  for (const auto& item : c_.items()) out.push_back(item.get());
+  return out;
+}
+
+ReviewItem* ApplyCommandGroup::row(int id) {
+  return c_.item(id);
+}
+
+void ApplyCommandGroup::renewRow(int id) {
+  c_.replaceWithNewItem(id);
+}
+
+void ApplyCommandGroup::alignAlbumCovers() {
+  if (c_.hooks().alignAlbumCovers) c_.hooks().alignAlbumCovers();
+}
+
+std::string ApplyCommandGroup::songName(const ReviewItem& item) {
+  if (auto title = text::trimmedNonEmpty(item.proposed.title)) return *title;
+  if (auto title = text::trimmedNonEmpty(item.current.title)) return *title;
+  return std::filesystem::path(item.url).stem().string();
+}
+
+ReviewMatchState ApplyCommandGroup::reviewState(const ReviewItem& item) {
+  if (item.pickedIndex) return ReviewMatchState::yourPick;
+  return item.verdict.isConfident ? ReviewMatchState::confident : ReviewMatchState::pickMatch;
+}
+
+bool ApplyCommandGroup::musicShowsAfterSync(const std::string& path) {
+  return WritePreflight::isAppleMusicManaged(MatchReviewController::standardised(path));
+}
+
+bool ApplyCommandGroup::identificationRunning() {
+  return c_.isProcessing();
+}
+
+bool ApplyCommandGroup::waitingForConnection() {
+  return c_.state().connectionWait.has_value();
+}
+
+void ApplyCommandGroup::startProcessing() {
+  c_.startProcessing();
+}
+
+void ApplyCommandGroup::refresh() {
+  mirrorState();
+  c_.refresh();
+}
+
+void ApplyCommandGroup::speak(const std::string& text) {
+  c_.speak(text);
+}
+
+bool ApplyCommandGroup::progressShown() {
+  return !c_.state().progressBar.hidden;
+}
+
+std::string ApplyCommandGroup::statusText() {
+  return c_.statusText();
+}
+
+void ApplyCommandGroup::setStatusText(const std::string& text) {
+  mirrorState();
+  c_.setStatus(text);
+  c_.syncProgressToModel();
+}
+
+bool ApplyCommandGroup::doneLineShown() {
+  const auto& s = c_.state();
+  return s.shownDoneLine && s.progressLabel == *s.shownDoneLine;
+}
+
+bool ApplyCommandGroup::hadDoneLine() {
+  return c_.state().shownDoneLine.has_value();
+}
+
+void ApplyCommandGroup::showDoneSummary() {
+  c_.showDoneSummary();
+}
+
+void ApplyCommandGroup::setDoneLead(std::optional<std::string> lead) {
+  c_.state().doneLead = std::move(lead);
+}
+
+void ApplyCommandGroup::setUndoState(bool, const std::string&) {
+  mirrorState();
+  c_.updateReviewModel();
+}
+
+void ApplyCommandGroup::journalChanged() {
+  mirrorState();
+  c_.updateReviewModel();
+}
+
+void ApplyCommandGroup::rememberProblem(const std::string& line) {
+  c_.rememberProblem(line);
+}
+
+bool ApplyCommandGroup::sheetAttached() {
+  return c_.ports().alerts && c_.ports().alerts->sheetShown();
+}
+
+void ApplyCommandGroup::presentError(const std::string& title, const std::string& text,
+                                     const std::optional<std::string>& secondButton,
+                                     std::function<void()> onSecond) {
+  c_.presentError(text, title, std::nullopt, secondButton, std::move(onSecond));
+}
+
+void ApplyCommandGroup::confirm(const std::string& message, const std::string& info,
+                                const std::string& button, std::function<void()> onConfirm) {
+  if (!c_.ports().alerts) return;
+  AlertRequest request;
+  request.title = message;
+  request.informative = info;
+  request.buttons = {button, "Cancel"};
+  c_.ports().alerts->present(request, [confirmed = std::move(onConfirm)](int chosen) {
+    if (chosen == 0 && confirmed) confirmed();
+  });
+}
+
+void ApplyCommandGroup::post(std::function<void()> closure) {
+  postToInterface(std::move(closure));
+}
+
+}  // namespace orv

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "model/tag_engine.h"
+#include "safety/file_stamp.h"
+
+namespace orv {
+
+// A tag engine that remembers what every file it read was at the moment of
+// the read (a FileStamp taken just before the tags), so that a write proposed
+// from those tags can be refused when another program has changed the file
+// since. Reads may come from several threads at once; writes pass through.
+class StampedTagReads final : public TagEngine {
+ public:
+  explicit StampedTagReads(std::shared_ptr<const TagEngine> engine);
+
+  TagSet read(const std::string& from) const override;
+  void write(const TagSet& tags, const std::string& to) const override;
+
+  // The stamp of the last successful read of `path`; none when the file was
+  // never read or could not be examined.
+  std::optional<FileStamp> stampOf(const std::string& path) const;
+  // Forgets every stamp (a cleared list).
+  void forgetAll();
+
+ private:
+  std::shared_ptr<const TagEngine> engine_;
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, FileStamp> stamps_;
+};
+
+}  // namespace orv
