@@ -6,12 +6,15 @@
 #include "adapters/qt_network_path.h"
 #include "adapters/qt_settings_store.h"
 #include "adapters/qt_timers.h"
+#include "controller/journal_access.h"
+#include "safety/stamped_tag_reads.h"
 #include "shell/app_shell.h"
 #include "shell/automation_hook.h"
 #include "shell/main_window.h"
 #include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
 #include "support/user_folders.h"
+#include "tagging/file_tag_engine.h"
 
 // The review window's views are a static QML module linked into the binary.
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
@@ -42,6 +45,10 @@ int main(int argc, char** argv) {
   // Whether the machine is online, for the look-ups and the controller.
   auto networkPath = std::make_shared<orv::QtNetworkPath>();
 
+  // The tag reads are stamped, so that a write refuses a file another
+  // program changed since.
+  auto reads = std::make_shared<orv::StampedTagReads>(std::make_shared<orv::FileTagEngine>());
+
   // The one place where the window's review controller is made.
   orv::QtTimers timers;
   orv::AppShell shell(*settings, [&](orv::MainWindow& window) {
@@ -53,11 +60,18 @@ int main(int argc, char** argv) {
       composed.networkPath = networkPath;
       // The acceptance tests' servers answer plain http on the loopback host.
       composed.allowLoopbackHttp = automation.has_value();
-      return orv::MatchPipeline::make(composed);
+      auto parts = orv::MatchPipeline::make(composed).parts();
+      parts.tagEngine = reads;
+      return orv::MatchPipeline(parts);
     };
+    // The undo journal, opened at start: interrupted writes are settled first.
+    const auto journal = orv::JournalAccess::open();
+    dependencies.journal = journal.sharedJournal();
+    dependencies.journalError = journal.problem();
     orv::MatchReviewController::Ports ports;
     ports.timers = &timers;
-    return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports);
+    return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports,
+                                                       reads);
   });
   instance.listen();
   QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);

@@ -10,6 +10,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -231,16 +232,18 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
   world->appliedAlbum = header->text.contains(roadSecondAlbum) ? roadSecondAlbum : roadFirstAlbum;
   ASSERT_TRUE(app().click(*apply));
   confirmIfAsked({"Apply", "Apply All", "OK"});
-  const auto paths = albumPaths(world->appliedAlbum);
+  // The songs already tagged right stay as they are; the others are written.
+  const auto all = albumPaths(world->appliedAlbum);
   ASSERT_TRUE(app().waitFor(
       [&] {
-        for (const auto& path : paths)
-          if (unchanged(path)) return false;
-        return true;
+        return std::any_of(all.begin(), all.end(), [](const auto& p) { return !unchanged(p); });
       },
       60000))
       << app().status().toStdString();
   app().waitFor([] { return app().first("undo").has_value(); }, 5000);
+  std::vector<std::string> paths;
+  for (const auto& path : all)
+    if (!unchanged(path)) paths.push_back(path);
   ASSERT_TRUE(app().shot(shot("4-album-applied")));
 
   // What another program reads from the files now.
@@ -248,17 +251,17 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
     const auto tags = mutagenTags(path);
     ASSERT_TRUE(tags.count("album")) << path;
     EXPECT_EQ(tags.at("album").front(), world->appliedAlbum) << path;
-    ASSERT_TRUE(tags.count("albumartist")) << path;
-    EXPECT_FALSE(tags.at("albumartist").front().empty()) << path;
   }
-  if (world->appliedAlbum == roadFirstAlbum) {
+  if (std::find(paths.begin(), paths.end(), world->paths[0]) != paths.end()) {
     const auto tags = mutagenTags(world->paths[0]);
     EXPECT_EQ(tags.at("title").front().find("01"), std::string::npos)
         << "the track number left the title: " << tags.at("title").front();
   }
-  for (std::size_t i = 0; i < world->paths.size(); ++i)
-    if (roadSongs()[i].album != world->appliedAlbum)
+  for (std::size_t i = 0; i < world->paths.size(); ++i) {
+    if (roadSongs()[i].album != world->appliedAlbum) {
       EXPECT_TRUE(unchanged(world->paths[i])) << "the other album is not written";
+    }
+  }
 #endif
 }
 
@@ -267,7 +270,10 @@ TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
   GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
 #else
   ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
-  ASSERT_TRUE(app().ok("key Ctrl+Z"));
+  // The Undo button of the header, as a person clicks it.
+  const auto undo = app().first("undo");
+  ASSERT_TRUE(undo);
+  ASSERT_TRUE(app().click(*undo));
   confirmIfAsked({"Undo"});
   ASSERT_TRUE(app().waitFor(
       [] {

@@ -37,6 +37,8 @@ class JournalAccess {
   bool isOpen() const;
   // The open journal; null once closed.
   UndoJournal* journal() const { return isOpen() ? journal_.get() : nullptr; }
+  // The same, to share with the controller that owns it; null once closed.
+  std::shared_ptr<UndoJournal> sharedJournal() const { return isOpen() ? journal_ : nullptr; }
   // Why there is no journal: the opening failure, or what closed it.
   std::optional<std::string> problem() const;
   // The text an apply or undo is refused with while there is no journal:

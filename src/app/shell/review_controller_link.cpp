@@ -1,8 +1,13 @@
 #include "shell/review_controller_link.h"
 
+#include <QDateTime>
+#include <QLocale>
+
 #include "adapters/qt_edit_tags_sheet.h"
+#include "adapters/qt_song_run_box.h"
 #include "adapters/qt_window_ports.h"
 #include "controller/album_commands.h"
+#include "controller/apply_command_group.h"
 #include "controller/music_commands.h"
 #include "controller/pick_commands.h"
 #include "controller/tag_edit_commands.h"
@@ -15,7 +20,8 @@ namespace orv {
 
 ReviewControllerLink::ReviewControllerLink(MainWindow& window,
                                            MatchReviewController::Dependencies dependencies,
-                                           MatchReviewController::Ports ports) {
+                                           MatchReviewController::Ports ports,
+                                           std::shared_ptr<const StampedTagReads> reads) {
   if (!ports.alerts) ports.alerts = (alerts_ = std::make_unique<QtAlerts>(window)).get();
   if (!ports.openPanel)
     ports.openPanel = (openPanel_ = std::make_unique<QtOpenPanel>(window)).get();
@@ -34,6 +40,18 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
 
   // The command groups plug into the controller and lend each other what
   // they share.
+  ApplyCommandGroup::Parts applyParts;
+  applyParts.reads = std::move(reads);
+  applyParts.makeBox = QtSongRunBox::factory(&window);
+  applyParts.formatTime = [](JournalTime time) {
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count());
+    const QLocale locale;
+    return (locale.toString(when.date(), QLocale::LongFormat) + ", " +
+            locale.toString(when.time(), QLocale::ShortFormat))
+        .toStdString();
+  };
+  apply_ = std::make_unique<ApplyCommandGroup>(*controller_, std::move(applyParts));
   picks_ = std::make_unique<PickCommands>(*controller_);
   albums_ = std::make_unique<AlbumCommands>(*controller_);
   albums_->settleProposal = &PickCommands::settleProposal;
@@ -63,6 +81,7 @@ ReviewControllerLink::~ReviewControllerLink() {
   editSheet_.reset();
   albums_.reset();
   picks_.reset();
+  apply_.reset();
 }
 
 void ReviewControllerLink::enqueue(const std::vector<std::string>& paths) {

@@ -8,6 +8,8 @@
 namespace orv {
 
 class AlbumCommands;
+class ApplyCommandGroup;
+class StampedTagReads;
 class DesktopLinkOpener;
 class QtAlerts;
 class QtClipboard;
@@ -32,8 +34,11 @@ class ReviewControllerLink final : public ShellReviewController {
   // Ports left null are the window's own: its sheets and open panels, the
   // clipboard, the file manager, keep-awake, its screen, announcements on a
   // status element and the desktop's link handler.
+  // `reads`: the stamps of the pipeline's tag reads, which the apply commands
+  // check before a write (none: not checked).
   ReviewControllerLink(MainWindow& window, MatchReviewController::Dependencies dependencies,
-                       MatchReviewController::Ports ports);
+                       MatchReviewController::Ports ports,
+                       std::shared_ptr<const StampedTagReads> reads = nullptr);
   ~ReviewControllerLink() override;
 
   void enqueue(const std::vector<std::string>& paths) override;
@@ -56,6 +61,7 @@ class ReviewControllerLink final : public ShellReviewController {
   std::unique_ptr<DesktopLinkOpener> links_;
   std::unique_ptr<MatchReviewController> controller_;
   ReviewHost* host_ = nullptr;
+  std::unique_ptr<ApplyCommandGroup> apply_;
   std::unique_ptr<PickCommands> picks_;
   std::unique_ptr<AlbumCommands> albums_;
   std::unique_ptr<QtEditTagsSheet> editSheet_;
