@@ -270,10 +270,9 @@ TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
   GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
 #else
   ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
-  // The Undo button of the header, as a person clicks it.
-  const auto undo = app().first("undo");
-  ASSERT_TRUE(undo);
-  ASSERT_TRUE(app().click(*undo));
+  // Undo's key, without opening the Edit menu first.
+  ASSERT_TRUE(app().first("undo").has_value());
+  ASSERT_TRUE(app().ok("key Ctrl+Z"));
   confirmIfAsked({"Undo"});
   ASSERT_TRUE(app().waitFor(
       [] {

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -170,6 +171,7 @@ QMenu* AppMenus::makeEditMenu(QWidget* parent) {
     connect(action, &QAction::triggered, this, [command] { sendEditCommand(command); });
   }
   connect(edit, &QMenu::aboutToShow, this, [this] { validate(); });
+  qApp->installEventFilter(this);
   validate();
   return edit;
 }
@@ -196,6 +198,15 @@ bool AppMenus::undoEnabled() const {
 
 void AppMenus::validate() {
   if (undo_) undo_->setEnabled(undoEnabled());
+}
+
+bool AppMenus::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride && undo_) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (undo_->shortcut().matches(QKeySequence(key->keyCombination())) == QKeySequence::ExactMatch)
+      validate();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void AppMenus::menuUndo() {

@@ -51,6 +51,9 @@ class AppMenus : public QObject {
 
   // Sets Undo's enabled state by the rule of `undoEnabled`.
   void validate();
+  // Brings Undo's state up to date just before a key is matched against the
+  // shortcuts, so that its key works without opening the menu first.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   // With a text field focused: whether it has typing to undo. Otherwise:
   // whether the controller can undo and no sheet is open on the window.
   bool undoEnabled() const;

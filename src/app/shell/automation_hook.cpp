@@ -172,13 +172,20 @@ QString AutomationHook::key(const QString& text) {
   if (sequence.isEmpty()) return "error: no key " + text;
   QTimer::singleShot(0, window_, [window = window_, review = review_, sequence] {
     if (!window) return;
-    if (QAction* action = actionFor(*window, sequence)) {
-      action->trigger();
-      return;
-    }
     QWidget* target = QApplication::focusWidget();
     if (!target) target = review ? static_cast<QWidget*>(review->quick()) : window.data();
     const QKeyCombination combination = sequence[0];
+    // As the window system does: the focus is asked first whether it takes
+    // the key itself, then the shortcuts are matched.
+    QKeyEvent ask(QEvent::ShortcutOverride, combination.key(), combination.keyboardModifiers());
+    ask.ignore();
+    QCoreApplication::sendEvent(target, &ask);
+    if (ask.isAccepted()) {
+      // The focus takes the key itself.
+    } else if (QAction* action = actionFor(*window, sequence)) {
+      action->trigger();
+      return;
+    }
     QKeyEvent press(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
     QCoreApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, combination.key(), combination.keyboardModifiers());
