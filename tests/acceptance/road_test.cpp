@@ -256,9 +256,11 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
     EXPECT_EQ(tags.at("title").front().find("01"), std::string::npos)
         << "the track number left the title: " << tags.at("title").front();
   }
-  for (std::size_t i = 0; i < world->paths.size(); ++i)
-    if (roadSongs()[i].album != world->appliedAlbum)
+  for (std::size_t i = 0; i < world->paths.size(); ++i) {
+    if (roadSongs()[i].album != world->appliedAlbum) {
       EXPECT_TRUE(unchanged(world->paths[i])) << "the other album is not written";
+    }
+  }
 #endif
 }
 
