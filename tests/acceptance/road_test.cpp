@@ -30,6 +30,8 @@ namespace {
 
 // Sheets, panels and the other window ports of the controller in the window.
 #define ORV_WINDOW_PORTS __has_include("adapters/qt_window_ports.h")
+// Whether the window makes the apply and undo commands beside its controller.
+#define ORV_WINDOW_APPLIES 1
 
 constexpr int kIdentifyTimeoutMs = 6 * 60 * 1000;
 
@@ -215,8 +217,8 @@ TEST_F(Road, OneAlbumIsMadeConsistent) {
 }
 
 TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
-#if !__has_include("controller/apply_command_group.h") || !ORV_WINDOW_PORTS
-  GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
+#if !ORV_WINDOW_APPLIES
+  GTEST_SKIP() << "the window does not make the apply and undo commands";
 #else
   // A group's Apply shows in the To review tab.
   auto apply = app().first("applyGroup");
@@ -266,8 +268,8 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
 }
 
 TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
-#if !__has_include("controller/apply_command_group.h") || !ORV_WINDOW_PORTS
-  GTEST_SKIP() << "waits for the apply and undo commands and the window ports of the controller";
+#if !ORV_WINDOW_APPLIES
+  GTEST_SKIP() << "the window does not make the apply and undo commands";
 #else
   ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
   // Undo's key, without opening the Edit menu first.

@@ -8,8 +8,11 @@
 #include "adapters/qt_window_ports.h"
 #include "controller/album_commands.h"
 #include "controller/apply_command_group.h"
+#include "controller/cover_commands.h"
+#include "controller/cover_pass.h"
 #include "controller/music_commands.h"
 #include "controller/pick_commands.h"
+#include "controller/selected_cover_fetch.h"
 #include "controller/tag_edit_commands.h"
 #include "musicbridge/music_bridge.h"
 #include "shell/main_window.h"
@@ -62,6 +65,16 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
   editSheet_ = std::make_unique<QtEditTagsSheet>(&window);
   edits_ = std::make_unique<TagEditCommands>(*controller_, *picks_, *editSheet_);
 
+  // Covers: the user's choices, the pass after a run (preselection first) and
+  // the cover of a selected row.
+  covers_ = std::make_unique<CoverCommands>(*controller_);
+  coverPass_ = std::make_unique<CoverPass>(*controller_);
+  coverPass_->collaborators().preselectFirstEntry =
+      [picks = picks_.get()](ReviewItem& item, std::stop_token stop, std::function<void()> done) {
+        picks->preselectFirstEntry(item, std::move(stop), std::move(done));
+      };
+  selectedCover_ = std::make_unique<SelectedCoverFetch>(*controller_);
+
   // No music player's library is reachable on Linux: its commands stay hidden.
   music_ = std::make_unique<MusicCommands>(*controller_, std::make_shared<LinuxMusicBridge>());
 
@@ -76,6 +89,9 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
 
 ReviewControllerLink::~ReviewControllerLink() {
   if (!controller_->isClosed()) controller_->close();
+  selectedCover_.reset();
+  coverPass_.reset();
+  covers_.reset();
   music_.reset();
   edits_.reset();
   editSheet_.reset();

@@ -20,6 +20,9 @@ class QtScreens;
 class StatusAnnouncer;
 class MainWindow;
 class MusicCommands;
+class CoverCommands;
+class CoverPass;
+class SelectedCoverFetch;
 class PickCommands;
 class QtEditTagsSheet;
 class ReviewHost;
@@ -67,6 +70,9 @@ class ReviewControllerLink final : public ShellReviewController {
   std::unique_ptr<QtEditTagsSheet> editSheet_;
   std::unique_ptr<TagEditCommands> edits_;
   std::unique_ptr<MusicCommands> music_;
+  std::unique_ptr<CoverCommands> covers_;
+  std::unique_ptr<CoverPass> coverPass_;
+  std::unique_ptr<SelectedCoverFetch> selectedCover_;
 };
 
 }  // namespace orv
