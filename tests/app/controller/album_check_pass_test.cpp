@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "controller/album_commands.h"
+#include "fake_ports.h"
 #include "testlib/candidate_records.h"
 #include "testlib/scripted_music_database.h"
 #include "testlib/temp_dir.h"
@@ -29,15 +30,7 @@ void ensureApplication() {
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // kept for the process
 }
 
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using test::waitUntil;
 
 // Delayed calls are kept, never run: the test sees whether one was asked for.
 class KeptTimers final : public Timers {

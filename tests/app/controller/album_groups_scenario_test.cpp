@@ -13,6 +13,7 @@
 
 #include "controller/album_commands.h"
 #include "controller/consolidation_proposal.h"
+#include "fake_ports.h"
 #include "matching/album_choice.h"
 #include "model/tag_diff.h"
 #include "tagging/file_tag_engine.h"
@@ -31,15 +32,7 @@ void ensureApplication() {
   if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);  // kept for the process
 }
 
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > milliseconds) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
+using test::waitUntil;
 
 // Time that moves only when told; delayed calls wait for it.
 class StillTimers final : public Timers {

@@ -131,8 +131,8 @@ class RecordingReveal final : public FileReveal {
   std::vector<std::string> revealed;
 };
 
-// Spins the event loop until `done` holds or ten seconds have passed.
-inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+// Spins the event loop until `done` holds or twenty seconds have passed.
+inline bool waitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
