@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "controller/album_consolidation.h"
 #include "controller/review_display_cache.h"
 #include "controller/review_displays.h"
 #include "controller/review_item.h"
+#include "controller/review_row_labels.h"
 #include "views/review_model.h"
 
 namespace orv {
@@ -76,6 +78,11 @@ struct Library {
     }
     for (const auto& item : items) pointers.push_back(item.get());
     facts.journalOpen = true;
+    // As the window asks it: whether consolidating a group would change it.
+    facts.consolidationWouldChange = [](const std::string& key,
+                                        const std::vector<ReviewItem*>& rows) {
+      return AlbumConsolidation::wouldChange(rows, key, ReviewRowLabels::landsOnOwnArtistsAlbum);
+    };
   }
   std::vector<std::unique_ptr<ReviewItem>> items;
   std::vector<ReviewItem*> pointers;

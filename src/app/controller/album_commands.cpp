@@ -35,8 +35,10 @@ AlbumCommands::AlbumCommands(MatchReviewController& controller)
   hooks.startAlbumRecoveryBackfill = [this, alive] {
     if (!alive.expired()) startAlbumRecoveryBackfill();
   };
-  hooks.consolidationChangesByKey = [this, alive] {
-    return alive.expired() ? std::map<std::string, bool>{} : consolidationChangesByKey();
+  hooks.consolidationWouldChange = [alive](const std::string& key,
+                                           const std::vector<ReviewItem*>& rows) {
+    return !alive.expired() &&
+           AlbumConsolidation::wouldChange(rows, key, ReviewRowLabels::landsOnOwnArtistsAlbum);
   };
   hooks.misfiledAlbumArtistName = [this, alive](const ReviewItem& item) {
     return alive.expired() ? std::nullopt : misfiledAlbumArtistName(item);

@@ -80,11 +80,14 @@ CompilationDetection::Member member(ReviewItem& item, const LandsOnOwnAlbum& lan
 
 }  // namespace
 
-std::optional<Plan> plan(const Items& items, const std::string& key,
-                         const LandsOnOwnAlbum& landsOnOwnAlbum) {
+namespace {
+
+// The plan over the ready rows of `key` among `rows`.
+std::optional<Plan> planOf(const std::vector<ReviewItem*>& rows, const std::string& key,
+                           const LandsOnOwnAlbum& landsOnOwnAlbum) {
   std::vector<ReviewItem*> targets;
-  for (const auto& item : items) {
-    if (isTarget(*item, key)) targets.push_back(item.get());
+  for (ReviewItem* item : rows) {
+    if (isTarget(*item, key)) targets.push_back(item);
   }
   if (targets.size() < 2) return std::nullopt;
   Plan result;
@@ -101,29 +104,42 @@ std::optional<Plan> plan(const Items& items, const std::string& key,
   return result;
 }
 
+}  // namespace
+
+std::optional<Plan> plan(const Items& items, const std::string& key,
+                         const LandsOnOwnAlbum& landsOnOwnAlbum) {
+  std::vector<ReviewItem*> rows;
+  rows.reserve(items.size());
+  for (const auto& item : items) rows.push_back(item.get());
+  return planOf(rows, key, landsOnOwnAlbum);
+}
+
+bool wouldChange(const std::vector<ReviewItem*>& rows, const std::string& key,
+                 const LandsOnOwnAlbum& landsOnOwnAlbum) {
+  const std::optional<Plan> p = planOf(rows, key, landsOnOwnAlbum);
+  if (!p) return false;
+  for (const ReviewItem* row : rows) {
+    const ReviewItem& item = *row;
+    if (!isTarget(item, key)) continue;
+    const TagSet staged = ConsolidationProposal::consolidated(
+        albumConsistent(item), item.groupTitle, p->decision, p->groupDiscTotal,
+        ConsolidationProposal::DiscTotalUse::skipSingleDisc);
+    if (!(staged == TagNormalization::normalized(item.proposed))) return true;
+  }
+  return false;
+}
+
 std::map<std::string, bool> changesByKey(const Items& items,
                                          const LandsOnOwnAlbum& landsOnOwnAlbum) {
-  std::set<std::string> keys;
+  // Each group is looked at over its own rows only.
+  std::map<std::string, std::vector<ReviewItem*>> groups;
   for (const auto& item : items) {
-    if (item->groupKey) keys.insert(*item->groupKey);
+    if (item->groupKey) groups[*item->groupKey].push_back(item.get());
   }
   std::map<std::string, bool> answer;
-  for (const std::string& key : keys) {
-    const std::optional<Plan> p = plan(items, key, landsOnOwnAlbum);
-    if (!p) continue;
-    bool changes = false;
-    for (const auto& row : items) {
-      const ReviewItem& item = *row;
-      if (!isTarget(item, key)) continue;
-      const TagSet staged = ConsolidationProposal::consolidated(
-          albumConsistent(item), item.groupTitle, p->decision, p->groupDiscTotal,
-          ConsolidationProposal::DiscTotalUse::skipSingleDisc);
-      if (!(staged == TagNormalization::normalized(item.proposed))) {
-        changes = true;
-        break;
-      }
-    }
-    answer[key] = changes;
+  for (const auto& [key, rows] : groups) {
+    if (!planOf(rows, key, landsOnOwnAlbum)) continue;
+    answer[key] = wouldChange(rows, key, landsOnOwnAlbum);
   }
   return answer;
 }

@@ -41,6 +41,11 @@ std::optional<Plan> plan(const Items& items, const std::string& key,
 std::map<std::string, bool> changesByKey(const Items& items,
                                          const LandsOnOwnAlbum& landsOnOwnAlbum);
 
+// Whether consolidating the group `key` would change a proposal, given the
+// rows of the list that carry that key, in list order (others are ignored).
+bool wouldChange(const std::vector<ReviewItem*>& rows, const std::string& key,
+                 const LandsOnOwnAlbum& landsOnOwnAlbum);
+
 // Stages a confirmed plan on its targets that are still ready rows of the
 // group `key` (a row the list lost or that moved to another group meanwhile
 // is left alone), re-settling each with `settle`; answers the number staged.

@@ -114,9 +114,10 @@ class MatchReviewController : public QObject {
     std::function<int()> stageAlbumArtistFixes;
     // Albums: the background album-check pass.
     std::function<void()> startAlbumRecoveryBackfill;
-    // Albums: for every album group that could be consolidated, whether that
-    // would change a proposal (the rows' consolidateWouldChange).
-    std::function<std::map<std::string, bool>()> consolidationChangesByKey;
+    // Albums: whether consolidating the album group `key`, given its rows in
+    // list order, would change a proposal (the rows' consolidateWouldChange).
+    std::function<bool(const std::string& key, const std::vector<ReviewItem*>& rows)>
+        consolidationWouldChange;
     // Albums: the album artist a misfiled various-artists fix stages for the
     // row (kept by a recomputed proposal), or none.
     std::function<std::optional<std::string>(const ReviewItem&)> misfiledAlbumArtistName;

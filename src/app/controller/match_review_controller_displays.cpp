@@ -14,9 +14,7 @@ ReviewDisplayList MatchReviewController::makeDisplays() const {
   ReviewListFacts facts;
   facts.journalOpen = journal_ != nullptr;
   facts.bulkApplying = state_.bulkApplying;
-  if (hooks_.consolidationChangesByKey) {
-    facts.consolidationChanges = hooks_.consolidationChangesByKey();
-  }
+  facts.consolidationWouldChange = hooks_.consolidationWouldChange;
   ReviewDisplayList built = displayCache_.build(rows, facts, albumCovers_);
 #ifndef NDEBUG
   // Every change to an item must have marked its row: a row kept from the

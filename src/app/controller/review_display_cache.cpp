@@ -27,9 +27,11 @@ ReviewDisplayList ReviewDisplayCache::build(const std::vector<ReviewItem*>& item
   for (const auto& [key, members] : byGroup) {
     Group& group = groups_[std::string(key)];
     group.seen = generation_;
-    const auto consolidation = facts.consolidationChanges.find(std::string(key));
-    group.consolidateWouldChange =
-        consolidation != facts.consolidationChanges.end() && consolidation->second;
+    if (!facts.consolidationWouldChange) {
+      const auto consolidation = facts.consolidationChanges.find(std::string(key));
+      group.consolidateWouldChange =
+          consolidation != facts.consolidationChanges.end() && consolidation->second;
+    }
     bool same = group.members.size() == members.size();
     for (std::size_t m = 0; m < members.size(); ++m) {
       const ReviewItem& item = *items[members[m]];
@@ -41,6 +43,9 @@ ReviewDisplayList ReviewDisplayCache::build(const std::vector<ReviewItem*>& item
     rows.reserve(members.size());
     for (std::size_t m : members) rows.push_back(items[m]);
     if (!facts.bulkApplying) AlbumCoverAlignment::alignGroup(rows, copies);
+    if (facts.consolidationWouldChange) {
+      group.consolidateWouldChange = facts.consolidationWouldChange(std::string(key), rows);
+    }
     group.artist = ReviewDisplays::headingArtist(
         std::string(key), std::vector<const ReviewItem*>(rows.begin(), rows.end()));
     // While a bulk apply writes, covers are not aligned: the group is

@@ -189,6 +189,17 @@ std::vector<ReviewDisplay> makeReviewDisplays(const std::vector<ReviewItem*>& it
                                               AlbumCoverCopies& copies) {
   AlbumCoverAlignment::alignAlbumCovers(items, facts.bulkApplying, copies);
   const auto artists = headingArtistsByKey(items);
+  std::map<std::string, bool> consolidation = facts.consolidationChanges;
+  if (facts.consolidationWouldChange) {
+    consolidation.clear();
+    std::map<std::string, std::vector<ReviewItem*>> groups;
+    for (ReviewItem* item : items) {
+      if (item->groupKey) groups[*item->groupKey].push_back(item);
+    }
+    for (const auto& [key, rows] : groups) {
+      consolidation[key] = facts.consolidationWouldChange(key, rows);
+    }
+  }
   std::vector<ReviewDisplay> out;
   out.reserve(items.size());
   for (ReviewItem* item : items) {
@@ -197,8 +208,7 @@ std::vector<ReviewDisplay> makeReviewDisplays(const std::vector<ReviewItem*>& it
     if (item->groupKey) {
       if (auto a = artists.find(*item->groupKey); a != artists.end())
         context.groupArtist = a->second;
-      if (auto c = facts.consolidationChanges.find(*item->groupKey);
-          c != facts.consolidationChanges.end()) {
+      if (auto c = consolidation.find(*item->groupKey); c != consolidation.end()) {
         context.consolidateWouldChange = c->second;
       }
     }

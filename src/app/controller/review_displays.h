@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +19,11 @@ struct ReviewListFacts {
   // By album group key: whether the consolidation command would change
   // anything in that group. A group missing here would change nothing.
   std::map<std::string, bool> consolidationChanges;
+  // When set, answers the same for one group, given its rows in list order,
+  // in place of `consolidationChanges`; asked only for groups whose rows
+  // are built again.
+  std::function<bool(const std::string& key, const std::vector<ReviewItem*>& rows)>
+      consolidationWouldChange;
 };
 
 // Turns the controller's items into the rows of the review list.
