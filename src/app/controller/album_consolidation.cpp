@@ -82,9 +82,11 @@ CompilationDetection::Member member(ReviewItem& item, const LandsOnOwnAlbum& lan
 
 namespace {
 
-// The plan over the ready rows of `key` among `rows`.
+// The plan over the ready rows of `key` among `rows`; `consistent`, when
+// given, receives each target's album-consistent tags in target order.
 std::optional<Plan> planOf(const std::vector<ReviewItem*>& rows, const std::string& key,
-                           const LandsOnOwnAlbum& landsOnOwnAlbum) {
+                           const LandsOnOwnAlbum& landsOnOwnAlbum,
+                           std::vector<TagSet>* consistent = nullptr) {
   std::vector<ReviewItem*> targets;
   for (ReviewItem* item : rows) {
     if (isTarget(*item, key)) targets.push_back(item);
@@ -97,6 +99,7 @@ std::optional<Plan> planOf(const std::vector<ReviewItem*>& rows, const std::stri
     result.targets.push_back(item->id);
     members.push_back(member(*item, landsOnOwnAlbum));
     pairs.push_back({item->current, albumConsistent(*item)});
+    if (consistent) consistent->push_back(pairs.back().proposed);
   }
   result.decision = CompilationDetection::decideForGroup(members);
   result.groupDiscTotal = CompilationDetection::groupDiscTotal(pairs);
@@ -116,13 +119,15 @@ std::optional<Plan> plan(const Items& items, const std::string& key,
 
 bool wouldChange(const std::vector<ReviewItem*>& rows, const std::string& key,
                  const LandsOnOwnAlbum& landsOnOwnAlbum) {
-  const std::optional<Plan> p = planOf(rows, key, landsOnOwnAlbum);
+  std::vector<TagSet> consistent;
+  const std::optional<Plan> p = planOf(rows, key, landsOnOwnAlbum, &consistent);
   if (!p) return false;
+  std::size_t target = 0;
   for (const ReviewItem* row : rows) {
     const ReviewItem& item = *row;
     if (!isTarget(item, key)) continue;
     const TagSet staged = ConsolidationProposal::consolidated(
-        albumConsistent(item), item.groupTitle, p->decision, p->groupDiscTotal,
+        consistent[target++], item.groupTitle, p->decision, p->groupDiscTotal,
         ConsolidationProposal::DiscTotalUse::skipSingleDisc);
     if (!(staged == TagNormalization::normalized(item.proposed))) return true;
   }

@@ -10,7 +10,10 @@ std::string fold(const std::optional<std::string>& text) {
 
 bool readsAlike(const std::optional<std::string>& a, const std::optional<std::string>& b) {
   const std::string folded = fold(a);
-  return !folded.empty() && folded == fold(b);
+  if (folded.empty()) return false;
+  // The same text folds the same: no need to fold it twice.
+  if (a && b && *a == *b) return true;
+  return folded == fold(b);
 }
 
 }  // namespace orv::AlbumMenu
