@@ -122,7 +122,11 @@ struct Window {
     while (controller->model().displays().size() < songs) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    host->grabContent();
+    // The window draws the new rows on its own, in later turns of the loop:
+    // those turns count too.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const qint64 now = clock.elapsed();
     return static_cast<double>(std::max(longest, now - last));
   }

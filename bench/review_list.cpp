@@ -76,7 +76,7 @@ BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 void PushOneRowChanged(benchmark::State& state) {
   Window window;
-  std::vector<ReviewDisplay> next = window.model.displays();
+  std::vector<ReviewDisplay> next = window.model.displays().copies();
   int n = 0;
   for (auto _ : state) {
     // The controller builds the new list; the view's part starts at the push.
@@ -93,7 +93,7 @@ BENCHMARK(PushOneRowChanged)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void PushEveryRowChanged(benchmark::State& state) {
   Window window;
-  std::vector<ReviewDisplay> next = window.model.displays();
+  std::vector<ReviewDisplay> next = window.model.displays().copies();
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();

@@ -75,6 +75,7 @@ void AlbumCheckPass::next(const std::shared_ptr<Run>& run) {
     ReviewItem* target = nextTarget(c->items());
     if (!target) break;
     target->albumRecoveryStarted = true;
+    c->markChanged(target->id);
     const auto question = AlbumCheck::question(target->options, target->current);
     if (!question) continue;  // settled without a check
 

@@ -52,6 +52,7 @@ AlbumCommands::~AlbumCommands() {
 }
 
 void AlbumCommands::settle(ReviewItem& item) const {
+  if (controller_) controller_->markChanged(item.id);
   if (settleProposal) {
     settleProposal(item);
   } else {
@@ -66,6 +67,9 @@ void AlbumCommands::regroup(const std::string& nameKey) {
   if (!c) return;
   const bool unknown = c->state().albumNamesUnknown.count(nameKey) != 0;
   const auto found = AlbumRegrouping::regroup(c->items(), nameKey, unknown);
+  for (const auto& item : c->items()) {
+    if (item->headingFacts && item->headingFacts->nameKey == nameKey) c->markChanged(item->id);
+  }
   askWhetherAlbumNameKnown(nameKey, found.facts, found.owners);
 }
 

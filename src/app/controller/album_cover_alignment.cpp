@@ -71,7 +71,8 @@ std::string albumKey(const ReviewItem& item) {
   return key;
 }
 
-bool alignGroup(const std::vector<ReviewItem*>& rows, AlbumCoverCopies& copies) {
+bool alignGroup(const std::vector<ReviewItem*>& rows, AlbumCoverCopies& copies,
+                std::vector<int>* changed) {
   std::vector<std::optional<std::string>> before;
   before.reserve(rows.size());
   // Albums in order of their first row; each lists its rows in list order.
@@ -99,16 +100,20 @@ bool alignGroup(const std::vector<ReviewItem*>& rows, AlbumCoverCopies& copies) 
     if (!plan) continue;
     for (std::size_t taker : plan->takers) members[taker]->albumCover = plan->cover;
   }
+  bool any = false;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (before[i] != shaOf(rows[i]->albumCover)) return true;
+    if (before[i] == shaOf(rows[i]->albumCover)) continue;
+    any = true;
+    if (!changed) break;
+    changed->push_back(rows[i]->id);
   }
-  return false;
+  return any;
 }
 
 bool alignAlbumCovers(const std::vector<ReviewItem*>& items, bool bulkApplying,
-                      AlbumCoverCopies& copies) {
+                      AlbumCoverCopies& copies, std::vector<int>* changed) {
   if (bulkApplying) return false;
-  return alignGroup(items, copies);
+  return alignGroup(items, copies, changed);
 }
 
 }  // namespace AlbumCoverAlignment

@@ -43,13 +43,15 @@ namespace AlbumCoverAlignment {
 std::string albumKey(const ReviewItem& item);
 
 // Aligns the rows of one album group (or rows without group), given in list
-// order. True when a row's album cover was added, removed or replaced.
-bool alignGroup(const std::vector<ReviewItem*>& rows, AlbumCoverCopies& copies);
+// order. True when a row's album cover was added, removed or replaced; the
+// ids of those rows are added to `changed` when it is given.
+bool alignGroup(const std::vector<ReviewItem*>& rows, AlbumCoverCopies& copies,
+                std::vector<int>* changed = nullptr);
 
 // Aligns the whole list; changes nothing and answers false while a bulk
 // apply writes.
 bool alignAlbumCovers(const std::vector<ReviewItem*>& items, bool bulkApplying,
-                      AlbumCoverCopies& copies);
+                      AlbumCoverCopies& copies, std::vector<int>* changed = nullptr);
 
 }  // namespace AlbumCoverAlignment
 }  // namespace orv

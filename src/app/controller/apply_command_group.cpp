@@ -67,6 +67,8 @@ void ApplyCommandGroup::mirrorState() {
 std::vector<ReviewItem*> ApplyCommandGroup::rows() {
   std::vector<ReviewItem*> out;
   for (const auto& item : c_.items()) out.push_back(item.get());
+  // Whoever asks for every row may change any of them.
+  c_.markAllChanged();
   return out;
 }
 

@@ -196,8 +196,11 @@ bool CoverCommands::alignAlbumCovers() {
   std::vector<ReviewItem*> items;
   items.reserve(controller_.items().size());
   for (const auto& item : controller_.items()) items.push_back(item.get());
-  return AlbumCoverAlignment::alignAlbumCovers(items, controller_.state().bulkApplying,
-                                               albumCoverCopies_);
+  std::vector<int> changed;
+  const bool any = AlbumCoverAlignment::alignAlbumCovers(items, controller_.state().bulkApplying,
+                                                         albumCoverCopies_, &changed);
+  for (int id : changed) controller_.markChanged(id);
+  return any;
 }
 
 void CoverCommands::refuse(ChosenCover::Failure failure) {

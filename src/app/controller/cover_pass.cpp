@@ -60,6 +60,7 @@ std::optional<int> nextPreselection(MatchReviewController& controller) {
   for (const auto& item : controller.items()) {
     if (item->preselectChecked || item->status != Status::ready) continue;
     item->preselectChecked = true;
+    controller.markChanged(item->id);
     if (preselects && preselects(*item)) return item->id;
   }
   return std::nullopt;
@@ -198,6 +199,7 @@ void runCoverPass(const Self& self, const RunPtr& run, const MatchPipeline& pipe
           auto target = CoverPass::nextTarget(*self, run->skip);
           if (!target) return std::nullopt;
           target->first->artworkFetchStarted = true;
+          self->markChanged(target->first->id);
           run->fetching = target->first->id;
           return Claim{target->first->id, RowCoverFetch::inputs(*target->first, target->second)};
         });

@@ -103,12 +103,16 @@ std::string MatchReviewController::standardised(const std::string& path) {
 
 ReviewItem* MatchReviewController::item(int id) const {
   auto found = byID_.find(id);
-  return found == byID_.end() ? nullptr : found->second.get();
+  if (found == byID_.end()) return nullptr;
+  markChanged(id);
+  return found->second.get();
 }
 
 ReviewItem* MatchReviewController::itemFor(const std::string& path) const {
   auto found = byPath_.find(standardised(path));
-  return found == byPath_.end() ? nullptr : found->second.get();
+  if (found == byPath_.end()) return nullptr;
+  markChanged(found->second->id);
+  return found->second.get();
 }
 
 void MatchReviewController::indexItem(const ItemPtr& item) {

@@ -20,6 +20,7 @@
 #include "controller/ports/open_panel.h"
 #include "controller/ports/screens.h"
 #include "controller/ports/timers.h"
+#include "controller/review_display_cache.h"
 #include "controller/review_item.h"
 #include "controller/worker_task.h"
 #include "library/library_scanner.h"
@@ -237,10 +238,16 @@ class MatchReviewController : public QObject {
 
   // --- Items ---
   const std::vector<ItemPtr>& items() const { return items_; }
-  // The item of a row id, or null.
+  // The item of a row id, or null. Its row is built again at the next push,
+  // as whoever asks for an item may change it.
   ReviewItem* item(int id) const;
-  // The item of a file, compared as standardised paths, or null.
+  // The item of a file, compared as standardised paths, or null; marked as
+  // `item()` marks it.
   ReviewItem* itemFor(const std::string& path) const;
+  // The row of an item changed through `items()` is built again at the next
+  // push; so is every row after `markAllChanged()`.
+  void markChanged(int id) const { displayCache_.markChanged(id); }
+  void markAllChanged() const { displayCache_.markAllChanged(); }
   int nextItemID() const { return nextItemID_; }
   // Appends a pending item for a standardised path with the next id.
   ReviewItem& appendItem(const std::string& path);
@@ -270,7 +277,7 @@ class MatchReviewController : public QObject {
   // syncs the progress state into the model.
   void clearPassFlag(PassFlag flag);
   // The rows as the list shows them (every album group given its one cover first).
-  std::vector<ReviewDisplay> makeDisplays() const;
+  ReviewDisplayList makeDisplays() const;
   // The copies of album covers to write, by the chosen cover's SHA-256.
   AlbumCoverCopies& albumCoverCopies() const { return albumCovers_; }
 
@@ -364,6 +371,8 @@ class MatchReviewController : public QObject {
   Commands commands_;
 
   mutable AlbumCoverCopies albumCovers_;
+  // The rows of the last push; only the items marked since are built again.
+  mutable ReviewDisplayCache displayCache_;
   std::vector<ItemPtr> items_;
   std::unordered_map<int, ItemPtr> byID_;
   std::unordered_map<std::string, ItemPtr> byPath_;

@@ -241,6 +241,7 @@ void MatchReviewController::clearList() {
   items_.clear();
   byID_.clear();
   byPath_.clear();
+  displayCache_.clear();
   state_.albumCoverCopies.clear();
   state_.albumCoversKept.clear();
   albumCovers_.clear();

@@ -1,11 +1,13 @@
 // The rows the list shows, one per item.
 
+#include <QtGlobal>
+
 #include "controller/match_review_controller.h"
 #include "controller/review_displays.h"
 
 namespace orv {
 
-std::vector<ReviewDisplay> MatchReviewController::makeDisplays() const {
+ReviewDisplayList MatchReviewController::makeDisplays() const {
   std::vector<ReviewItem*> rows;
   rows.reserve(items_.size());
   for (const auto& item : items_) rows.push_back(item.get());
@@ -15,7 +17,19 @@ std::vector<ReviewDisplay> MatchReviewController::makeDisplays() const {
   if (hooks_.consolidationChangesByKey) {
     facts.consolidationChanges = hooks_.consolidationChangesByKey();
   }
-  return ReviewDisplays::makeReviewDisplays(rows, facts, albumCovers_);
+  ReviewDisplayList built = displayCache_.build(rows, facts, albumCovers_);
+#ifndef NDEBUG
+  // Every change to an item must have marked its row: a row kept from the
+  // last push must equal the row built afresh.
+  const std::vector<ReviewDisplay> full =
+      ReviewDisplays::makeReviewDisplays(rows, facts, albumCovers_);
+  for (std::size_t i = 0; i < full.size(); ++i) {
+    if (!(built[i] == full[i])) {
+      qFatal("The row of item %d changed without being marked.", static_cast<int>(full[i].id));
+    }
+  }
+#endif
+  return built;
 }
 
 }  // namespace orv

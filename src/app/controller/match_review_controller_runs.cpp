@@ -36,7 +36,10 @@ void MatchReviewController::startProcessing() {
   state_.connectionWait.reset();
   state_.connectionCameBackDuringRun = false;
   retire(std::exchange(waitingTagsTask_, nullptr));
-  for (auto* item : pending) item->waitingFor.reset();
+  for (auto* item : pending) {
+    item->waitingFor.reset();
+    markChanged(item->id);
+  }
 
   state_.progressBar.hidden = false;
   state_.progressBar.indeterminate = false;
@@ -229,6 +232,7 @@ void MatchReviewController::regroup(const std::string& nameKey) {
   const auto owners = AlbumHeading::owners(facts, {}, state_.albumNamesUnknown.count(nameKey) > 0);
   for (std::size_t i = 0; i < rows.size() && i < owners.size(); ++i) {
     rows[i]->groupKey = nameKey + AlbumHeading::kKeySeparator + owners[i];
+    markChanged(rows[i]->id);
   }
 }
 
@@ -253,7 +257,9 @@ void MatchReviewController::finishProcessing() {
   }
   const auto kind = *state_.connectionWait;
   for (const auto& item : items_) {
-    if (item->status == Status::pending) item->waitingFor = kind;
+    if (item->status != Status::pending) continue;
+    item->waitingFor = kind;
+    markChanged(item->id);
   }
   state_.progressLabel =
       ConnectionWait::statusLine(kind, static_cast<std::int64_t>(countItems(Status::pending)));
@@ -305,7 +311,9 @@ void MatchReviewController::showDoneSummary() {
   } else {
     std::vector<ReviewItem*> rows;
     for (const auto& item : items_) rows.push_back(item.get());
-    AlbumCoverAlignment::alignAlbumCovers(rows, state_.bulkApplying, albumCovers_);
+    std::vector<int> changed;
+    AlbumCoverAlignment::alignAlbumCovers(rows, state_.bulkApplying, albumCovers_, &changed);
+    for (int id : changed) markChanged(id);
   }
   std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;

@@ -1,79 +1,81 @@
 #include "controller/review_display_cache.h"
 
+#include <string_view>
+
 namespace orv {
 
-namespace {
-
-bool sameContext(const ReviewDisplays::RowContext& a, const ReviewDisplays::RowContext& b) {
-  return a.journalOpen == b.journalOpen && a.groupArtist == b.groupArtist &&
-         a.consolidateWouldChange == b.consolidateWouldChange;
-}
-
-}  // namespace
-
-std::vector<ReviewDisplay> ReviewDisplayCache::build(const std::vector<ReviewItem*>& items,
-                                                     const ReviewListFacts& facts,
-                                                     AlbumCoverCopies& copies) {
+ReviewDisplayList ReviewDisplayCache::build(const std::vector<ReviewItem*>& items,
+                                            const ReviewListFacts& facts,
+                                            AlbumCoverCopies& copies) {
   ++generation_;
   rebuilt_ = 0;
   const bool journalChanged = journalOpen_ != facts.journalOpen;
   journalOpen_ = facts.journalOpen;
-
-  // The rows of each album group, in list order.
-  std::unordered_map<std::string, std::vector<ReviewItem*>> byGroup;
-  for (ReviewItem* item : items) {
-    if (item->groupKey) byGroup[*item->groupKey].push_back(item);
-  }
-
   const bool all = allChanged_ || journalChanged;
   auto changed = [&](const ReviewItem& item) { return all || changed_.count(item.id) != 0; };
 
-  // Groups whose rows changed are aligned again and all their rows rebuilt:
-  // one row's change may move another row's album cover.
-  std::unordered_set<int> regrouped;
-  for (auto& [key, members] : byGroup) {
-    std::vector<int> signature;
-    signature.reserve(members.size());
-    bool touched = false;
-    for (const ReviewItem* item : members) {
-      signature.push_back(item->id);
-      touched = touched || changed(*item);
-    }
-    Group& group = groups_[key];
+  // The rows of each album group, in list order (keys borrowed from the items).
+  std::unordered_map<std::string_view, std::vector<std::size_t>> byGroup;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (items[i]->groupKey) byGroup[*items[i]->groupKey].push_back(i);
+  }
+
+  // Groups whose rows changed, joined or left are aligned again and all
+  // their rows rebuilt: one row's change may move another row's album cover.
+  std::vector<const Group*> groupOf(items.size(), nullptr);
+  std::vector<bool> regrouped(items.size(), false);
+  for (const auto& [key, members] : byGroup) {
+    Group& group = groups_[std::string(key)];
     group.seen = generation_;
-    if (!touched && group.members == signature) continue;
-    if (!facts.bulkApplying) AlbumCoverAlignment::alignGroup(members, copies);
-    std::vector<const ReviewItem*> rows(members.begin(), members.end());
-    group.artist = ReviewDisplays::headingArtist(key, rows);
+    const auto consolidation = facts.consolidationChanges.find(std::string(key));
+    group.consolidateWouldChange =
+        consolidation != facts.consolidationChanges.end() && consolidation->second;
+    bool same = group.members.size() == members.size();
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const ReviewItem& item = *items[members[m]];
+      groupOf[members[m]] = &group;
+      same = same && group.members[m] == item.id && !changed(item);
+    }
+    if (same) continue;
+    std::vector<ReviewItem*> rows;
+    rows.reserve(members.size());
+    for (std::size_t m : members) rows.push_back(items[m]);
+    if (!facts.bulkApplying) AlbumCoverAlignment::alignGroup(rows, copies);
+    group.artist = ReviewDisplays::headingArtist(
+        std::string(key), std::vector<const ReviewItem*>(rows.begin(), rows.end()));
     // While a bulk apply writes, covers are not aligned: the group is
     // looked at again once it is over.
-    group.members = facts.bulkApplying ? decltype(signature){} : std::move(signature);
-    for (const ReviewItem* item : members) regrouped.insert(item->id);
+    group.members.clear();
+    if (!facts.bulkApplying) {
+      for (const ReviewItem* row : rows) group.members.push_back(row->id);
+    }
+    for (std::size_t m : members) regrouped[m] = true;
   }
   std::erase_if(groups_, [this](const auto& entry) { return entry.second.seen != generation_; });
 
-  std::vector<ReviewDisplay> out;
+  std::vector<ReviewDisplayList::Row> out;
   out.reserve(items.size());
-  for (ReviewItem* item : items) {
-    ReviewDisplays::RowContext context;
-    context.journalOpen = facts.journalOpen;
-    if (item->groupKey) {
-      context.groupArtist = groups_[*item->groupKey].artist;
-      if (auto c = facts.consolidationChanges.find(*item->groupKey);
-          c != facts.consolidationChanges.end()) {
-        context.consolidateWouldChange = c->second;
-      }
-    }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    ReviewItem* item = items[i];
+    const Group* group = groupOf[i];
+    static const std::optional<std::string> noArtist;
+    const std::optional<std::string>& artist = group ? group->artist : noArtist;
+    const bool consolidate = group && group->consolidateWouldChange;
     auto found = rows_.find(item->id);
-    const bool fresh = found == rows_.end() || changed(*item) || regrouped.count(item->id) != 0 ||
-                       !sameContext(found->second.context, context);
+    const bool fresh = found == rows_.end() || regrouped[i] || changed(*item) ||
+                       found->second.context.journalOpen != facts.journalOpen ||
+                       found->second.context.groupArtist != artist ||
+                       found->second.context.consolidateWouldChange != consolidate;
     if (fresh) {
       // A row outside every group takes no album cover.
       if (!item->groupKey && !facts.bulkApplying && item->status != ReviewItem::Status::applied) {
         item->albumCover.reset();
       }
-      Row row{context, ReviewDisplays::makeReviewDisplay(*item, context), generation_};
-      found = rows_.insert_or_assign(item->id, std::move(row)).first;
+      ReviewDisplays::RowContext context{facts.journalOpen, artist, consolidate};
+      auto display =
+          std::make_shared<const ReviewDisplay>(ReviewDisplays::makeReviewDisplay(*item, context));
+      found =
+          rows_.insert_or_assign(item->id, Row{std::move(context), std::move(display), 0}).first;
       ++rebuilt_;
     }
     found->second.seen = generation_;
@@ -82,7 +84,7 @@ std::vector<ReviewDisplay> ReviewDisplayCache::build(const std::vector<ReviewIte
   std::erase_if(rows_, [this](const auto& entry) { return entry.second.seen != generation_; });
   changed_.clear();
   allChanged_ = false;
-  return out;
+  return ReviewDisplayList(std::move(out));
 }
 
 void ReviewDisplayCache::clear() {

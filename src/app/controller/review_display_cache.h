@@ -13,6 +13,7 @@
 #include "controller/review_displays.h"
 #include "controller/review_item.h"
 #include "review/review_display.h"
+#include "review/review_display_list.h"
 
 namespace orv {
 
@@ -25,11 +26,14 @@ namespace orv {
 //
 // Whoever changes an item marks it (`markChanged`), or marks every item when
 // it cannot tell which; the result then equals
-// `ReviewDisplays::makeReviewDisplays` over the same items.
+// `ReviewDisplays::makeReviewDisplays` over the same items. Debug builds
+// check that it does, at every build.
 class ReviewDisplayCache {
  public:
-  std::vector<ReviewDisplay> build(const std::vector<ReviewItem*>& items,
-                                   const ReviewListFacts& facts, AlbumCoverCopies& copies);
+  // The rows of the items in order; a row that was not built again is the
+  // same shared row as in the build before.
+  ReviewDisplayList build(const std::vector<ReviewItem*>& items, const ReviewListFacts& facts,
+                          AlbumCoverCopies& copies);
   // The item's row is to be built again at the next build.
   void markChanged(int id) { changed_.insert(id); }
   // Every row is to be built again at the next build.
@@ -43,12 +47,13 @@ class ReviewDisplayCache {
  private:
   struct Row {
     ReviewDisplays::RowContext context;
-    ReviewDisplay display;
+    ReviewDisplayList::Row display;
     std::uint64_t seen = 0;  // the build that last listed the row
   };
   struct Group {
     std::vector<int> members;  // the ids of its rows, in list order
     std::optional<std::string> artist;
+    bool consolidateWouldChange = false;
     std::uint64_t seen = 0;
   };
 

@@ -20,7 +20,7 @@ constexpr int kTrackRoles[] = {
 };
 
 // The pictures' names of every row, kept registered while rows hold them.
-std::unordered_set<std::string> pictureNames(const std::vector<ReviewDisplay>& displays) {
+std::unordered_set<std::string> pictureNames(const ReviewDisplayList& displays) {
   std::unordered_set<std::string> names;
   for (const ReviewDisplay& d : displays) {
     if (d.artworkPNG) names.insert(ThumbnailStore::nameFor(*d.artworkPNG, d.artworkKey));

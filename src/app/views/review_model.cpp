@@ -19,7 +19,11 @@ ReviewModel::ReviewModel(std::vector<ReviewDisplay> displays, bool journalAvaila
 }
 
 void ReviewModel::setDisplays(std::vector<ReviewDisplay> displays) {
-  displays_ = std::make_shared<const std::vector<ReviewDisplay>>(std::move(displays));
+  setDisplays(ReviewDisplayList::of(std::move(displays)));
+}
+
+void ReviewModel::setDisplays(ReviewDisplayList displays) {
+  displays_ = std::make_shared<const ReviewDisplayList>(std::move(displays));
   emit displaysChanged();
   emit changed();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "review/review_display.h"
+#include "review/review_display_list.h"
 
 namespace orv {
 
@@ -40,9 +41,9 @@ class ReviewModel : public QObject {
   explicit ReviewModel(std::vector<ReviewDisplay> displays = {}, bool journalAvailable = true,
                        QObject* parent = nullptr);
 
-  const std::vector<ReviewDisplay>& displays() const { return *displays_; }
+  const ReviewDisplayList& displays() const { return *displays_; }
   // The same rows, shared: a push replaces them, they never change.
-  std::shared_ptr<const std::vector<ReviewDisplay>> sharedDisplays() const { return displays_; }
+  std::shared_ptr<const ReviewDisplayList> sharedDisplays() const { return displays_; }
   double minContentHeight() const { return minContentHeight_; }
   bool journalAvailable() const { return journalAvailable_; }
   const std::optional<std::string>& journalProblem() const { return journalProblem_; }
@@ -54,6 +55,7 @@ class ReviewModel : public QObject {
   bool isIndeterminate() const { return isIndeterminate_; }
 
   void setDisplays(std::vector<ReviewDisplay> displays);
+  void setDisplays(ReviewDisplayList displays);
   void setMinContentHeight(double height);
   void setJournalAvailable(bool available);
   void setJournalProblem(std::optional<std::string> problem);
@@ -75,7 +77,7 @@ class ReviewModel : public QObject {
   void displaysChanged();
 
  private:
-  std::shared_ptr<const std::vector<ReviewDisplay>> displays_;
+  std::shared_ptr<const ReviewDisplayList> displays_;
   double minContentHeight_ = initialMinContentHeight;
   bool journalAvailable_ = true;
   std::optional<std::string> journalProblem_;

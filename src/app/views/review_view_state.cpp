@@ -44,7 +44,7 @@ ReviewViewState::ReviewViewState(ReviewModel& model, ReviewActions& actions, Ann
   connect(&model_, &ReviewModel::displaysChanged, this, [this] { rebuildRows(); });
 }
 
-ReviewViewState::Counts ReviewViewState::countsOf(const std::vector<ReviewDisplay>& displays) {
+ReviewViewState::Counts ReviewViewState::countsOf(const ReviewDisplayList& displays) {
   Counts counts;
   counts.all = static_cast<int>(displays.size());
   for (const ReviewDisplay& d : displays) {
@@ -56,13 +56,13 @@ ReviewViewState::Counts ReviewViewState::countsOf(const std::vector<ReviewDispla
   return counts;
 }
 
-ReviewFilter ReviewViewState::initialTab(const std::vector<ReviewDisplay>& displays) {
+ReviewFilter ReviewViewState::initialTab(const ReviewDisplayList& displays) {
   const bool anyToReview = std::any_of(displays.begin(), displays.end(), countsForReview);
   return anyToReview ? ReviewFilter::toReview : ReviewFilter::all;
 }
 
 void ReviewViewState::rebuildRows() {
-  const std::vector<ReviewDisplay>& displays = model_.displays();
+  const ReviewDisplayList& displays = model_.displays();
   displayIndex_.clear();
   displayIndex_.reserve(displays.size());
   for (std::size_t i = 0; i < displays.size(); ++i) displayIndex_.try_emplace(displays[i].id, i);

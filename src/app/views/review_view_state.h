@@ -94,7 +94,7 @@ class ReviewViewState : public QObject {
   // The lines of the active tab, pointing into the model's rows they keep
   // alive. A new list replaces them; they never change.
   struct Lines {
-    std::shared_ptr<const std::vector<ReviewDisplay>> displays;
+    std::shared_ptr<const ReviewDisplayList> displays;
     std::vector<ReviewRow::Line> lines;
     std::vector<bool> grouped;  // per line: a song under a header
   };
@@ -168,9 +168,9 @@ class ReviewViewState : public QObject {
   bool listFocused() const { return listFocused_; }
 
   // The counts of a list of rows.
-  static Counts countsOf(const std::vector<ReviewDisplay>& displays);
+  static Counts countsOf(const ReviewDisplayList& displays);
   // The tab a window opens on for these rows.
-  static ReviewFilter initialTab(const std::vector<ReviewDisplay>& displays);
+  static ReviewFilter initialTab(const ReviewDisplayList& displays);
   // The file paths among dropped links, in order.
   static std::vector<std::string> filePaths(const QList<QUrl>& links);
 

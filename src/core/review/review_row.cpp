@@ -84,6 +84,20 @@ std::vector<ReviewRow::Line> ReviewRow::lines(const std::vector<ReviewDisplay>& 
   for (const auto& display : displays) {
     if (tab.includes(display)) kept.push_back(&display);
   }
+  return laidOut(kept, tab);
+}
+
+std::vector<ReviewRow::Line> ReviewRow::lines(const ReviewDisplayList& displays, ReviewFilter tab) {
+  std::vector<const ReviewDisplay*> kept;
+  kept.reserve(displays.size());
+  for (const auto& display : displays) {
+    if (tab.includes(display)) kept.push_back(&display);
+  }
+  return laidOut(kept, tab);
+}
+
+std::vector<ReviewRow::Line> ReviewRow::laidOut(const std::vector<const ReviewDisplay*>& kept,
+                                                ReviewFilter tab) {
   std::vector<Line> lines;
   lines.reserve(kept.size());
   const auto track = [](const ReviewDisplay* d) { return Line{std::nullopt, d}; };

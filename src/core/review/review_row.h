@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "review/review_display.h"
+#include "review/review_display_list.h"
 #include "review/review_filter.h"
 
 namespace orv {
@@ -59,6 +60,7 @@ class ReviewRow {
     std::string id() const;
   };
   static std::vector<Line> lines(const std::vector<ReviewDisplay>& displays, ReviewFilter tab);
+  static std::vector<Line> lines(const ReviewDisplayList& displays, ReviewFilter tab);
   // The song ids in line order: what the selection moves through.
   static std::vector<std::int64_t> selectableIDs(const std::vector<ReviewRow>& lines);
   // The song ids that sit under a header.
@@ -69,6 +71,9 @@ class ReviewRow {
  private:
   explicit ReviewRow(std::variant<ReviewHeader, ReviewDisplay> payload)
       : payload_(std::move(payload)) {}
+
+  // The lines of the songs a tab keeps, in list order.
+  static std::vector<Line> laidOut(const std::vector<const ReviewDisplay*>& kept, ReviewFilter tab);
 
   std::variant<ReviewHeader, ReviewDisplay> payload_;
 };

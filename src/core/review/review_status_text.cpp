@@ -21,8 +21,10 @@ std::string eitherOrBoth(bool first, bool second, std::string_view firstText,
 
 }  // namespace
 
-std::string done(std::int64_t identified, const std::vector<ReviewDisplay>& displays,
-                 std::string_view localeName) {
+namespace {
+
+template <class Rows>
+std::string doneOver(std::int64_t identified, const Rows& displays, std::string_view localeName) {
   std::int64_t confident = 0;
   std::int64_t toReview = 0;
   std::int64_t failed = 0;
@@ -42,6 +44,18 @@ std::string done(std::int64_t identified, const std::vector<ReviewDisplay>& disp
   out += ", " + count(toReview) + " to review";
   out += failed > 0 ? ", " + count(failed) + " couldn't be identified." : std::string(".");
   return out;
+}
+
+}  // namespace
+
+std::string done(std::int64_t identified, const std::vector<ReviewDisplay>& displays,
+                 std::string_view localeName) {
+  return doneOver(identified, displays, localeName);
+}
+
+std::string done(std::int64_t identified, const ReviewDisplayList& displays,
+                 std::string_view localeName) {
+  return doneOver(identified, displays, localeName);
 }
 
 std::string done(std::string_view line, const std::optional<std::string>& after) {

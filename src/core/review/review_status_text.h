@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "review/review_display.h"
+#include "review/review_display_list.h"
 
 namespace orv {
 
@@ -25,6 +26,8 @@ inline constexpr std::string_view inMusicCaveat =
 // review, 1 couldn't be identified." Counts use the locale's integer format
 // with digit grouping; an empty locale name means the user's locale.
 std::string done(std::int64_t identified, const std::vector<ReviewDisplay>& displays,
+                 std::string_view localeName = {});
+std::string done(std::int64_t identified, const ReviewDisplayList& displays,
                  std::string_view localeName = {});
 // The line after an earlier text kept from before the run.
 std::string done(std::string_view line, const std::optional<std::string>& after);

@@ -129,14 +129,29 @@ std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& s) 
   return t;
 }
 
+namespace {
+
+// One character iterator per thread, made once: making one loads and builds
+// ICU's rules, which costs far more than walking a short text.
+icu::BreakIterator* characterIterator() {
+  thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) made.reset();
+    return made;
+  }();
+  return iterator.get();
+}
+
+}  // namespace
+
 std::vector<std::string> characters(std::string_view s) {
   std::vector<std::string> out;
   if (s.empty()) return out;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  icu::BreakIterator* it = characterIterator();
   icu::UnicodeString u = toIcu(s);
-  if (U_FAILURE(status)) {
+  if (!it) {
     for (char32_t c : toUtf32(s)) out.push_back(fromCodePoint(c));
     return out;
   }
@@ -150,10 +165,8 @@ std::vector<std::string> characters(std::string_view s) {
 
 std::size_t characterCount(std::string_view s) {
   if (s.empty()) return 0;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> it(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return toUtf32(s).size();
+  icu::BreakIterator* it = characterIterator();
+  if (!it) return toUtf32(s).size();
   icu::UnicodeString u = toIcu(s);
   it->setText(u);
   std::size_t count = 0;

@@ -226,6 +226,7 @@ TEST_F(CoverPassTest, AParkedPreselectedPickEndsThePassUntilTheConnectionReturns
   controller().waitForConnection([&] {
     parked.pickWaitsForConnection = false;
     parked.artworkFetchInFlight = false;
+    controller().markChanged(parked.id);
   });
   controller().connectionChanged(true);
   EXPECT_FALSE(controller().state().coverPassWaits);

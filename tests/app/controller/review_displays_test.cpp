@@ -248,11 +248,11 @@ TEST(ReviewDisplayCache, RebuildsOnlyChangedRowsAndMatchesAFullBuild) {
   facts.journalOpen = true;
   AlbumCoverCopies copies;
   ReviewDisplayCache cache;
-  EXPECT_EQ(cache.build(rows, facts, copies),
+  EXPECT_EQ(cache.build(rows, facts, copies).copies(),
             ReviewDisplays::makeReviewDisplays(rows, facts, copies));
   EXPECT_EQ(cache.rebuiltCount(), 6u);
 
-  cache.build(rows, facts, copies);
+  const ReviewDisplayList before = cache.build(rows, facts, copies);
   EXPECT_EQ(cache.rebuiltCount(), 0u) << "nothing changed";
 
   items[5]->proposed.title = "Changed";
@@ -260,12 +260,13 @@ TEST(ReviewDisplayCache, RebuildsOnlyChangedRowsAndMatchesAFullBuild) {
   auto after = cache.build(rows, facts, copies);
   EXPECT_EQ(after[5].title, "Changed");
   EXPECT_EQ(cache.rebuiltCount(), 3u) << "the changed row's group only";
+  EXPECT_EQ(after.rows()[0], before.rows()[0]) << "an unchanged row is shared, not copied";
 
   // A change in one row that moves another row's album cover shows on both.
   items[0]->artwork.reset();
   cache.markChanged(items[0]->id);
   after = cache.build(rows, facts, copies);
-  EXPECT_EQ(after, ReviewDisplays::makeReviewDisplays(rows, facts, copies));
+  EXPECT_EQ(after.copies(), ReviewDisplays::makeReviewDisplays(rows, facts, copies));
 
   // The journal closing reaches every row.
   facts.journalOpen = false;

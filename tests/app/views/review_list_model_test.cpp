@@ -167,7 +167,7 @@ TEST(ReviewListModelTest, SelectionAndScrollSurviveAPushAt10000Rows) {
   const double y = list->property("contentY").toDouble();
   EXPECT_GT(y, 100000);
 
-  std::vector<ReviewDisplay> rows = window.model.displays();
+  std::vector<ReviewDisplay> rows = window.model.displays().copies();
   rows[5].title = "Changed";
   rows.erase(rows.begin() + 10, rows.begin() + 14);  // an album above the view
   QSignalSpy reset(&window.host.rows(), &QAbstractItemModel::modelReset);

@@ -55,7 +55,7 @@ TEST(ReviewViewStateTest, InitialTabAndCounts) {
                                      row(5, S::pickMatch, true)};
   rows[1].isAlreadyTagged = true;  // not under Confident
   rows[0].eligibleForGlobalApplyAll = true;
-  const auto counts = ReviewViewState::countsOf(rows);
+  const auto counts = ReviewViewState::countsOf(ReviewDisplayList::of(rows));
   EXPECT_EQ(counts, (ReviewViewState::Counts{5, 1, 1, 2, 1}));
   EXPECT_EQ(ReviewViewState::countsOf({}), ReviewViewState::Counts{});
 }
@@ -94,7 +94,7 @@ TEST(ReviewViewStateTest, TabChangeKeepsOrReseedsTheSelection) {
   rig.state.select(ReviewFilter::confident);  // already active: nothing
   rig.state.select(ReviewFilter::toReview);
   EXPECT_EQ(rig.state.selectedID(), 2);
-  rig.model.setDisplays({});
+  rig.model.setDisplays(ReviewDisplayList());
   rig.state.select(ReviewFilter::failed);  // no songs: cleared
   EXPECT_EQ(rig.state.selectedID(), std::nullopt);
   EXPECT_EQ(rig.state.scrollTarget(), std::nullopt);

@@ -16,7 +16,8 @@ ReviewDisplay row(State state, bool needsReview = false, bool alreadyTagged = fa
 }
 
 TEST(ReviewStatusText, DoneSummary) {
-  EXPECT_EQ(Status::done(0, {}, "en_US"), "Done. 0 identified, 0 confident, 0 to review.");
+  EXPECT_EQ(Status::done(0, std::vector<ReviewDisplay>{}, "en_US"),
+            "Done. 0 identified, 0 confident, 0 to review.");
   EXPECT_EQ(Status::done(3,
                          {row(State::confident), row(State::confident), row(State::pickMatch, true),
                           row(State::failed, true)},
@@ -30,7 +31,8 @@ TEST(ReviewStatusText, DoneSummary) {
                          "en_US"),
             "Done. 2 identified, 0 confident, 1 already tagged, 1 to review, 1 couldn't be "
             "identified.");
-  EXPECT_EQ(Status::done(1234, {}, "en_US"), "Done. 1,234 identified, 0 confident, 0 to review.");
+  EXPECT_EQ(Status::done(1234, std::vector<ReviewDisplay>{}, "en_US"),
+            "Done. 1,234 identified, 0 confident, 0 to review.");
 }
 
 TEST(ReviewStatusText, EarlierLineAndPendingWork) {
