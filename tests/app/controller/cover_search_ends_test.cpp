@@ -126,7 +126,7 @@ class CoverSearchEndsTest : public CoverControllerTest {
 
   TempDir journalFolder_;
   JournalAccess journalAccess_{std::string("unset")};
-  std::vector<ReviewDisplay> displays_;
+  ReviewDisplayList displays_;
   std::unique_ptr<PickCommands> picks_;
   std::unique_ptr<CoverPass> pass_;
   std::unique_ptr<SelectedCoverFetch> selected_;
