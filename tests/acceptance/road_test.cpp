@@ -113,6 +113,14 @@ class Road : public testing::Test {
     return out;
   }
 
+  // How many rows on screen say their Apply waits for a cover still loading.
+  static int loadingRows() {
+    int n = 0;
+    for (const auto& button : app().named("primaryButton"))
+      if (button.text.contains("Loading") || button.label.contains("Loading")) ++n;
+    return n;
+  }
+
   static bool unchanged(const std::string& path) {
     return readFile(path) == world->original.at(path);
   }
@@ -141,6 +149,19 @@ TEST_F(Road, SongsNamedOnTheCommandLineAreListedWithTheDoneLine) {
       << app().status().toStdString() << " / " << app().chips().join(", ").toStdString();
   // The messy title is listed, as every song is by its name or title.
   EXPECT_TRUE(rowTitled("Night Ferry").has_value());
+
+  // The cover pass goes on after the Done line: it picks the first match of
+  // the songs that are plainly that match, whose look-ups wait for the
+  // store's pace (a genre search every 3 seconds). The services know no
+  // cover, so every search ends without one and no row is left loading.
+  EXPECT_TRUE(app().waitFor([] { return !app().status().contains("Still checking"); }, 180000))
+      << app().status().toStdString();
+  EXPECT_TRUE(app().waitFor([] { return loadingRows() == 0; }, 5000))
+      << loadingRows() << " rows still load their cover";
+  EXPECT_TRUE(app().status().startsWith("Done. ")) << app().status().toStdString();
+  EXPECT_TRUE(app().waitFor(toReview, 5000))
+      << app().status().toStdString() << " / " << app().chips().join(", ").toStdString();
+  ASSERT_TRUE(app().shot(shot("1-covers-checked")));
   for (const auto& path : world->paths) EXPECT_TRUE(unchanged(path)) << path;
 }
 
@@ -220,6 +241,10 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
 #if !ORV_WINDOW_APPLIES
   GTEST_SKIP() << "the window does not make the apply and undo commands";
 #else
+  // The pick of the step before looks up its cover and genre first (the
+  // store answers one search every 3 seconds); its row applies after that.
+  EXPECT_TRUE(app().waitFor([] { return loadingRows() == 0; }, 60000))
+      << loadingRows() << " rows still load their cover";
   // A group's Apply shows in the To review tab.
   auto apply = app().first("applyGroup");
   if (!apply) {

@@ -79,7 +79,8 @@ MatchReviewController& CoverControllerTest::controller() {
     };
     return MatchPipeline(std::move(parts));
   };
-  deps.tagEngine = engine_;
+  deps.tagEngine = fileEngine_ ? fileEngine_ : std::shared_ptr<const TagEngine>(engine_);
+  deps.journal = journal_;
   deps.homeFolder = "/home/tester";
   MatchReviewController::Ports ports;
   ports.timers = &timers_;

@@ -168,6 +168,11 @@ class CoverControllerTest : public ::testing::Test {
   FakeClock clock_;
   TempDir resources_;
   std::shared_ptr<MemoryTagEngine> engine_ = std::make_shared<MemoryTagEngine>();
+  // Set before the controller is made: the controller reads and writes real
+  // files through this engine (its pipeline still reads the memory engine),
+  // and keeps this undo journal.
+  std::shared_ptr<const TagEngine> fileEngine_;
+  std::shared_ptr<UndoJournal> journal_;
   std::shared_ptr<SettableNetworkPath> path_ = std::make_shared<SettableNetworkPath>(true);
   std::shared_ptr<ArtworkFetcher> fetcher_;
   std::map<std::string, int> groups_;  // song path -> group number

@@ -1,0 +1,183 @@
+// Cover searches that find nothing: when the cover services answer no
+// picture, or do not answer at all, every row's search still ends, no row is
+// left loading, and the rows with changes can be applied without a cover.
+#include <gtest/gtest.h>
+
+#include "controller/cover_pass.h"
+#include "controller/journal_access.h"
+#include "controller/pick_commands.h"
+#include "controller/selected_cover_fetch.h"
+#include "cover_test_rig.h"
+
+namespace orv::test::covers {
+namespace {
+
+using Note = ReviewMatchState::ChangesCoverNote;
+
+constexpr std::string_view kStillLoading = "Missing cover art - will add when its cover loads";
+
+class CoverSearchEndsTest : public CoverControllerTest {
+ protected:
+  void SetUp() override {
+    journalAccess_ =
+        JournalAccess::open(journalFolder_.path(), [] { return std::int64_t{1} << 40; });
+    ASSERT_TRUE(journalAccess_.isOpen());
+    journal_ = journalAccess_.sharedJournal();
+    // The window's groups: picks (with preselection), the pass after a run,
+    // and the cover of a selected row.
+    picks_ = std::make_unique<PickCommands>(controller());
+    pass_ = std::make_unique<CoverPass>(controller());
+    pass_->collaborators().preselectFirstEntry = [this](ReviewItem& item, std::stop_token stop,
+                                                        std::function<void()> done) {
+      picks_->preselectFirstEntry(item, std::move(stop), std::move(done));
+    };
+    selected_ = std::make_unique<SelectedCoverFetch>(controller());
+  }
+  void TearDown() override {
+    selected_.reset();
+    pass_.reset();
+    picks_.reset();
+  }
+
+  std::string runSong(const std::string& name, const std::string& title, const std::string& artist,
+                      std::optional<std::string> album, bool hasGenre, int group) {
+    TagSet tags;
+    tags.title = title;
+    tags.artist = artist;
+    tags.album = std::move(album);
+    const std::string file = song(name, tags);
+    if (!hasGenre) {
+      tags.genre.reset();  // the store is asked for one
+      engine_->put(file, tags);
+    }
+    groups_[file] = group;
+    return file;
+  }
+
+  // A run of three songs (the second keeps an album of its own, for which the
+  // store is asked a genre), then the cover pass, with the cut-off timer fired
+  // whenever something waits for the connection.
+  void runAndPass() {
+    const std::vector<std::string> files{
+        runSong("anchor.mp3", "Anchor", "the quiet hours", std::nullopt, true, 1),
+        runSong("beacon.mp3", "Beacon", "the quiet hours", "Old Album", false, 2),
+        runSong("stranger.mp3", "Stranger", "Somebody Else", std::nullopt, true, 3)};
+    controller().enqueue(files);
+    for (int round = 0; round < 8; ++round) {
+      ASSERT_TRUE(waitUntil([&] { return passIdle(); }));
+      spin(200);
+      if (passIdle() && everySearchEnded()) break;
+      timers_.advance(31);  // the cut-off timer: look-ups are tried again
+      spin(100);
+    }
+  }
+
+  // What every row shows once the pass is over.
+  void expectNoRowLoading(bool cutOff) {
+    const auto& items = controller().items();
+    ASSERT_EQ(items.size(), 3u);
+    for (const auto& item : items) {
+      SCOPED_TRACE(item->url);
+      EXPECT_FALSE(loading(display(item->id)));
+      EXPECT_FALSE(item->artworkFetchInFlight);
+      EXPECT_TRUE(item->artworkSearchEnded);
+      EXPECT_EQ(item->artworkSearchCutOff, cutOff);
+      EXPECT_FALSE(item->artwork);
+    }
+    // The songs whose first match is the same song were preselected; their
+    // pick writes the match's capitals of the artist, so they can be applied.
+    for (int i : {0, 1}) {
+      const ReviewDisplay& d = display(items[i]->id);
+      EXPECT_TRUE(items[i]->pickIsPreselected) << i;
+      EXPECT_TRUE(d.canApply) << i << ": " << d.applyTooltip();
+      ASSERT_TRUE(d.coverNote) << i;
+      EXPECT_EQ(*d.coverNote, cutOff ? Note::noAnswer : Note::noneFound) << i;
+    }
+    // The other song waits for the user's pick, with its search over.
+    EXPECT_FALSE(items[2]->pickedIndex);
+    EXPECT_FALSE(display(items[2]->id).canApply);
+    const std::string status = controller().statusText();
+    EXPECT_TRUE(status.starts_with("Done. ")) << status;
+    EXPECT_EQ(status.find("Still checking"), std::string::npos) << status;
+  }
+
+  const ReviewDisplay& display(int id) {
+    displays_ = controller().makeDisplays();
+    for (const auto& d : displays_)
+      if (d.id == id) return d;
+    static ReviewDisplay none;
+    ADD_FAILURE() << "no row " << id;
+    return none;
+  }
+  bool loading(const ReviewDisplay& d) const {
+    return d.artworkFetchInFlight || d.emptyDiffNote == std::string(kStillLoading) ||
+           (d.coverNote && *d.coverNote == Note::stillLoading);
+  }
+  bool everySearchEnded() {
+    for (const auto& item : controller().items())
+      if (!item->artworkSearchEnded || item->artworkFetchInFlight) return false;
+    return true;
+  }
+  bool passIdle() {
+    auto task = controller().state().artFillTask;
+    return !controller().isProcessing() && task && task->isFinished() &&
+           !controller().state().coverPassActive;
+  }
+
+  TempDir journalFolder_;
+  JournalAccess journalAccess_{std::string("unset")};
+  ReviewDisplayList displays_;
+  std::unique_ptr<PickCommands> picks_;
+  std::unique_ptr<CoverPass> pass_;
+  std::unique_ptr<SelectedCoverFetch> selected_;
+};
+
+// After a run and its cover pass, rows preselected by the pass and rows
+// searched by it end their searches without a cover: none still loads, the
+// preselected rows (whose pick changes the album) can be applied, and the
+// Done line no longer says covers are being checked.
+TEST_F(CoverSearchEndsTest, ServicesWithoutAPictureEndEverySearchAfterTheRun) {
+  runAndPass();  // every cover, store and fanart request gets 404
+  expectNoRowLoading(false);
+  EXPECT_FALSE(server_.requests("/search").empty()) << "the store was asked for a genre";
+  EXPECT_EQ(coverRequests(3), 1u);
+}
+
+// Services that never answer end the searches at the third counted cut-off,
+// after the cut-off timer has tried the look-ups again twice.
+TEST_F(CoverSearchEndsTest, ServicesThatNeverAnswerEndEverySearchAtTheThirdCutOff) {
+  server_.answer("/",
+                 [](const HttpTestServer::Request&) { return HttpTestServer::Reply::dropped(); });
+  runAndPass();
+  expectNoRowLoading(true);
+}
+
+// A selected row whose cover search finds nothing ends its search at once:
+// it no longer says its cover is loading, and a confident row with changes
+// keeps its Apply.
+TEST_F(CoverSearchEndsTest, ASelectedRowWhoseSearchFindsNothingEndsIt) {
+  ReviewItem& unsure = readyRow("unsure.mp3", 1);
+  ReviewItem& sure = readyRow("sure.mp3", 2);
+  sure.verdict.isConfident = true;
+  sure.proposed.album = "Album 2";
+  sure.diff = TagDiff::between(TagNormalization::normalized(sure.current),
+                               TagNormalization::normalized(sure.proposed));
+  EXPECT_TRUE(loading(display(sure.id)));
+  EXPECT_TRUE(display(sure.id).canApply);
+
+  for (ReviewItem* row : {&unsure, &sure}) {
+    controller().commands().fetchDefaultArtworkIfNeeded(row->id);
+    ASSERT_TRUE(waitUntil([&] { return row->artworkSearchEnded; }));
+    const ReviewDisplay& d = display(row->id);
+    EXPECT_FALSE(loading(d));
+    EXPECT_FALSE(row->artwork);
+    EXPECT_FALSE(row->artworkSearchCutOff);
+  }
+  const ReviewDisplay& d = display(sure.id);
+  EXPECT_TRUE(d.canApply) << d.applyTooltip();
+  ASSERT_TRUE(d.coverNote);
+  EXPECT_EQ(*d.coverNote, Note::noneFound);
+}
+
+}  // namespace
+}  // namespace orv::test::covers
