@@ -75,6 +75,18 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
       };
   selectedCover_ = std::make_unique<SelectedCoverFetch>(*controller_);
 
+  // A pick, a typed edit or a cover choice takes a stale apply or undo line
+  // out of the status label; a formerly failed row whose change is gone goes
+  // back to its failure as the apply commands send it back.
+  ApplyCommands* applying = &apply_->commands();
+  auto retireUndoLine = [applying] { applying->retireUndoLine(); };
+  auto returnToFailure = [applying](ReviewItem& item) { applying->returnToFailure(item); };
+  picks_->collaborators().retireUndoLine = retireUndoLine;
+  edits_->collaborators().retireUndoLine = retireUndoLine;
+  edits_->collaborators().returnToFailure = returnToFailure;
+  covers_->collaborators().retireUndoLine = retireUndoLine;
+  covers_->collaborators().returnToFailure = returnToFailure;
+
   // No music player's library is reachable on Linux: its commands stay hidden.
   music_ = std::make_unique<MusicCommands>(*controller_, std::make_shared<LinuxMusicBridge>());
 
