@@ -2,6 +2,12 @@
 
 #include <chromaprint.h>
 
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+#include <libswresample/swresample.h>
+}
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -20,11 +26,44 @@ struct ContextDeleter {
   void operator()(ChromaprintContext* context) const { chromaprint_free(context); }
 };
 
-std::int16_t toInt16(float sample) {
-  if (!(sample == sample)) return 0;  // NaN
-  const float scaled = std::clamp(sample, -1.0f, 1.0f) * 32767.0f;
-  return static_cast<std::int16_t>(std::lrint(scaled));
-}
+// Turns the decoded sound into what the fingerprinter works on (16-bit mono
+// at its own rate), as fpcalc does: the fingerprinter then neither mixes nor
+// resamples, which is most of its work at a song's own rate.
+class Downmix {
+ public:
+  Downmix(int rate, int channels, int outRate) {
+    AVChannelLayout in{};
+    av_channel_layout_default(&in, channels);
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    if (swr_alloc_set_opts2(&swr_, &mono, AV_SAMPLE_FMT_S16, outRate, &in, AV_SAMPLE_FMT_FLT, rate,
+                            0, nullptr) < 0 ||
+        swr_init(swr_) < 0) {
+      swr_free(&swr_);
+    }
+    av_channel_layout_uninit(&in);
+  }
+  ~Downmix() { swr_free(&swr_); }
+  Downmix(const Downmix&) = delete;
+  Downmix& operator=(const Downmix&) = delete;
+
+  bool ready() const { return swr_ != nullptr; }
+
+  // The samples of `frames` interleaved frames (none: what is still held).
+  const std::vector<std::int16_t>& convert(const float* samples, std::int64_t frames) {
+    const int in = static_cast<int>(frames);
+    const int room = swr_get_out_samples(swr_, in);
+    out_.resize(static_cast<std::size_t>(std::max(room, 0)));
+    auto* to = reinterpret_cast<std::uint8_t*>(out_.data());
+    const auto* from = reinterpret_cast<const std::uint8_t*>(samples);
+    const int made = room > 0 ? swr_convert(swr_, &to, room, samples ? &from : nullptr, in) : 0;
+    out_.resize(static_cast<std::size_t>(std::max(made, 0)));
+    return out_;
+  }
+
+ private:
+  SwrContext* swr_ = nullptr;
+  std::vector<std::int16_t> out_;
+};
 
 }  // namespace
 
@@ -38,27 +77,32 @@ SongFingerprint SongFingerprint::of(const std::string& path) {
 
   std::unique_ptr<ChromaprintContext, ContextDeleter> context(
       chromaprint_new(CHROMAPRINT_ALGORITHM_DEFAULT));
-  if (!context || !chromaprint_start(context.get(), rate, channels)) {
+  const int printRate = context ? chromaprint_get_sample_rate(context.get()) : 0;
+  Downmix downmix(rate, channels, printRate > 0 ? printRate : rate);
+  if (!context || printRate <= 0 || !downmix.ready() ||
+      !chromaprint_start(context.get(), printRate, 1)) {
     throw OrvellionError::fingerprintFailed("the fingerprinter could not start");
   }
+  auto feed = [&context](const std::vector<std::int16_t>& samples) {
+    if (samples.empty()) return;
+    if (!chromaprint_feed(context.get(), samples.data(), static_cast<int>(samples.size()))) {
+      throw OrvellionError::fingerprintFailed("the fingerprinter refused the sound");
+    }
+  };
 
   SongFingerprint print;
   const auto wanted = static_cast<std::int64_t>(listenSeconds * rate);
   std::int64_t heard = 0;
   PcmBuffer buffer;
-  std::vector<std::int16_t> samples;
   while (heard < wanted) {
     if (!file->read(buffer, std::min(kBufferFrames, wanted - heard)) || buffer.frameLength == 0) {
       print.reachedEnd = true;
       break;
     }
-    samples.resize(buffer.samples.size());
-    std::transform(buffer.samples.begin(), buffer.samples.end(), samples.begin(), toInt16);
-    if (!chromaprint_feed(context.get(), samples.data(), static_cast<int>(samples.size()))) {
-      throw OrvellionError::fingerprintFailed("the fingerprinter refused the sound");
-    }
+    feed(downmix.convert(buffer.samples.data(), buffer.frameLength));
     heard += buffer.frameLength;
   }
+  feed(downmix.convert(nullptr, 0));
   if (!chromaprint_finish(context.get())) {
     throw OrvellionError::fingerprintFailed("the fingerprinter could not finish");
   }

@@ -32,6 +32,28 @@ TEST(SongFingerprint, TheSameSongGivesFingerprintsThatMatchAndAnotherSongDoesNot
   EXPECT_LT(SongFingerprint::similarity(first.raw, SongFingerprint::of(other).raw), 0.75);
 }
 
+// AcoustID knows songs by the fingerprints fpcalc computes: ours must be the
+// same, whatever the file's rate and channels.
+TEST(SongFingerprint, EqualsWhatFpcalcComputes) {
+  test::TempDir dir;
+  const std::string stereo = dir.file("stereo.flac");
+  const std::string mono = dir.file("mono.wav");
+  ASSERT_TRUE(test::makeTune(stereo, 40, 4));
+  ASSERT_EQ(test::runProgram({"ffmpeg", "-v", "error", "-nostdin", "-y", "-i", stereo, "-ac", "1",
+                              "-ar", "22050", mono}),
+            0);
+  for (const std::string& path : {stereo, mono}) {
+    std::string out;
+    // fpcalc 1.5.1 calls the end of a file shorter than the length a decoding
+    // error (exit status 3) after it printed the whole fingerprint.
+    test::runProgram({"fpcalc", "-length", "120", path}, &out);
+    const auto at = out.find("FINGERPRINT=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string expected = out.substr(at + 12, out.find('\n', at) - at - 12);
+    EXPECT_EQ(SongFingerprint::of(path).compressed, expected) << path;
+  }
+}
+
 TEST(SongFingerprint, OnlyTheFirstTwoMinutesAreHeard) {
   test::TempDir dir;
   const std::string path = dir.file("long.flac");
