@@ -74,6 +74,26 @@ void FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(FirstFrame)->Unit(benchmark::kMillisecond)->Iterations(4);
 
+// The frame in which the first rows appear in a window that listed none: the
+// rows' views are made then.
+void FirstRowsFrame(benchmark::State& state) {
+  const std::vector<ReviewDisplay> all = rows(2000, 4);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Silent silent;
+    ReviewModel model;
+    ReviewHost host(model, ReviewHostPorts{&silent, nullptr});
+    host.resize(1100, 660);
+    host.show();
+    QCoreApplication::processEvents();
+    host.grabContent();
+    state.ResumeTiming();
+    model.setDisplays(all);
+    benchmark::DoNotOptimize(host.grabContent());
+  }
+}
+BENCHMARK(FirstRowsFrame)->Unit(benchmark::kMillisecond)->Iterations(8);
+
 void PushOneRowChanged(benchmark::State& state) {
   Window window;
   std::vector<ReviewDisplay> next = window.model.displays().copies();
