@@ -131,6 +131,13 @@ std::optional<std::string> trimmedNonEmpty(const std::optional<std::string>& s) 
 
 namespace {
 
+bool isAscii(std::string_view s) {
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // One character iterator per thread, made once: making one loads and builds
 // ICU's rules, which costs far more than walking a short text.
 icu::BreakIterator* characterIterator() {
@@ -149,6 +156,16 @@ icu::BreakIterator* characterIterator() {
 std::vector<std::string> characters(std::string_view s) {
   std::vector<std::string> out;
   if (s.empty()) return out;
+  if (isAscii(s)) {
+    // Every ASCII character stands alone, except that CR LF is one.
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const std::size_t length = s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n' ? 2 : 1;
+      out.emplace_back(s.substr(i, length));
+      i += length - 1;
+    }
+    return out;
+  }
   icu::BreakIterator* it = characterIterator();
   icu::UnicodeString u = toIcu(s);
   if (!it) {
@@ -165,6 +182,13 @@ std::vector<std::string> characters(std::string_view s) {
 
 std::size_t characterCount(std::string_view s) {
   if (s.empty()) return 0;
+  if (isAscii(s)) {
+    std::size_t count = s.size();
+    for (std::size_t i = 0; i + 1 < s.size(); ++i) {
+      if (s[i] == '\r' && s[i + 1] == '\n') --count;
+    }
+    return count;
+  }
   icu::BreakIterator* it = characterIterator();
   if (!it) return toUtf32(s).size();
   icu::UnicodeString u = toIcu(s);
@@ -228,6 +252,19 @@ const char* plainLetters(UChar32 c) {
   }
 }
 
+// Every folding leaves ASCII text as it is, except that the case fold lowers
+// its capitals: most tags are ASCII, and ICU is not needed for them.
+std::optional<std::string> asciiFolded(std::string_view s, bool caseInsensitive) {
+  if (!isAscii(s)) return std::nullopt;
+  std::string out(s);
+  if (caseInsensitive) {
+    for (char& c : out) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
 icu::UnicodeString folded(std::string_view s, FoldOptions options, bool forKeys) {
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString u = toIcu(s);
@@ -285,6 +322,7 @@ icu::UnicodeString folded(std::string_view s, FoldOptions options, bool forKeys)
 }  // namespace
 
 std::string fold(std::string_view s, FoldOptions options) {
+  if (auto ascii = asciiFolded(s, options.caseInsensitive)) return std::move(*ascii);
   return toUtf8(folded(s, options, false));
 }
 
@@ -293,6 +331,7 @@ std::string foldAll(std::string_view s) {
 }
 
 std::string keyFold(std::string_view s) {
+  if (auto ascii = asciiFolded(s, true)) return std::move(*ascii);
   return toUtf8(folded(
       s, {.caseInsensitive = true, .diacriticInsensitive = true, .widthInsensitive = true}, true));
 }

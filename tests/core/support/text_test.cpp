@@ -35,6 +35,8 @@ TEST(Text, CountsUserPerceivedCharacters) {
       {"\U0001F1EB\U0001F1F7", 1},                        // flag (regional indicators)
       {"\U0001F44D\U0001F3FD", 1},                        // emoji with skin tone
       {"\r\n", 1},
+      {"a\r\nb\r", 4},  // CR LF is one character, a lone CR another
+      {"\n\r", 2},
       {"\u0928\u093F", 1},  // Devanagari with vowel sign
   };
   for (const auto& c : cases) {
