@@ -117,11 +117,15 @@ std::optional<Plan> plan(const Items& items, const std::string& key,
   return planOf(rows, key, landsOnOwnAlbum);
 }
 
-bool wouldChange(const std::vector<ReviewItem*>& rows, const std::string& key,
-                 const LandsOnOwnAlbum& landsOnOwnAlbum) {
+namespace {
+
+// Whether consolidating the group would change a proposal; none when the
+// group has no plan.
+std::optional<bool> changeOf(const std::vector<ReviewItem*>& rows, const std::string& key,
+                             const LandsOnOwnAlbum& landsOnOwnAlbum) {
   std::vector<TagSet> consistent;
   const std::optional<Plan> p = planOf(rows, key, landsOnOwnAlbum, &consistent);
-  if (!p) return false;
+  if (!p) return std::nullopt;
   std::size_t target = 0;
   for (const ReviewItem* row : rows) {
     const ReviewItem& item = *row;
@@ -134,6 +138,13 @@ bool wouldChange(const std::vector<ReviewItem*>& rows, const std::string& key,
   return false;
 }
 
+}  // namespace
+
+bool wouldChange(const std::vector<ReviewItem*>& rows, const std::string& key,
+                 const LandsOnOwnAlbum& landsOnOwnAlbum) {
+  return changeOf(rows, key, landsOnOwnAlbum).value_or(false);
+}
+
 std::map<std::string, bool> changesByKey(const Items& items,
                                          const LandsOnOwnAlbum& landsOnOwnAlbum) {
   // Each group is looked at over its own rows only.
@@ -143,8 +154,7 @@ std::map<std::string, bool> changesByKey(const Items& items,
   }
   std::map<std::string, bool> answer;
   for (const auto& [key, rows] : groups) {
-    if (!planOf(rows, key, landsOnOwnAlbum)) continue;
-    answer[key] = wouldChange(rows, key, landsOnOwnAlbum);
+    if (const auto changes = changeOf(rows, key, landsOnOwnAlbum)) answer[key] = *changes;
   }
   return answer;
 }

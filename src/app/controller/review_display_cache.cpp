@@ -24,11 +24,12 @@ ReviewDisplayList ReviewDisplayCache::build(const std::vector<ReviewItem*>& item
   // their rows rebuilt: one row's change may move another row's album cover.
   std::vector<const Group*> groupOf(items.size(), nullptr);
   std::vector<bool> regrouped(items.size(), false);
-  for (const auto& [key, members] : byGroup) {
-    Group& group = groups_[std::string(key)];
+  for (const auto& [keyView, members] : byGroup) {
+    const std::string key(keyView);
+    Group& group = groups_[key];
     group.seen = generation_;
     if (!facts.consolidationWouldChange) {
-      const auto consolidation = facts.consolidationChanges.find(std::string(key));
+      const auto consolidation = facts.consolidationChanges.find(key);
       group.consolidateWouldChange =
           consolidation != facts.consolidationChanges.end() && consolidation->second;
     }
@@ -44,10 +45,10 @@ ReviewDisplayList ReviewDisplayCache::build(const std::vector<ReviewItem*>& item
     for (std::size_t m : members) rows.push_back(items[m]);
     if (!facts.bulkApplying) AlbumCoverAlignment::alignGroup(rows, copies);
     if (facts.consolidationWouldChange) {
-      group.consolidateWouldChange = facts.consolidationWouldChange(std::string(key), rows);
+      group.consolidateWouldChange = facts.consolidationWouldChange(key, rows);
     }
     group.artist = ReviewDisplays::headingArtist(
-        std::string(key), std::vector<const ReviewItem*>(rows.begin(), rows.end()));
+        key, std::vector<const ReviewItem*>(rows.begin(), rows.end()));
     // While a bulk apply writes, covers are not aligned: the group is
     // looked at again once it is over.
     group.members.clear();
