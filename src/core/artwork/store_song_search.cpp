@@ -14,9 +14,13 @@
 namespace orv::ArtworkSource {
 namespace {
 
-// A live tag in round or square brackets at the end of an album name.
+// A live tag in round or square brackets at the end of an album name:
+// "\s*[\(\[]\s*live\s*[\)\]]" without regard to case, written so that no
+// search starts inside a run of white space (a match from there is also one
+// from the run's start, which comes first) and no run is handed back: the
+// same matches, in linear time.
 const Regex& liveMarker() {
-  static const Regex pattern("\\s*[\\(\\[]\\s*live\\s*[\\)\\]]", Regex::Options{true});
+  static const Regex pattern("(?<!\\s)\\s*+[\\(\\[]\\s*+live\\s*+[\\)\\]]", Regex::Options{true});
   return pattern;
 }
 

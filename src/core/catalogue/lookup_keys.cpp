@@ -15,23 +15,33 @@
 namespace orv::LookupKeys {
 namespace {
 
+// The fixed patterns, each written so that the search never starts inside a
+// run of white space (the look-behind: a match found from inside one is also
+// found from its start, which comes first) and never gives back white space
+// that what follows cannot match (the possessive quantifiers): the same
+// matches as the plain forms in the comments, found in linear time.
+
+// \s*[\(\[][^\)\]]*[\)\]]
 const Regex& paren() {
-  static const Regex r(R"(\s*[\(\[][^\)\]]*[\)\]])");
+  static const Regex r(R"((?<!\s)\s*+[\(\[][^\)\]]*+[\)\]])");
   return r;
 }
 
+// \s+(feat\.?|ft\.?|featuring|with)\s, followed by .*$
 const Regex& feat() {
-  static const Regex r(R"(\s+(feat\.?|ft\.?|featuring|with)\s.*$)");
+  static const Regex r(R"((?<!\s)\s++(feat\.?|ft\.?|featuring|with)\s)");
   return r;
 }
 
+// \s+(feat\.?|ft\.?|featuring|with|&|and|x|vs\.?)\s+|,\s*
 const Regex& separator() {
-  static const Regex r(R"(\s+(feat\.?|ft\.?|featuring|with|&|and|x|vs\.?)\s+|,\s*)");
+  static const Regex r(R"((?<!\s)\s++(feat\.?|ft\.?|featuring|with|&|and|x|vs\.?)\s+|,\s*)");
   return r;
 }
 
+// \s*\(\d+\)$
 const Regex& number() {
-  static const Regex r(R"(\s*\(\d+\)$)");
+  static const Regex r(R"((?<!\s)\s*+\(\d++\)$)");
   return r;
 }
 
@@ -67,6 +77,22 @@ std::string hex(std::uint32_t value, int minimumDigits) {
   } while (value != 0);
   while (static_cast<int>(out.size()) < minimumDigits) out.insert(out.begin(), '0');
   return out;
+}
+
+// paren() removed. Nothing past the last closing bracket can be part of a
+// match, and left out, an opening bracket there is not read to the end of the
+// text in vain, once for every such bracket.
+std::string withoutBrackets(std::string_view text) {
+  const std::size_t last = text.find_last_of(")]");
+  if (last == std::string_view::npos) return std::string(text);
+  return paren().replaceAll(text.substr(0, last + 1), "") + std::string(text.substr(last + 1));
+}
+
+// feat() removed with everything after it to the end of the text.
+std::string withoutFeaturingTail(const std::string& text) {
+  const auto tail = feat().firstMatchRunningToEnd(text);
+  if (!tail) return text;
+  return text.substr(0, tail->position()) + text.substr(tail->position() + tail->length());
 }
 
 std::string fileName(std::string_view folder, std::string_view key) {
@@ -115,10 +141,9 @@ std::set<std::string> artistKeys(std::string_view name) {
 }
 
 std::string titleKey(std::string_view title) {
-  std::string key = paren().replaceAll(fold(title), "");
+  std::string key = withoutBrackets(fold(title));
   if (const auto dash = key.find(" - "); dash != std::string::npos) key.resize(dash);
-  key = feat().replaceAll(key, "");
-  return squeezed(key);
+  return squeezed(withoutFeaturingTail(key));
 }
 
 std::uint32_t crc32(std::string_view text) {

@@ -7,10 +7,14 @@ namespace orv {
 namespace {
 
 // Where a joined credit's lead artist ends: a featuring word, "&", "and" or
-// "/" between blanks, or a comma.
+// "/" between blanks, or a comma ("\s+(?:featuring|feat|ft)\b|\s+(?:&|and|/)\s+|
+// \s*,\s*" without regard to case). No search starts inside a run of white
+// space, since a match from there is also one from the run's start, which
+// comes first: a long run of blanks is read once, not once a character.
 const Regex& leadSeparator() {
-  static const Regex pattern(R"(\s+(?:featuring|feat|ft)\b|\s+(?:&|and|/)\s+|\s*,\s*)",
-                             Regex::Options{.caseInsensitive = true});
+  static const Regex pattern(
+      R"((?<!\s)(?:\s++(?:featuring|feat|ft)\b|\s++(?:&|and|/)\s+|\s*+,\s*))",
+      Regex::Options{.caseInsensitive = true});
   return pattern;
 }
 

@@ -169,7 +169,13 @@ std::vector<Candidate> albumCutCopies(const std::vector<Candidate>& copies,
 
 std::optional<std::string> featuredCredit(const std::optional<std::string>& title) {
   if (!title) return std::nullopt;
-  const auto match = bracketedFeaturing().firstMatch(*title);
+  // Every match ends at a closing bracket: past the last one the pattern is
+  // not tried, so that an opening "(feat " there is not read to the end of
+  // the title again and again.
+  const std::size_t lastClosing = title->find_last_of(")]");
+  if (lastClosing == std::string::npos) return std::nullopt;
+  const auto match =
+      bracketedFeaturing().firstMatch(std::string_view(*title).substr(0, lastClosing + 1));
   if (!match) return std::nullopt;
   // The match opens and closes with an ASCII bracket.
   const std::string inner = match->text().substr(1, match->text().size() - 2);

@@ -2,7 +2,10 @@
 
 #include <unicode/regex.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace orv {
@@ -63,6 +66,47 @@ struct Utf8Matcher {
   }
 };
 
+// The line breaks of ICU's "." and "$".
+bool isLineBreak(UChar32 c) {
+  return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// Where ".*$" can match in a text: from every position at or after `from`,
+// ending at `end` (or where it starts, when that lies beyond).
+struct RestOfText {
+  std::size_t from = 0;
+  std::size_t end = 0;
+  bool afterCarriageReturnOfEnd = false;  // the text ends in CR LF: not between them
+
+  explicit RestOfText(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    end = text.size();
+    if (text.ends_with("\r\n")) {
+      end -= 2;
+      afterCarriageReturnOfEnd = true;
+    } else if (length > 0) {
+      // The last character: back over its trailing bytes, then read it.
+      std::int64_t last = length - 1;
+      while (last > 0 && length - last < 4 && (bytes[last] & 0xC0) == 0x80) --last;
+      std::int64_t after = last;
+      UChar32 c = 0;
+      U8_NEXT(bytes, after, length, c);
+      if (after == length && c >= 0 && isLineBreak(c)) end = static_cast<std::size_t>(last);
+    }
+    // "." stops at every line break before the end.
+    for (std::int64_t i = 0; i < static_cast<std::int64_t>(end);) {
+      UChar32 c = 0;
+      U8_NEXT(bytes, i, static_cast<std::int64_t>(end), c);
+      if (c >= 0 && isLineBreak(c)) from = static_cast<std::size_t>(i);
+    }
+  }
+
+  bool matchesAt(std::size_t position, std::size_t textSize) const {
+    return position >= from && !(afterCarriageReturnOfEnd && position + 1 == textSize);
+  }
+};
+
 }  // namespace
 
 Regex::Regex(std::string_view pattern) : Regex(pattern, Options{}) {}
@@ -99,6 +143,31 @@ std::optional<Regex::Match> Regex::firstMatch(std::string_view text) const {
   UErrorCode status = U_ZERO_ERROR;
   if (!m.matcher->find(0, status) || U_FAILURE(status)) return std::nullopt;
   return m.current(text);
+}
+
+std::optional<Regex::Match> Regex::firstMatchRunningToEnd(std::string_view text) const {
+  const RestOfText rest(text);
+  Utf8Matcher m(*impl_->pattern, text);
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int64_t>(text.size());
+  for (std::int64_t start = 0; start <= length;) {
+    UErrorCode status = U_ZERO_ERROR;
+    if (!m.matcher->find(start, status) || U_FAILURE(status)) return std::nullopt;
+    Match match = m.current(text);
+    const std::size_t ends = match.position() + match.length();
+    if (rest.matchesAt(ends, text.size())) {
+      Group& whole = match.groups[0];
+      whole.length = std::max(ends, rest.end) - whole.position;
+      whole.text = std::string(text.substr(whole.position, whole.length));
+      return match;
+    }
+    // The next start: one character on from this match's.
+    std::int64_t next = static_cast<std::int64_t>(match.position());
+    if (next >= length) return std::nullopt;
+    U8_FWD_1(bytes, next, length);
+    start = next;
+  }
+  return std::nullopt;
 }
 
 std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {

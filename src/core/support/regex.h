@@ -44,6 +44,13 @@ class Regex {
   bool search(std::string_view text) const;     // a match anywhere
   bool fullMatch(std::string_view text) const;  // the whole text matches
   std::optional<Match> firstMatch(std::string_view text) const;
+  // The first match of this pattern followed by ".*$" (any characters but
+  // line breaks, up to the end of the text or to a line break that ends it,
+  // as ICU reads "$"), with the match running on to where ".*$" ends. Found
+  // in time linear in the text when the pattern is linear and can end in only
+  // one place from each start: the text's line breaks are looked at once,
+  // instead of ".*" running on to the next one for every start that fails.
+  std::optional<Match> firstMatchRunningToEnd(std::string_view text) const;
   std::vector<Match> allMatches(std::string_view text) const;
   // Replaces every match; `$1` style references are expanded (ICU template syntax).
   std::string replaceAll(std::string_view text, std::string_view replacementTemplate) const;

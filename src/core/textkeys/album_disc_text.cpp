@@ -28,11 +28,19 @@ struct Pattern {
   bool bracketed;
 };
 
+// The disc suffix in brackets, then without: "^(.*?)[sep]*[\[(]\s*(?:cd|disc|
+// disk)\s*[-#.]?\s*(number)(?:\s*(?:of|/)\s*(\d{1,2}))?\s*[\])]$" and
+// "^(.*?)[sep]+(?:cd|disc|disk)…$", where [sep] is [\s,:;\-–—_~]. Written so
+// that the title is not read again from every character of a run of
+// separators (a run gives the same result from its start, which the lazy
+// group reaches first) and no run of white space is handed back and forth
+// between neighbouring \s* (only the sum of them counts): the same matches,
+// found in linear time.
 const std::vector<Pattern>& patterns() {
   static const std::vector<Pattern> list = [] {
     const char* sources[2] = {
-        R"(^(.*?)[\s,:;\-–—_~]*[\[(]\s*(?:cd|disc|disk)\s*[-#.]?\s*(\d{1,2}|one|two|three|four|five|six|seven|eight|nine|ten)(?:\s*(?:of|/)\s*(\d{1,2}))?\s*[\])]$)",
-        R"(^(.*?)[\s,:;\-–—_~]+(?:cd|disc|disk)\s*[-#.]?\s*(\d{1,2}|one|two|three|four|five|six|seven|eight|nine|ten)(?:\s*(?:of|/)\s*(\d{1,2}))?$)",
+        R"(^(.*?)(?<![\s,:;\-–—_~])[\s,:;\-–—_~]*+[\[(]\s*+(?:cd|disc|disk)\s*+[-#.]?\s*+(\d{1,2}|one|two|three|four|five|six|seven|eight|nine|ten)(?:\s*+(?:of|/)\s*+(\d{1,2}))?\s*+[\])]$)",
+        R"(^(.*?)(?<![\s,:;\-–—_~])[\s,:;\-–—_~]++(?:cd|disc|disk)\s*+[-#.]?\s*+(\d{1,2}|one|two|three|four|five|six|seven|eight|nine|ten)(?:\s*+(?:of|/)\s*+(\d{1,2}))?$)",
     };
     std::vector<Pattern> out;
     Regex::Options options;

@@ -42,8 +42,13 @@ void forEachCharacter(std::string_view s, F&& f) {
   for (const std::string& ch : text::characters(s)) f(std::string_view(ch));
 }
 
+// "\s+(?:feat\.?|ft\.|featuring)\s+\S.*$" without regard to case, found in
+// linear time: no search starts inside a run of white space (a match from
+// inside one is also a match from its start, which comes first), no run is
+// given back (what follows it cannot be white space), and ".*$" is left to
+// firstMatchRunningToEnd.
 const Regex& featuringTail() {
-  static const Regex regex("\\s+(?:feat\\.?|ft\\.|featuring)\\s+\\S.*$",
+  static const Regex regex("(?<!\\s)\\s++(?:feat\\.?|ft\\.|featuring)\\s++\\S",
                            Regex::Options{.caseInsensitive = true});
   return regex;
 }
@@ -133,7 +138,9 @@ std::string baseTitle(const std::optional<std::string>& title) {
 
 std::string searchSeedTitle(std::string_view title) {
   std::string s = stripParentheticals(title);
-  s = featuringTail().replaceAll(s, "");
+  if (const auto tail = featuringTail().firstMatchRunningToEnd(s)) {
+    s.erase(tail->position(), tail->length());
+  }
   s = whiteSpaceRun().replaceAll(s, " ");
   return text::trim(s);
 }
