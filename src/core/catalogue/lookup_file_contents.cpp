@@ -3,28 +3,17 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <limits>
 #include <utility>
 
+#include "catalogue/lookup_xz.h"
 #include "support/numbers.h"
+#include "support/orvellion_error.h"
 
 namespace orv {
 namespace {
 
 using Fields = std::vector<std::string_view>;
-
-// Records end at a line feed; a carriage return before it makes the pair one
-// character, which ends nothing.
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n' || (i > 0 && text[i - 1] == '\r')) continue;
-    if (i > start) out.push_back(text.substr(start, i - start));
-    start = i + 1;
-  }
-  if (start < text.size()) out.push_back(text.substr(start));
-  return out;
-}
 
 // Tabs and the place separators U+001E and U+001F are control characters, so
 // each always stands alone: splitting their bytes splits characters.
@@ -155,15 +144,61 @@ std::vector<LookupSongPlace> places(std::string_view field) {
   return out;
 }
 
-void read(const Fields& f, LookupFileContents& into) {
+// libstdc++ keeps up to 15 bytes inside the string itself.
+std::size_t heap(const std::string& text) {
+  return text.size() > 15 ? text.size() + 1 : 0;
+}
+
+// A node of a std::map: three links, a colour and the allocator's header.
+constexpr std::size_t kMapNode = 48;
+
+std::size_t memoryOf(const LookupSongPlace& place) {
+  return sizeof place + heap(place.title);
+}
+
+std::size_t memoryOf(const LookupNameRow& row) {
+  return sizeof row + heap(row.variantKey) + heap(row.canonicalKey) + heap(row.canonicalName) +
+         heap(row.kind);
+}
+
+std::size_t memoryOf(const LookupTitleArtist& entry) {
+  return sizeof entry + heap(entry.artistKey);
+}
+
+std::size_t albumEntry(const std::string& group, const LookupAlbumRow& row) {
+  return kMapNode + sizeof group + heap(group) + lookupMemoryOf(row);
+}
+
+std::size_t splitEntry(const std::string& key) {
+  return kMapNode + sizeof(std::pair<const std::string, std::int64_t>) + heap(key);
+}
+
+std::size_t titleEntry(const std::string& key) {
+  return kMapNode + sizeof(std::pair<const std::string, std::vector<LookupTitleArtist>>) +
+         heap(key);
+}
+
+void storeAlbum(LookupAlbumRow row, LookupFileContents& into, std::size_t& memory) {
+  std::string group = row.group;
+  if (auto found = into.albums.find(group); found != into.albums.end()) {
+    memory -= lookupMemoryOf(found->second);
+    memory += lookupMemoryOf(row);
+    found->second = std::move(row);
+    return;
+  }
+  memory += albumEntry(group, row);
+  into.albums.emplace(std::move(group), std::move(row));
+}
+
+// Adds the line's row to the contents and its memory to `memory`.
+void read(const Fields& f, LookupFileContents& into, std::size_t& memory) {
   const std::string_view kind = f[0];
   const std::size_t count = f.size();
   if (kind == "S" && count == 13) {
     into.songs.push_back(song(f));
+    memory += lookupMemoryOf(into.songs.back());
   } else if (kind == "A" && count == 20) {
-    LookupAlbumRow row = album(Fields(f.begin() + 1, f.end()));
-    std::string group = row.group;
-    into.albums.insert_or_assign(std::move(group), std::move(row));
+    storeAlbum(album(Fields(f.begin() + 1, f.end())), into, memory);
   } else if (kind == "G" && (count == 22 || count == 23)) {
     // Fields 6 and 20 of a G line are not read.
     Fields values(f.begin() + 1, f.begin() + 6);
@@ -171,32 +206,125 @@ void read(const Fields& f, LookupFileContents& into) {
     values.push_back(f[21]);
     LookupAlbumRow row = album(values);
     if (count == 23) row.songPlaces = places(f[22]);
-    std::string group = row.group;
-    into.albums.insert_or_assign(std::move(group), std::move(row));
+    storeAlbum(std::move(row), into, memory);
   } else if (kind == "N" && count == 5) {
     into.names.push_back(
         LookupNameRow{std::string(f[1]), std::string(f[2]), std::string(f[3]), std::string(f[4])});
+    memory += memoryOf(into.names.back());
   } else if (kind == "X" && count == 3) {
     const auto parts = lookupDecimal(f[2]);
     if (parts && *parts >= 1 && *parts <= LookupFileContents::maximumParts) {
-      into.splits.insert_or_assign(std::string(f[1]), *parts);
+      const auto [entry, added] = into.splits.insert_or_assign(std::string(f[1]), *parts);
+      if (added) memory += splitEntry(entry->first);
     }
   } else if (kind == "T" && count == 4) {
-    into.titleArtists[std::string(f[1])].push_back(
-        LookupTitleArtist{std::string(f[2]), decimalOrZero(f[3])});
+    auto [entry, added] = into.titleArtists.try_emplace(std::string(f[1]));
+    if (added) memory += titleEntry(entry->first);
+    entry->second.push_back(LookupTitleArtist{std::string(f[2]), decimalOrZero(f[3])});
+    memory += memoryOf(entry->second.back());
   }
 }
 
+// Reads a text handed over in pieces: whole lines are parsed where they lie,
+// and only a line that runs on into the next piece is copied.
+class Reader {
+ public:
+  explicit Reader(std::size_t limit) : limit_(limit) {}
+
+  void take(std::string_view piece) {
+    std::size_t start = 0;
+    for (std::size_t at = piece.find('\n'); at != std::string_view::npos;
+         at = piece.find('\n', at + 1)) {
+      // A carriage return before the line feed makes the pair one
+      // character, which ends nothing.
+      const char before = at > 0 ? piece[at - 1] : last_;
+      if (before == '\r') continue;
+      if (pending_.empty()) {
+        line(piece.substr(start, at - start));
+      } else {
+        pending_.append(piece.substr(start, at - start));
+        line(pending_);
+        pending_.clear();
+      }
+      start = at + 1;
+    }
+    if (!piece.empty()) last_ = piece.back();
+    pending_.append(piece.substr(start));
+    if (memory_ + pending_.size() > limit_) tooLarge();
+  }
+
+  LookupFileContents finish() {
+    line(pending_);
+    pending_.clear();
+    return std::move(contents_);
+  }
+
+ private:
+  void line(std::string_view text) {
+    if (text.empty()) return;
+    read(splitAt(text, '\t'), contents_, memory_);
+    if (memory_ > limit_) tooLarge();
+  }
+
+  [[noreturn]] void tooLarge() const {
+    throw OrvellionError::ioFailure("the catalogue file holds more rows than fit in " +
+                                    LookupXZ::sizeText(limit_) + " of memory");
+  }
+
+  const std::size_t limit_;
+  LookupFileContents contents_;
+  std::size_t memory_ = 0;
+  std::string pending_;  // the start of a line that goes on in the next piece
+  char last_ = 0;        // the last byte of the pieces so far
+};
+
 }  // namespace
+
+std::size_t lookupMemoryOf(const LookupSongRow& row) {
+  return sizeof row + heap(row.artistKey) + heap(row.titleKey) + heap(row.group) +
+         heap(row.position) + row.lengths.size() * sizeof(std::int64_t) + heap(row.date) +
+         heap(row.title) + heap(row.credit);
+}
+
+std::size_t lookupMemoryOf(const LookupAlbumRow& row) {
+  std::size_t memory = sizeof row + heap(row.group) + heap(row.title) + heap(row.credit) +
+                       heap(row.date) + heap(row.mainFlags);
+  for (const auto* list : {&row.genres, &row.musicBrainzLinks}) {
+    for (const std::string& item : *list) memory += sizeof item + heap(item);
+  }
+  for (const LookupSongPlace& place : row.songPlaces) memory += memoryOf(place);
+  return memory;
+}
 
 std::optional<std::int64_t> lookupDecimal(std::string_view field) {
   return numbers::parseInt(field, true);
 }
 
 LookupFileContents LookupFileContents::parse(std::string_view text) {
-  LookupFileContents contents;
-  for (std::string_view line : lines(text)) read(splitAt(line, '\t'), contents);
-  return contents;
+  Reader reader(std::numeric_limits<std::size_t>::max());
+  reader.take(text);
+  return reader.finish();
+}
+
+LookupFileContents LookupFileContents::read(std::span<const std::uint8_t> bytes,
+                                            std::size_t limit) {
+  Reader reader(limit);
+  LookupXZ::unpack(bytes, LookupXZ::unpackedLimit,
+                   [&](std::string_view piece) { reader.take(piece); });
+  return reader.finish();
+}
+
+std::size_t LookupFileContents::memory() const {
+  std::size_t memory = 0;
+  for (const LookupNameRow& row : names) memory += memoryOf(row);
+  for (const auto& [key, parts] : splits) memory += splitEntry(key);
+  for (const LookupSongRow& row : songs) memory += lookupMemoryOf(row);
+  for (const auto& [group, row] : albums) memory += albumEntry(group, row);
+  for (const auto& [key, entries] : titleArtists) {
+    memory += titleEntry(key);
+    for (const LookupTitleArtist& entry : entries) memory += memoryOf(entry);
+  }
+  return memory;
 }
 
 }  // namespace orv

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,9 @@
 //   T (4)                one entry of the title index          -> titleArtists
 // The parser is tolerant: a line it does not recognise is skipped, an
 // unreadable number reads as 0, and nothing ever fails.
+//
+// What a file may become in memory is bounded: read() refuses a file whose
+// rows would take more than memoryLimit, however small its packed bytes.
 namespace orv {
 
 // One song of one artist on one album.
@@ -100,6 +105,11 @@ struct LookupFileContents {
   // declares more is skipped, so that no row can make a reader open millions
   // of files.
   static constexpr std::int64_t maximumParts = 4096;
+  // The most memory the rows of one file may take, as memory() counts it: a
+  // few lines of a few bytes each can make rows of a hundred bytes and more
+  // (an N line of four tabs makes four empty texts), so a small packed file
+  // could otherwise grow to gigabytes.
+  static constexpr std::size_t memoryLimit = 32u << 20;
 
   std::vector<LookupNameRow> names;              // file order
   std::map<std::string, std::int64_t> splits;    // artist key -> part count
@@ -109,9 +119,24 @@ struct LookupFileContents {
 
   // The contents of one file's text. Never fails.
   static LookupFileContents parse(std::string_view text);
+  // The contents of one catalogue file's packed bytes, parsed line by line as
+  // they unpack (LookupXZ::unpack), so that the whole text is never held.
+  // Throws OrvellionError::ioFailure when unpacking fails, and when the rows
+  // read so far, with the line not yet ended, take more than `limit` bytes.
+  static LookupFileContents read(std::span<const std::uint8_t> bytes,
+                                 std::size_t limit = memoryLimit);
+
+  // The memory the rows take: each row's own size, the bytes its texts and
+  // lists keep apart from it, and a map entry's node. An estimate that
+  // leaves out the spare room of vectors and of the allocator.
+  std::size_t memory() const;
 
   friend bool operator==(const LookupFileContents&, const LookupFileContents&) = default;
 };
+
+// The memory of one row, as LookupFileContents::memory() counts it.
+std::size_t lookupMemoryOf(const LookupSongRow& row);
+std::size_t lookupMemoryOf(const LookupAlbumRow& row);
 
 // A decimal field: an optional sign and ASCII digits, nothing else; absent
 // when it is not one or lies outside the signed 64-bit range.

@@ -8,14 +8,20 @@
 
 #include "catalogue/lookup_keys.h"
 #include "catalogue/lookup_xz.h"
+#include "support/log.h"
 #include "support/orvellion_error.h"
 #include "support/text.h"
 
 namespace orv {
+namespace {
+
+constexpr std::string_view kLogCategory = "catalogue";
+
+}  // namespace
 
 LookupFilesClient::LookupFilesClient(std::shared_ptr<LookupFileFetching> source,
-                                     std::size_t cacheLimit)
-    : source_(std::move(source)), cacheLimit_(cacheLimit < 1 ? 1 : cacheLimit) {}
+                                     std::size_t cacheLimit, LookupMemoryLimits limits)
+    : source_(std::move(source)), cacheLimit_(cacheLimit < 1 ? 1 : cacheLimit), limits_(limits) {}
 
 LookupFilesClient::Contents LookupFilesClient::contents(const std::string& name) {
   {
@@ -28,27 +34,75 @@ LookupFilesClient::Contents LookupFilesClient::contents(const std::string& name)
   const std::optional<Bytes> bytes = source_->fileData(name);
   if (!bytes) return nullptr;  // not cached: asked again next time
   Contents parsed;
+  std::size_t memory = 0;
   try {
-    parsed = std::make_shared<const LookupFileContents>(
-        LookupFileContents::parse(LookupXZ::decode(bytes->span())));
+    // One file at a time: the rows being built are the largest part of what
+    // a read costs, and the limits bound one file's.
+    std::lock_guard unpacking(unpacking_);
+    auto contents =
+        std::make_shared<LookupFileContents>(LookupFileContents::read(bytes->span(), limits_.file));
+    memory = contents->memory();
+    parsed = std::move(contents);
   } catch (const OrvellionError& e) {
-    throw OrvellionError::ioFailure("catalogue file " + name + ".xz: " + e.text());
+    const std::string problem = "catalogue file " + name + ".xz: " + e.text();
+    Log::error(kLogCategory, problem);
+    throw OrvellionError::ioFailure(problem);
   }
 
   std::lock_guard lock(mutex_);
   if (auto found = cache_.find(name); found != cache_.end()) {
     // Another caller stored it meanwhile: the later result replaces it.
+    cacheMemory_ = cacheMemory_ - found->second.memory + memory;
     found->second.contents = parsed;
+    found->second.memory = memory;
     cacheOrder_.splice(cacheOrder_.end(), cacheOrder_, found->second.order);
-    return parsed;
+  } else {
+    cacheOrder_.push_back(name);
+    cache_.emplace(name, CachedFile{parsed, memory, std::prev(cacheOrder_.end())});
+    cacheMemory_ += memory;
   }
-  cacheOrder_.push_back(name);
-  cache_.emplace(name, CachedFile{parsed, std::prev(cacheOrder_.end())});
-  if (cacheOrder_.size() > cacheLimit_) {
-    cache_.erase(cacheOrder_.front());
-    cacheOrder_.pop_front();
-  }
+  trimCachesLocked();
   return parsed;
+}
+
+LookupFilesClient::GatheredRows LookupFilesClient::gatheredRows(const std::string& artistKey) {
+  auto rows = std::make_shared<ArtistRows>();
+  std::size_t memory = 0;
+  // Each file is scanned as soon as it is read and then let go, so that an
+  // artist spread over thousands of parts holds one of them at a time.
+  const auto scan = [&](const LookupFileContents& file) {
+    for (const LookupSongRow& song : file.songs) {
+      if (song.artistKey != artistKey) continue;
+      rows->songs.push_back(song);
+      memory += lookupMemoryOf(song);
+      if (!rows->albums.contains(song.group)) {
+        if (auto album = file.albums.find(song.group); album != file.albums.end()) {
+          rows->albums.emplace(song.group, album->second);
+          memory += lookupMemoryOf(album->second) + sizeof song.group + song.group.size();
+        }
+      }
+      if (memory > limits_.artistRows) {
+        throw OrvellionError::ioFailure("the catalogue's rows of the artist key \"" + artistKey +
+                                        "\" take more than " +
+                                        LookupXZ::sizeText(limits_.artistRows) + " of memory");
+      }
+    }
+  };
+  if (!artistKey.empty()) {
+    if (Contents file = contents(LookupKeys::artistFile(artistKey))) {
+      const auto split = file->splits.find(artistKey);
+      if (split == file->splits.end()) {
+        scan(*file);
+      } else {
+        const std::int64_t parts = split->second;
+        file.reset();
+        for (std::int64_t part = 0; part < parts; ++part) {
+          if (Contents piece = contents(LookupKeys::artistPartFile(artistKey, part))) scan(*piece);
+        }
+      }
+    }
+  }
+  return {std::move(rows), memory};
 }
 
 std::shared_ptr<const LookupFilesClient::ArtistRows> LookupFilesClient::artistRows(
@@ -60,45 +114,39 @@ std::shared_ptr<const LookupFilesClient::ArtistRows> LookupFilesClient::artistRo
       return found->second.rows;
     }
   }
-  auto rows = std::make_shared<ArtistRows>();
-  if (!artistKey.empty()) {
-    std::vector<Contents> scanned;
-    if (Contents file = contents(LookupKeys::artistFile(artistKey))) {
-      if (auto split = file->splits.find(artistKey); split != file->splits.end()) {
-        for (std::int64_t part = 0; part < split->second; ++part) {
-          if (Contents piece = contents(LookupKeys::artistPartFile(artistKey, part))) {
-            scanned.push_back(std::move(piece));
-          }
-        }
-      } else {
-        scanned.push_back(std::move(file));
-      }
-    }
-    for (const Contents& file : scanned) {
-      for (const LookupSongRow& song : file->songs) {
-        if (song.artistKey != artistKey) continue;
-        rows->songs.push_back(song);
-        if (rows->albums.contains(song.group)) continue;
-        if (auto album = file->albums.find(song.group); album != file->albums.end()) {
-          rows->albums.emplace(song.group, album->second);
-        }
-      }
-    }
-  }
+  GatheredRows gathered = gatheredRows(artistKey);
 
   std::lock_guard lock(mutex_);
   if (auto found = artistRowsCache_.find(artistKey); found != artistRowsCache_.end()) {
-    found->second.rows = rows;
+    artistRowsMemory_ = artistRowsMemory_ - found->second.memory + gathered.memory;
+    found->second.rows = gathered.rows;
+    found->second.memory = gathered.memory;
     artistRowsOrder_.splice(artistRowsOrder_.end(), artistRowsOrder_, found->second.order);
-    return rows;
+  } else {
+    artistRowsOrder_.push_back(artistKey);
+    artistRowsCache_.emplace(
+        artistKey, CachedRows{gathered.rows, gathered.memory, std::prev(artistRowsOrder_.end())});
+    artistRowsMemory_ += gathered.memory;
   }
-  artistRowsOrder_.push_back(artistKey);
-  artistRowsCache_.emplace(artistKey, CachedRows{rows, std::prev(artistRowsOrder_.end())});
-  if (artistRowsOrder_.size() > artistRowsLimit) {
-    artistRowsCache_.erase(artistRowsOrder_.front());
+  trimCachesLocked();
+  return gathered.rows;
+}
+
+void LookupFilesClient::trimCachesLocked() {
+  while (cacheOrder_.size() > cacheLimit_ ||
+         (cacheOrder_.size() > 1 && cacheMemory_ > limits_.cachedFiles)) {
+    const auto oldest = cache_.find(cacheOrder_.front());
+    cacheMemory_ -= oldest->second.memory;
+    cache_.erase(oldest);
+    cacheOrder_.pop_front();
+  }
+  while (artistRowsOrder_.size() > artistRowsLimit ||
+         (artistRowsOrder_.size() > 1 && artistRowsMemory_ > limits_.cachedArtistRows)) {
+    const auto oldest = artistRowsCache_.find(artistRowsOrder_.front());
+    artistRowsMemory_ -= oldest->second.memory;
+    artistRowsCache_.erase(oldest);
     artistRowsOrder_.pop_front();
   }
-  return rows;
 }
 
 std::optional<std::string> LookupFilesClient::group(const std::string& id) {

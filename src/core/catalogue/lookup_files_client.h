@@ -19,6 +19,15 @@
 
 namespace orv {
 
+// What the catalogue client keeps in memory at most, counted as
+// LookupFileContents::memory() counts rows.
+struct LookupMemoryLimits {
+  std::size_t file = LookupFileContents::memoryLimit;  // the rows of one file
+  std::size_t cachedFiles = 64u << 20;                 // the parsed files kept
+  std::size_t artistRows = 32u << 20;                  // the rows of one artist key
+  std::size_t cachedArtistRows = 64u << 20;            // the artist rows kept
+};
+
 // The music database answered from a folder of catalogue files instead of the
 // MusicBrainz web service: the same two interfaces, the same candidate and
 // release-group records, ids of its own ("lookup:artist:<key>" for an artist,
@@ -39,15 +48,23 @@ namespace orv {
 // album), which is all the album questions answer from. Nothing is forgotten
 // while the client lives.
 //
+// Memory. Whatever the folder holds, what the client keeps and reads stays
+// bounded (LookupMemoryLimits): a file's packed bytes (LookupFolderSource::
+// byteLimit) and its rows are refused past their limits; one file is unpacked
+// and parsed at a time; the cached files give way, least recently used first,
+// past their limit, and so do the cached artist rows; one artist's rows are
+// gathered one part file at a time and refused past their limit.
+//
 // Concurrency. Every operation may be called from any thread at the same time.
 // The state is guarded by one mutex, which is never held while a file is read
-// or unpacked: a missed file is read, unpacked and parsed outside it and then
-// stored (two callers that miss the same file both read it, the later one's
-// result replacing the earlier). Each operation makes all its reads before it
-// changes what the client remembers, so an operation that fails on a read
-// leaves that state as it was. Failures are OrvellionError::ioFailure, only
-// from a file that exists and cannot be read or unpacked; a missing file is
-// no failure.
+// or unpacked: a missed file is read outside it, unpacked and parsed outside
+// it too (one file at a time) and then stored (two callers that miss the same
+// file both read it, the later one's result replacing the earlier). Each
+// operation makes all its reads before it changes what the client remembers,
+// so an operation that fails on a read leaves that state as it was. Failures
+// are OrvellionError::ioFailure, only from a file that exists and cannot be
+// read or unpacked or is refused past a limit (and from an artist's rows past
+// theirs); a missing file is no failure.
 class LookupFilesClient final : public MusicBrainzSearching, public MusicBrainzAlbumBrowsing {
  public:
   // The rows of one artist key, gathered across its part files.
@@ -60,7 +77,8 @@ class LookupFilesClient final : public MusicBrainzSearching, public MusicBrainzA
   static constexpr std::size_t artistRowsLimit = 8;
 
   explicit LookupFilesClient(std::shared_ptr<LookupFileFetching> source,
-                             std::size_t cacheLimit = defaultCacheLimit);
+                             std::size_t cacheLimit = defaultCacheLimit,
+                             LookupMemoryLimits limits = {});
 
   // MusicBrainzSearching
   std::vector<Candidate> searchRecordings(const std::string& title,
@@ -122,11 +140,19 @@ class LookupFilesClient final : public MusicBrainzSearching, public MusicBrainzA
  private:
   using Contents = std::shared_ptr<const LookupFileContents>;
   using Hits = std::vector<LookupFilesMapping::Hit>;
+  struct GatheredRows {
+    std::shared_ptr<const ArtistRows> rows;
+    std::size_t memory = 0;
+  };
 
   // --- File access (lookup_files_client.cpp).
   // The parsed file, absent when it does not exist.
   Contents contents(const std::string& name);
   std::shared_ptr<const ArtistRows> artistRows(const std::string& artistKey);
+  GatheredRows gatheredRows(const std::string& artistKey);
+  // Drops the least recently used files, or rows, past the cache's limits;
+  // the newest stays. Called with the lock held.
+  void trimCachesLocked();
 
   // --- Search blocks (lookup_files_client_search.cpp).
   Hits songHits(const std::string& artistKey, const std::string& titleKey, bool viaAlias);
@@ -137,20 +163,27 @@ class LookupFilesClient final : public MusicBrainzSearching, public MusicBrainzA
 
   std::shared_ptr<LookupFileFetching> source_;
   const std::size_t cacheLimit_;
+  const LookupMemoryLimits limits_;
 
   mutable std::mutex mutex_;
+  // Unpacking and parsing take this, never with mutex_ held.
+  std::mutex unpacking_;
   struct CachedFile {
     Contents contents;
+    std::size_t memory = 0;
     std::list<std::string>::iterator order;
   };
   std::map<std::string, CachedFile> cache_;
   std::list<std::string> cacheOrder_;  // least recently used first
+  std::size_t cacheMemory_ = 0;
   struct CachedRows {
     std::shared_ptr<const ArtistRows> rows;
+    std::size_t memory = 0;
     std::list<std::string>::iterator order;
   };
   std::map<std::string, CachedRows> artistRowsCache_;
   std::list<std::string> artistRowsOrder_;
+  std::size_t artistRowsMemory_ = 0;
   std::map<std::string, LookupAlbumRow> albumsSeen_;
   std::map<std::string, std::map<std::string, std::string>> songDatesSeen_;
   std::map<std::string, std::set<std::string>> groupArtists_;

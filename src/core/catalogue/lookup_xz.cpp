@@ -4,8 +4,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <vector>
 
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
@@ -18,14 +18,6 @@ struct Decoder {
   lzma_stream stream = LZMA_STREAM_INIT;
   ~Decoder() { lzma_end(&stream); }
 };
-
-// "256 MiB", or "1000 bytes" for a size that is no whole number of MiB.
-std::string sizeText(std::uint64_t bytes) {
-  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) {
-    return numbers::format(static_cast<std::int64_t>(bytes >> 20)) + " MiB";
-  }
-  return numbers::format(static_cast<std::int64_t>(bytes)) + " bytes";
-}
 
 [[noreturn]] void fail(lzma_ret code) {
   switch (code) {
@@ -48,11 +40,11 @@ std::string sizeText(std::uint64_t bytes) {
   }
 }
 
-std::string tooLarge(std::size_t limit) {
-  return "the catalogue file unpacks to more than " + sizeText(limit);
+[[noreturn]] void failTooLarge(std::size_t limit) {
+  throw OrvellionError::ioFailure("the catalogue file unpacks to more than " + sizeText(limit));
 }
 
-bool isUtf8(const std::string& text) {
+bool isUtf8(std::string_view text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto length = static_cast<std::int64_t>(text.size());
   for (std::int64_t i = 0; i < length;) {
@@ -67,44 +59,65 @@ bool isUtf8(const std::string& text) {
   return true;
 }
 
+// How many bytes at the end begin a character whose other bytes are still to
+// be unpacked: they wait for the next piece.
+std::size_t unfinishedTail(const std::uint8_t* bytes, std::size_t size) {
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const std::uint8_t byte = bytes[size - back];
+    if ((byte & 0xC0) == 0x80) continue;  // a trailing byte
+    if (byte < 0xC0) return 0;
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
-std::string decode(std::span<const std::uint8_t> bytes, std::size_t limit) {
+void unpack(std::span<const std::uint8_t> bytes, std::size_t limit,
+            const std::function<void(std::string_view)>& take) {
   Decoder decoder;
   lzma_ret code = lzma_stream_decoder(&decoder.stream, memoryLimit, LZMA_CONCATENATED);
   if (code != LZMA_OK) fail(code);
 
-  // The text is gathered in pieces that are never cleared or moved, so that
-  // a stream that overruns the limit costs no more than its decoding.
-  constexpr std::size_t kPiece = 1u << 20;
-  std::vector<std::unique_ptr<std::uint8_t[]>> pieces;
+  // One buffer, handed on each time it fills: the text is never held whole.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(pieceSize);
+  std::size_t kept = 0;  // an unfinished character carried to the buffer's start
   std::size_t total = 0;
   decoder.stream.next_in = bytes.data();
   decoder.stream.avail_in = bytes.size();
-  while (true) {
-    if (decoder.stream.avail_out == 0) {
-      // One byte beyond the limit tells an overlong stream from one that
-      // ends exactly at it.
-      if (total > limit) throw OrvellionError::ioFailure(tooLarge(limit));
-      pieces.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(kPiece));
-      decoder.stream.next_out = pieces.back().get();
-      decoder.stream.avail_out = std::min(kPiece, limit + 1 - total);
-    }
-    const std::size_t room = decoder.stream.avail_out;
+  for (bool ended = false; !ended;) {
+    // One byte beyond the limit tells an overlong stream from one that ends
+    // exactly at it.
+    const std::size_t room = std::min(pieceSize - kept, limit + 1 - total);
+    decoder.stream.next_out = buffer.get() + kept;
+    decoder.stream.avail_out = room;
     code = lzma_code(&decoder.stream, LZMA_FINISH);
-    total += room - decoder.stream.avail_out;
-    if (code == LZMA_STREAM_END) break;
-    if (code != LZMA_OK) fail(code);
+    const std::size_t produced = room - decoder.stream.avail_out;
+    total += produced;
+    if (total > limit) failTooLarge(limit);
+    ended = code == LZMA_STREAM_END;
+    if (!ended && code != LZMA_OK) fail(code);
+    const std::size_t filled = kept + produced;
+    const std::size_t tail = ended ? 0 : unfinishedTail(buffer.get(), filled);
+    const std::string_view piece(reinterpret_cast<const char*>(buffer.get()), filled - tail);
+    if (!isUtf8(piece)) throw OrvellionError::ioFailure("the catalogue file is not UTF-8 text");
+    if (!piece.empty()) take(piece);
+    std::memmove(buffer.get(), buffer.get() + filled - tail, tail);
+    kept = tail;
   }
-  if (total > limit) throw OrvellionError::ioFailure(tooLarge(limit));
+}
 
-  std::string text;
-  text.reserve(total);
-  for (const auto& piece : pieces) {
-    const std::size_t size = std::min(kPiece, total - text.size());
-    text.append(reinterpret_cast<const char*>(piece.get()), size);
+std::string sizeText(std::uint64_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) {
+    return numbers::format(static_cast<std::int64_t>(bytes >> 20)) + " MiB";
   }
-  if (!isUtf8(text)) throw OrvellionError::ioFailure("the catalogue file is not UTF-8 text");
+  return numbers::format(static_cast<std::int64_t>(bytes)) + " bytes";
+}
+
+std::string decode(std::span<const std::uint8_t> bytes, std::size_t limit) {
+  std::string text;
+  unpack(bytes, limit, [&](std::string_view piece) { text.append(piece); });
   return text;
 }
 

@@ -38,10 +38,13 @@ std::optional<Bytes> mapFile(const std::string& path, bool followLinks) {
   return mapped;
 }
 
-std::optional<std::vector<std::uint8_t>> readDescriptor(int fd) {
+std::optional<std::vector<std::uint8_t>> readDescriptor(int fd, std::size_t maxBytes) {
   std::vector<std::uint8_t> out;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && st.st_size > 0) out.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return std::nullopt;
+    out.reserve(static_cast<std::size_t>(st.st_size));
+  }
   std::uint8_t buffer[1 << 16];
   for (off_t offset = 0;;) {
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
@@ -50,18 +53,20 @@ std::optional<std::vector<std::uint8_t>> readDescriptor(int fd) {
       return std::nullopt;
     }
     if (n == 0) break;
+    // A file that grows while it is read stops at the limit all the same.
+    if (static_cast<std::size_t>(n) > maxBytes - out.size()) return std::nullopt;
     out.insert(out.end(), buffer, buffer + n);
     offset += n;
   }
   return out;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::size_t maxBytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st;
   std::optional<std::vector<std::uint8_t>> out;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out = readDescriptor(fd);
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) out = readDescriptor(fd, maxBytes);
   ::close(fd);
   return out;
 }

@@ -22,10 +22,14 @@ std::optional<Bytes> mapFile(const std::string& path, bool followLinks = true);
 // The same for a file already open for reading.
 std::optional<Bytes> mapDescriptor(int fd);
 
-// The whole regular file read into memory; absent when it cannot be read.
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path);
-// The whole content of a file open for reading, from its start.
-std::optional<std::vector<std::uint8_t>> readDescriptor(int fd);
+// The whole regular file read into memory; absent when it cannot be read, or
+// when it holds more than `maxBytes` bytes (of which no more than that are
+// read).
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path,
+                                                  std::size_t maxBytes = SIZE_MAX);
+// The whole content of a file open for reading, from its start; absent as
+// for readFile().
+std::optional<std::vector<std::uint8_t>> readDescriptor(int fd, std::size_t maxBytes = SIZE_MAX);
 
 // True when something (a file, a folder, a link) has this name; links are
 // not followed.

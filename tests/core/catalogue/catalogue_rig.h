@@ -76,10 +76,11 @@ class WatchedSource final : public LookupFileFetching {
 
 struct CatalogueRig {
   explicit CatalogueRig(const CatalogueFolder& catalogue,
-                        std::size_t cacheLimit = LookupFilesClient::defaultCacheLimit) {
+                        std::size_t cacheLimit = LookupFilesClient::defaultCacheLimit,
+                        LookupMemoryLimits limits = {}) {
     catalogue.write(dir.path());
     source = std::make_shared<WatchedSource>(dir.path());
-    client = std::make_shared<LookupFilesClient>(source, cacheLimit);
+    client = std::make_shared<LookupFilesClient>(source, cacheLimit, limits);
   }
 
   TempDir dir;
