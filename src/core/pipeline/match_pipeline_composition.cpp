@@ -7,11 +7,39 @@
 #include "recognition/acoustid_config.h"
 #include "recognition/acoustid_recognizer.h"
 #include "recognition/song_length_engine.h"
+#include "support/orvellion_error.h"
 #include "support/task_context.h"
 #include "tagging/file_tag_engine.h"
 #include "web/curl_url_loader.h"
+#include "web/network_reach.h"
 
 namespace orv {
+namespace {
+
+// The catalogue folder's files. A folder that is named but cannot be found (a
+// drive not mounted, a folder moved) is a music database that does not
+// answer: every file it lacks is a failure of the database in the song's
+// network record, so that the song waits, the status line says so once, and
+// the song is tried again later, instead of finding nothing silently.
+class CatalogueFolderFiles final : public LookupFileFetching {
+ public:
+  explicit CatalogueFolderFiles(std::string folder) : folder_(std::move(folder)) {}
+
+  std::optional<Bytes> fileData(const std::string& name) override {
+    std::optional<Bytes> bytes = folder_.fileData(name);
+    if (bytes || folder_.folderExists()) return bytes;
+    if (auto record = NetworkReach::current()) {
+      record->noteFailure(UrlErrorCode::fileDoesNotExist, NetworkReach::Service::musicDatabase);
+    }
+    throw OrvellionError::ioFailure("the catalogue folder " + folder_.folder() +
+                                    " cannot be found");
+  }
+
+ private:
+  LookupFolderSource folder_;
+};
+
+}  // namespace
 
 MatchPipeline::Settings MatchPipeline::Settings::from(std::shared_ptr<SettingsStore> userSettings) {
   Settings settings;
@@ -71,7 +99,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   if (auto folder = settings.userSettings ? LookupFolderSource::folder(*settings.userSettings)
                                           : std::nullopt) {
     auto catalogue =
-        std::make_shared<LookupFilesClient>(std::make_shared<LookupFolderSource>(*folder));
+        std::make_shared<LookupFilesClient>(std::make_shared<CatalogueFolderFiles>(*folder));
     searching = catalogue;
     browsing = catalogue;
   }

@@ -34,6 +34,8 @@ std::string describe(UrlErrorCode code) {
       return "Data transfer is not allowed.";
     case UrlErrorCode::secureConnectionRequired:
       return "A secure connection is required.";
+    case UrlErrorCode::fileDoesNotExist:
+      return "The file does not exist.";
     case UrlErrorCode::dataLengthExceedsMaximum:
       return "The response is larger than allowed.";
     case UrlErrorCode::secureConnectionFailed:

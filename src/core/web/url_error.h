@@ -24,6 +24,7 @@ enum class UrlErrorCode : std::int32_t {
   internationalRoamingOff = -1018,
   dataNotAllowed = -1020,
   secureConnectionRequired = -1022,
+  fileDoesNotExist = -1100,
   dataLengthExceedsMaximum = -1103,
   secureConnectionFailed = -1200,
   serverCertificateUntrusted = -1202,

@@ -11,6 +11,7 @@
 #include "catalogue/lookup_folder_source.h"
 #include "end_to_end_rig.h"
 #include "model/tag_diff.h"
+#include "pipeline/connection_wait.h"
 #include "pipeline/match_pipeline.h"
 #include "support/settings_store.h"
 #include "testlib/catalogue_from_answers.h"
@@ -219,6 +220,65 @@ TEST_F(CatalogueEndToEnd, ALiveTakeStaysOnItsLiveAlbum) {
   EXPECT_EQ(row.proposed.album, "Live at the China Theatre");
   EXPECT_TRUE(row.changed.empty());
   EXPECT_EQ(row.options, Lines{"Live at the China Theatre"});
+}
+
+TEST_F(CatalogueEndToEnd, ACatalogueFolderNamedButMissingIsADatabaseThatDoesNotAnswer) {
+  const std::string path =
+      song("Alone Again Or.mp3", 204.5,
+           {{"TIT2", "Alone Again Or"}, {"TPE1", kCalexico}, {"TALB", "Feast of Wire"}});
+  test::TempDir drive;
+  const std::string folder = drive.path() + "/catalogue";  // not mounted yet
+  test::HttpTestServer webServices;
+  MatchPipeline::Settings s = settings(webServices);
+  s.userSettings->setString(std::string(LookupFolderSource::folderSetting), folder);
+  const MatchPipeline pipeline = MatchPipeline::make(s);
+
+  // The song waits, and the status line says so, instead of a silent "no match".
+  const auto missing = pipeline.process(path);
+  const auto* waiting = missing.outcome.waiting();
+  ASSERT_TRUE(waiting);
+  EXPECT_EQ(waiting->current.title, "Alone Again Or");
+  EXPECT_EQ(missing.failure, UrlErrorCode::fileDoesNotExist);
+  EXPECT_EQ(ConnectionWait::statusLine(waiting->kind, 1),
+            "Can't reach the music database.  1 song is waiting and will be tried again "
+            "automatically every 30 seconds.  Nothing was changed.");
+
+  // Once the folder is there, the song is found in it.
+  test::catalogueFromRecordings({test::sampleRecording(kStudioTake)}).write(folder);
+  const auto found = pipeline.process(path);
+  EXPECT_FALSE(found.failure);
+  EXPECT_EQ(shown(found.outcome).options, Lines{"Feast of Wire"});
+  EXPECT_TRUE(webServices.requests().empty());
+}
+
+TEST_F(CatalogueEndToEnd, ATitleOfAHundredThousandBlanksDoesNotHoldUpTheRun) {
+  // The blanks stand inside the title: the tags are read trimmed.
+  const std::string title = "Alone" + std::string(100'000, ' ') + "Again Or";
+  const std::string blanks = song("blanks.mp3", 204.5, {{"TIT2", title}, {"TPE1", kCalexico}});
+  const std::string next =
+      song("Alone Again Or.mp3", 204.5,
+           {{"TIT2", "Alone Again Or"}, {"TPE1", kCalexico}, {"TALB", "Feast of Wire"}});
+  test::TempDir folder;
+  test::catalogueFromRecordings({test::sampleRecording(kStudioTake)}).write(folder.path());
+  test::HttpTestServer webServices;
+  MatchPipeline::Settings s = settings(webServices);
+  s.userSettings->setString(std::string(LookupFolderSource::folderSetting), folder.path());
+  const MatchPipeline pipeline = MatchPipeline::make(s);
+
+  std::vector<std::pair<std::string, MatchOutcome>> results;
+  pipeline.run(
+      {blanks, next}, [](std::size_t, std::size_t, const std::string&) {},
+      [&](std::size_t, const std::string& url, const MatchOutcome& outcome) {
+        results.emplace_back(url, outcome);
+      });
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].first, blanks);
+  const auto* first = results[0].second.identified();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->row.current.title == title);
+  EXPECT_EQ(shown(results[0].second).options, Lines{"Feast of Wire"});
+  EXPECT_EQ(results[1].first, next);
+  EXPECT_EQ(shown(results[1].second).options, Lines{"Feast of Wire"});
 }
 
 }  // namespace
