@@ -175,6 +175,45 @@ std::vector<std::uint8_t> xzCompressed(std::string_view bytes) {
   return out;
 }
 
+std::vector<std::uint8_t> xzCompressedCopies(std::string_view piece, std::size_t count) {
+  lzma_stream stream = LZMA_STREAM_INIT;
+  if (lzma_easy_encoder(&stream, 1, LZMA_CHECK_CRC64) != LZMA_OK) {
+    throw std::runtime_error("xz could not start packing");
+  }
+  // About a mebibyte of copies at a time.
+  std::string block;
+  const std::size_t perBlock =
+      std::max<std::size_t>(1, (1u << 20) / std::max<std::size_t>(1, piece.size()));
+  for (std::size_t i = 0; i < perBlock; ++i) block += piece;
+  std::vector<std::uint8_t> out;
+  std::uint8_t buffer[1 << 16];
+  const auto drain = [&] {
+    out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+    stream.next_out = buffer;
+    stream.avail_out = sizeof buffer;
+  };
+  stream.next_out = buffer;
+  stream.avail_out = sizeof buffer;
+  lzma_ret code = LZMA_OK;
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t copies = std::min(perBlock, count - done);
+    stream.next_in = reinterpret_cast<const std::uint8_t*>(block.data());
+    stream.avail_in = copies * piece.size();
+    while (stream.avail_in > 0 && code == LZMA_OK) {
+      code = lzma_code(&stream, LZMA_RUN);
+      if (stream.avail_out == 0) drain();
+    }
+    done += copies;
+  }
+  while (code == LZMA_OK) {
+    code = lzma_code(&stream, LZMA_FINISH);
+    drain();
+  }
+  lzma_end(&stream);
+  if (code != LZMA_STREAM_END) throw std::runtime_error("xz could not pack the copies");
+  return out;
+}
+
 void writeCatalogueFile(const std::string& folder, const std::string& name,
                         const std::vector<std::uint8_t>& bytes) {
   const std::filesystem::path path = std::filesystem::path(folder) / (name + ".xz");

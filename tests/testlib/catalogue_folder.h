@@ -93,6 +93,9 @@ class CatalogueFolder {
 
 // One xz stream of the bytes (fast preset, CRC-64 check).
 std::vector<std::uint8_t> xzCompressed(std::string_view bytes);
+// One xz stream of `count` copies of `piece`, packed as they are made, so
+// that a text of any length costs no more than its packed bytes.
+std::vector<std::uint8_t> xzCompressedCopies(std::string_view piece, std::size_t count);
 // Writes `bytes` as the catalogue file `name` (".xz" appended) under `folder`,
 // making its subfolder.
 void writeCatalogueFile(const std::string& folder, const std::string& name,
