@@ -38,15 +38,26 @@ rounds=$(((${#targets[@]} + jobs - 1) / jobs))
 seconds=$((total_seconds / rounds))
 ((seconds > 0)) || seconds=1
 
+# The longest time one input may take (seconds) and its largest size. The
+# text keys are linear in their text: on texts short enough that no key needs
+# long, a slow input is a finding in itself.
+limits_of() {
+  case $1 in
+    text_keys) echo "-timeout=5 -max_len=16384" ;;
+    *) echo "-timeout=10 -max_len=65536" ;;
+  esac
+}
+
 # Runs target $1 for $seconds; its exit status says whether it found something.
 run_target() {
-  local t=$1 work log
+  local t=$1 work log limits
+  read -ra limits <<<"$(limits_of "$t")"
   work=$(mktemp -d)  # new inputs go here; the committed corpus is only read
   log="$build/logs/$t.log"
   mkdir -p "$build/artifacts/$t"
   local status=0
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" "$build/fuzz/orv_fuzz_$t" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -max_total_time="$seconds" "${limits[@]}" -rss_limit_mb=2048 \
     -artifact_prefix="$build/artifacts/$t/" "$work" "$root/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
   rm -rf "$work"
   return $status
