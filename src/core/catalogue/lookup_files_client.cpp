@@ -17,6 +17,19 @@ namespace {
 
 constexpr std::string_view kLogCategory = "catalogue";
 
+// Drops the least recently used entries while more than `count` are kept or,
+// the newest aside, while they take more than `memoryLimit`.
+template <class Cache>
+void dropOldest(Cache& cache, std::list<std::string>& order, std::size_t& memory, std::size_t count,
+                std::size_t memoryLimit) {
+  while (order.size() > count || (order.size() > 1 && memory > memoryLimit)) {
+    const auto oldest = cache.find(order.front());
+    memory -= oldest->second.memory;
+    cache.erase(oldest);
+    order.pop_front();
+  }
+}
+
 }  // namespace
 
 LookupFilesClient::LookupFilesClient(std::shared_ptr<LookupFileFetching> source,
@@ -133,20 +146,9 @@ std::shared_ptr<const LookupFilesClient::ArtistRows> LookupFilesClient::artistRo
 }
 
 void LookupFilesClient::trimCachesLocked() {
-  while (cacheOrder_.size() > cacheLimit_ ||
-         (cacheOrder_.size() > 1 && cacheMemory_ > limits_.cachedFiles)) {
-    const auto oldest = cache_.find(cacheOrder_.front());
-    cacheMemory_ -= oldest->second.memory;
-    cache_.erase(oldest);
-    cacheOrder_.pop_front();
-  }
-  while (artistRowsOrder_.size() > artistRowsLimit ||
-         (artistRowsOrder_.size() > 1 && artistRowsMemory_ > limits_.cachedArtistRows)) {
-    const auto oldest = artistRowsCache_.find(artistRowsOrder_.front());
-    artistRowsMemory_ -= oldest->second.memory;
-    artistRowsCache_.erase(oldest);
-    artistRowsOrder_.pop_front();
-  }
+  dropOldest(cache_, cacheOrder_, cacheMemory_, cacheLimit_, limits_.cachedFiles);
+  dropOldest(artistRowsCache_, artistRowsOrder_, artistRowsMemory_, artistRowsLimit,
+             limits_.cachedArtistRows);
 }
 
 std::optional<std::string> LookupFilesClient::group(const std::string& id) {
