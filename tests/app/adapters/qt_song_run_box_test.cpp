@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -78,6 +79,35 @@ TEST(QtSongRunBoxTest, ACompleteRunClosesTheBoxItself) {
   EXPECT_EQ(stopped, false);
   EXPECT_FALSE(box->dialog()->isVisible());
   EXPECT_EQ(box->countLabel()->text(), "6 of 6 songs");
+}
+
+TEST(QtSongRunBoxTest, EscapeStopsTheRunAndReturnDoesNot) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  int argc = 1;
+  char name[] = "orv_test_app";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  QWidget window;
+  window.show();
+  QtSongRunBox box(&window, 8, false);
+  std::optional<bool> endedByRunner;
+  box.open([&](bool byRunner) { endedByRunner = byRunner; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.dialog()));
+  QApplication::setActiveWindow(box.dialog());
+
+  // Return, on the box or on its focused button, writes on.
+  QTest::keyClick(box.dialog(), Qt::Key_Return);
+  QTest::keyClick(box.dialog(), Qt::Key_Enter);
+  box.stopButton()->setFocus();
+  QTest::keyClick(box.stopButton(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(endedByRunner);
+  EXPECT_TRUE(box.dialog()->isVisible());
+
+  QTest::keyClick(box.dialog(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(endedByRunner, false);  // the person ended it: the run stops
+  EXPECT_FALSE(box.dialog()->isVisible());
 }
 
 }  // namespace
