@@ -61,6 +61,9 @@ MatchReviewController::MatchReviewController(Dependencies dependencies, Ports po
   if (!journal_ && journalError_) rememberProblem(*journalError_);
   updateReviewModel();
   fitMinimumToScreen();
+  // The network's state at start is its first report: a launch offline
+  // knows it at once and starts the waiting songs when the network comes back.
+  if (const auto& path = pipeline_->parts().networkPath) connectionChanged(path->isOnline());
 }
 
 MatchReviewController::~MatchReviewController() {
