@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +69,8 @@ XDisplay::XDisplay(int width, int height) {
     return;
   }
   if (pid == 0) {
+    // The server ends with the test, also when the test is killed.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     ::close(ready[0]);
     // Quiet: the server's own log goes to a file beside its cookie.
     const int log = ::open((folder_ + "/Xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
