@@ -23,7 +23,8 @@ class ReviewHost;
 //   key SEQUENCE           a key press ("Ctrl+Z", "Return", "Down"...)
 //   menu TITLE|ITEM        the menu bar's command, chosen
 //   window                 the window's frame and the list's origin on the
-//                          screen, its state and whether it is active (JSON)
+//                          screen, its state, whether it is active, where
+//                          the keys go and its minimum height (JSON)
 //   popup                  the texts of the open pop-up menu and where each
 //                          entry lies on the screen (JSON)
 //   popup-pick TEXT        the pop-up's command that starts with TEXT, chosen
