@@ -153,7 +153,7 @@ FanartKeyPrompt::Texts texts(bool refused) {
     t.informativeText =
         "AcoustID refused this key, so Orvellion does not send it again: songs are identified "
         "by their tags and names until you enter another key.\n\n"
-        "To get a new one, Get a Key\u2026 opens AcoustID's key page in your browser.  Log in "
+        "Get a Key\u2026 opens AcoustID's key page in your browser for a new one.  Log in "
         "there and register an application (or open one you registered) to see its key; this "
         "box comes back when you return to Orvellion, ready for you to paste it.  Saving it "
         "looks the songs that were not heard up again.";
