@@ -98,6 +98,8 @@ void AppShell::presentMainInterface() {
 void AppShell::open(const QStringList& paths) {
   waiting_ += paths;
   if (window_) {
+    // A minimized window comes back as it was before (normal or maximized).
+    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();
     window_->raise();
     window_->activateWindow();
