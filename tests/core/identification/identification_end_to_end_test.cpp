@@ -464,6 +464,23 @@ TEST(IdentificationEndToEnd, NothingHeardAndNoTagsTheFileNameFindsTheSong) {
   EXPECT_EQ(optionLines(row), Lines{kChristmas + " | Seasonal Shift"});
 }
 
+// A ripper's placeholders are no tags: the file's name is searched.
+TEST(IdentificationEndToEnd, NothingHeardARippersPlaceholdersLeaveTheSearchToTheFileName) {
+  test::EndToEndRig rig;
+  const std::string path =
+      rig.song("07 Calexico - Christmas All Over Again.mp3", 217,
+               {{"TIT2", "Track 07"}, {"TPE1", "Unknown Artist"}, {"TALB", "Unknown Album"}});
+  const std::string seeded = rig.search(query("Christmas All Over Again", kCalexico));
+  rig.server.route(seeded, Reply::ok(test::searchAnswer({test::sampleRecording(kChristmas)})));
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.current.title, "Track 07");
+  EXPECT_EQ(rig.asked(), Lines{seeded});
+  expectProposesNothing(row);
+  EXPECT_EQ(optionLines(row), Lines{kChristmas + " | Seasonal Shift"});
+}
+
 TEST(IdentificationEndToEnd, TwoBusyAnswersAreRetriedIntoTheSameRow) {
   test::EndToEndRig rig;
   const std::string path =
