@@ -322,6 +322,7 @@ void MatchReviewController::showDoneSummary() {
   pending.coversRun = state_.coverPassActive;
   pending.albumsRun = state_.albumPassActive;
   pending.online = state_.pathSatisfied;
+  pending.coversGivenUp = state_.coverServicesGivenUp;
   state_.progressLabel = ReviewStatusText::done(line, pending);
   state_.shownDoneLine = state_.progressLabel;
 }

@@ -63,7 +63,11 @@ std::string done(std::string_view line, const std::optional<std::string>& after)
   return *after + std::string(kJoin) + std::string(line);
 }
 
-std::string done(std::string_view line, const PendingWork& p) {
+std::string done(std::string_view given, const PendingWork& p) {
+  std::string line(given);
+  if (p.coversGivenUp) {
+    line += std::string(kJoin) + "Covers could not be fetched: the cover services did not answer.";
+  }
   std::string sentence;
   if (p.coversWait || p.albumsWait) {
     if (p.online) {
@@ -82,9 +86,9 @@ std::string done(std::string_view line, const PendingWork& p) {
                eitherOrBoth(p.coversRun, p.albumsRun, "covers", "albums", "albums and covers") +
                ".";
   } else {
-    return std::string(line);
+    return line;
   }
-  return std::string(line) + std::string(kJoin) + sentence;
+  return line + std::string(kJoin) + sentence;
 }
 
 std::string applied(std::string_view line, std::int64_t inMusic) {
