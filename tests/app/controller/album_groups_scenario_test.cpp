@@ -364,7 +364,9 @@ TEST_F(LiveAlbumScenario, ConsolidationKeepsEveryOtherChangeAndTheRowsApply) {
     EXPECT_TRUE(live.canApplySingle());
     EXPECT_FALSE(live.artworkFetchInFlight);
     for (const ReviewDisplay& shown : displays) {
-      if (shown.id == live.id) EXPECT_FALSE(shown.changes.empty());
+      if (shown.id == live.id) {
+        EXPECT_FALSE(shown.changes.empty());
+      }
     }
   }
   EXPECT_EQ(controller->statusText(),

@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "controller/album_commands.h"
 #include "controller/match_review_controller.h"
 #include "controller/pick_commands.h"
 #include "fake_ports.h"
+#include "loopback_pipeline.h"
 #include "pipeline/network_path.h"
 #include "support/clock.h"
 #include "tagging/artwork_spill.h"
@@ -85,14 +83,8 @@ class ConsolidationFlowTest : public ::testing::Test {
     catalogue.serve(musicDatabase);
     MatchReviewController::Dependencies deps;
     deps.makePipeline = [this](const std::shared_ptr<SettingsStore>& settings) {
-      MatchPipeline::Settings s = MatchReviewController::pipelineSettings(settings);
-      s.musicBrainz.baseURL = musicDatabase.url("");
-      s.coverServices.fanartBaseURL = covers.url("");
-      s.coverServices.coverArtArchiveBaseURL = covers.url("");
-      s.coverServices.storeBaseURL = covers.url("");
-      s.clock = &clock;
-      s.allowLoopbackHttp = true;
-      s.networkPath = path;
+      MatchPipeline::Settings s =
+          test::loopbackPipelineSettings(settings, musicDatabase, covers, clock, path);
       s.recognizer = recognizer;
       return MatchPipeline::make(s);
     };
@@ -109,16 +101,6 @@ class ConsolidationFlowTest : public ::testing::Test {
     picks.reset();
     controller.reset();
     ArtworkSpill::setCacheFolder(std::nullopt);
-  }
-
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
   }
 
   test::LogCapture log;
@@ -159,7 +141,7 @@ TEST_F(ConsolidationFlowTest, PickedLiveTakesFormTheirAlbumAndConsolidatingKeeps
     paths.push_back(p);
   }
   controller->enqueue(paths);
-  ASSERT_TRUE(runUntil([&] {
+  ASSERT_TRUE(test::waitUntil([&] {
     if (controller->isProcessing() || controller->countItems(ReviewItem::Status::ready) != 2) {
       return false;
     }

@@ -5,16 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <set>
-#include <thread>
 
 #include "controller/match_review_controller.h"
 #include "controller/pick_commands.h"
 #include "fake_ports.h"
+#include "loopback_pipeline.h"
 #include "model/tag_diff.h"
 #include "pipeline/network_path.h"
 #include "support/clock.h"
@@ -94,14 +92,8 @@ class PickAnswerMemoryTest : public ::testing::Test {
 
     MatchReviewController::Dependencies deps;
     deps.makePipeline = [this](const std::shared_ptr<SettingsStore>& settings) {
-      MatchPipeline::Settings s = MatchReviewController::pipelineSettings(settings);
-      s.musicBrainz.baseURL = musicDatabase.url("");
-      s.coverServices.fanartBaseURL = covers.url("");
-      s.coverServices.coverArtArchiveBaseURL = covers.url("");
-      s.coverServices.storeBaseURL = covers.url("");
-      s.clock = &clock;
-      s.allowLoopbackHttp = true;
-      s.networkPath = path;
+      MatchPipeline::Settings s =
+          test::loopbackPipelineSettings(settings, musicDatabase, covers, clock, path);
       MatchPipeline::Parts parts = MatchPipeline::make(s).parts();
       parts.tagEngine = engine;
       parts.identify = [](const std::string& url, const TagSet& current) {
@@ -153,16 +145,6 @@ class PickAnswerMemoryTest : public ::testing::Test {
     return paths;
   }
 
-  bool runUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-
   std::set<std::string> asked() const {
     std::set<std::string> targets;
     for (const auto& request : musicDatabase.requests()) targets.insert(request.target);
@@ -185,11 +167,11 @@ class PickAnswerMemoryTest : public ::testing::Test {
 
 TEST_F(PickAnswerMemoryTest, APickAfterARunAsksNothingTheRunAsked) {
   controller->enqueue(songs());
-  ASSERT_TRUE(runUntil([&] {
+  ASSERT_TRUE(test::waitUntil([&] {
     return !controller->isProcessing() &&
            controller->countItems(ReviewItem::Status::ready) == static_cast<std::size_t>(kSongs);
-  })) << controller->statusText() << " ready "
-      << controller->countItems(ReviewItem::Status::ready) << " asked "
+  })) << controller->statusText()
+      << " ready " << controller->countItems(ReviewItem::Status::ready) << " asked "
       << musicDatabase.requests().size() << " covers " << covers.requests().size();
   const std::set<std::string> run = asked();
   const std::size_t runRequests = musicDatabase.requests().size();
@@ -198,7 +180,8 @@ TEST_F(PickAnswerMemoryTest, APickAfterARunAsksNothingTheRunAsked) {
 
   ReviewItem& first = *controller->items().front();
   picks->pickItem(first.id, 0);
-  ASSERT_TRUE(runUntil([&] { return first.artworkSearchEnded && !first.artworkFetchInFlight; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return first.artworkSearchEnded && !first.artworkFetchInFlight; }));
 
   const auto all = musicDatabase.requests();
   std::vector<std::string> again;
