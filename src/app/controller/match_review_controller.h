@@ -180,6 +180,11 @@ class MatchReviewController : public QObject {
     bool albumPassWaits = false;
     bool coverPassActive = false;
     bool albumPassActive = false;
+    // Passes stopped for the connection in a row while the network path was
+    // satisfied, no cover fetch getting through in between; at the limit the
+    // cover services count as not answering and the pass gives them up.
+    int coverPassStops = 0;
+    bool coverServicesGivenUp = false;
     std::set<std::string> albumNamesCutOff;
     std::map<std::string, int> albumNameCutOffCounts;
     int cutOffRetrySkips = 0;
