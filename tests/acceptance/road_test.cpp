@@ -187,6 +187,27 @@ TEST_F(Road, TheRowsAreGroupedUnderTheirAlbums) {
 #endif
 }
 
+TEST_F(Road, TheKeysOpenTheSelectedRowsMenuAgainAndAgain) {
+  // A row chosen with the pointer, its menu with the keyboard; after each
+  // menu the keys still reach the list.
+  const auto row = rowTitled("Grey Gulls");
+  ASSERT_TRUE(row) << "no row of Grey Gulls";
+  ASSERT_TRUE(app().click(*row));
+  for (const char* keys : {"Menu", "Shift+F10", "Menu"}) {
+    ASSERT_TRUE(app().key(keys));
+    ASSERT_TRUE(app().waitFor([] { return !app().popup().isEmpty(); }, 5000))
+        << keys << " opened no menu";
+    const auto entries = app().popup();
+    EXPECT_EQ(entries.first().toObject().value("text").toString(), "Edit Tags…") << keys;
+    // The menu opens at the row.
+    const auto at =
+        entries.first().toObject().value("y").toInt() - app().window().value("contentY").toInt();
+    EXPECT_NEAR(at, row->y + row->h / 2, 60) << keys;
+    ASSERT_TRUE(app().key("Escape"));
+    ASSERT_TRUE(app().waitFor([] { return app().popup().isEmpty(); }, 5000)) << keys;
+  }
+}
+
 TEST_F(Road, ASecondMatchIsPickedFromARowsPicker) {
 #if !__has_include("controller/pick_commands.h") || !ORV_WINDOW_PORTS
   GTEST_SKIP() << "waits for the rows' match menus and the window ports of the controller";

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
@@ -9,9 +11,11 @@
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +29,25 @@ namespace {
 QString qt(const std::string& text) {
   return QString::fromStdString(text);
 }
+
+// A file dialog whose Open takes what is chosen, folders included; Qt's own
+// would open a chosen folder instead of returning it.
+class FilesAndFoldersDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    const bool allThere = !chosen.isEmpty() &&
+                          std::all_of(chosen.begin(), chosen.end(),
+                                      [](const QString& path) { return QFileInfo::exists(path); });
+    if (allThere) {
+      QDialog::accept();
+    } else {
+      QFileDialog::accept();
+    }
+  }
+};
 
 }  // namespace
 
@@ -66,11 +89,16 @@ void QtAlerts::present(const AlertRequest& request, std::function<void(int)> don
 void QtOpenPanel::choose(const OpenPanelRequest& request,
                          std::function<void(std::vector<std::string>)> done) {
   if (!window_) return;
-  auto* dialog = new QFileDialog(window_);
+  const bool filesAndFolders = request.chooseFiles && request.chooseFolders;
+  QFileDialog* dialog =
+      filesAndFolders ? new FilesAndFoldersDialog(window_) : new QFileDialog(window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The desktop's own panel cannot choose files and folders at once.
+  if (filesAndFolders) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setWindowTitle(qt(request.message));
   dialog->setLabelText(QFileDialog::LookIn, qt(request.message));
   if (!request.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, qt(request.prompt));
+  if (!request.startFolder.empty()) dialog->setDirectory(qt(request.startFolder));
   if (!request.chooseFiles) {
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -79,7 +107,8 @@ void QtOpenPanel::choose(const OpenPanelRequest& request,
     if (!request.extensions.empty()) {
       QStringList patterns;
       for (const auto& extension : request.extensions) patterns << "*." + qt(extension);
-      dialog->setNameFilter("Audio files (" + patterns.join(' ') + ")");
+      const QString name = request.filterName.empty() ? "Audio files" : qt(request.filterName);
+      dialog->setNameFilter(name + " (" + patterns.join(' ') + ")");
     }
   }
   dialog->setWindowModality(Qt::WindowModal);
@@ -134,13 +163,34 @@ void QtKeepAwake::end() {
   fd_ = -1;
 }
 
+QtScreens::QtScreens(QWidget& window) : window_(&window) {
+  window.installEventFilter(this);
+}
+
 std::optional<double> QtScreens::availableContentHeight() const {
   if (!window_) return std::nullopt;
   QScreen* screen = window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return std::nullopt;
-  const double chrome = window_->frameGeometry().height() - window_->geometry().height();
+  double chrome = window_->frameGeometry().height() - window_->geometry().height();
+  // The menu bar lies above the content, inside the window.
+  if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
+    if (QWidget* bar = main->menuWidget(); bar && !bar->isHidden())
+      chrome += std::max(bar->height(), bar->sizeHint().height());
+  }
   return screen->availableGeometry().height() - chrome;
+}
+
+void QtScreens::watch(std::function<void()> changed) {
+  changed_ = std::move(changed);
+}
+
+bool QtScreens::eventFilter(QObject* watched, QEvent* event) {
+  // Shown, or moved to another screen.
+  if (watched == window_ && changed_ &&
+      (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal))
+    changed_();
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace orv

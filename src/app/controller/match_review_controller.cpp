@@ -61,6 +61,15 @@ MatchReviewController::MatchReviewController(Dependencies dependencies, Ports po
   if (!journal_ && journalError_) rememberProblem(*journalError_);
   updateReviewModel();
   fitMinimumToScreen();
+  if (ports_.screens) {
+    QPointer<MatchReviewController> self(this);
+    ports_.screens->watch([self] {
+      if (self) self->fitMinimumToScreen();
+    });
+  }
+  // The network's state at start is its first report: a launch offline
+  // knows it at once and starts the waiting songs when the network comes back.
+  if (const auto& path = pipeline_->parts().networkPath) connectionChanged(path->isOnline());
 }
 
 MatchReviewController::~MatchReviewController() {

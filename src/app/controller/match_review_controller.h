@@ -180,6 +180,11 @@ class MatchReviewController : public QObject {
     bool albumPassWaits = false;
     bool coverPassActive = false;
     bool albumPassActive = false;
+    // Passes stopped for the connection in a row while the network path was
+    // satisfied, no cover fetch getting through in between; at the limit the
+    // cover services count as not answering and the pass gives them up.
+    int coverPassStops = 0;
+    bool coverServicesGivenUp = false;
     std::set<std::string> albumNamesCutOff;
     std::map<std::string, int> albumNameCutOffCounts;
     int cutOffRetrySkips = 0;
@@ -326,6 +331,16 @@ class MatchReviewController : public QObject {
   // Rebuilds the album groups of the rows with this album-name key: the
   // albums group's hook when one is installed, else one group per owner.
   void regroup(const std::string& nameKey);
+
+  // --- Hearing ---
+  // The user saved a recognition key: every ready row identified without
+  // hearing (no key, a refused key, a service that did not answer) that the
+  // user has not worked on (picked, edited, given a cover or an album choice)
+  // is looked up again in a new row of its own, and the status line says
+  // so. Answers how many.
+  int lookUpAgainWithHearing();
+  // Whether the recognition service refused the key as it is set now.
+  bool hearingKeyRefused() const;
 
   // --- Connection waits ---
   // The network path became usable or not.

@@ -250,6 +250,8 @@ void MatchReviewController::clearList() {
   retire(WorkerTask::start([pipeline = *pipeline_](std::stop_token) { pipeline.forgetAnswers(); }));
   clearPassFlag(PassFlag::coverPassWaits);
   clearPassFlag(PassFlag::albumPassWaits);
+  state_.coverPassStops = 0;
+  state_.coverServicesGivenUp = false;
   state_.albumNamesCutOff.clear();
   cutOffRetryTask_.reset();
   auto waiters = std::move(pickWaiters_);

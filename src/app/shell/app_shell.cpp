@@ -71,7 +71,12 @@ void AppShell::presentMainInterface() {
       *window_, fanartKeyService(settings_),
       [this](const std::string& l) { return openWebLink(l); }, this);
   acoustIDBox_ = new PersonalKeyBox(
-      *window_, acoustIDKeyService(settings_),
+      *window_,
+      acoustIDKeyService(
+          settings_, [this] { return controller_ && controller_->hearingKeyRefused(); },
+          [this] {
+            if (controller_) controller_->hearingKeySaved();
+          }),
       [this](const std::string& l) { return openWebLink(l); }, this);
   MenuCommands commands;
   commands.canUndo = [this] { return controller_ && controller_->canUndo(); };
@@ -93,6 +98,8 @@ void AppShell::presentMainInterface() {
 void AppShell::open(const QStringList& paths) {
   waiting_ += paths;
   if (window_) {
+    // A minimized window comes back as it was before (normal or maximized).
+    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();
     window_->raise();
     window_->activateWindow();
