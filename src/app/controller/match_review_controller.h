@@ -127,8 +127,9 @@ class MatchReviewController : public QObject {
     // proposal recomputed for an option.
     std::function<bool(const ReviewItem&)> preselects;
     std::function<void(ReviewItem&, int pickedIndex, bool byUser)> recomputeProposal;
-    // Covers: give every album group its one front cover (before counts and pushes).
-    std::function<void()> alignAlbumCovers;
+    // Covers: give every album group its one front cover (before counts and
+    // pushes); true when a row's album cover changed.
+    std::function<bool()> alignAlbumCovers;
     // Undo: the Undo button's help and the journal's warning-strip line.
     std::function<std::string()> undoHelpLine;
     std::function<std::optional<std::string>()> journalProblemLine;
@@ -195,9 +196,6 @@ class MatchReviewController : public QObject {
     int writeFailures = 0;
     std::optional<std::string> doneLead;
     std::optional<std::string> shownDoneLine;
-    // Album covers to write, by the picture's SHA-256.
-    std::map<std::string, Artwork> albumCoverCopies;
-    std::set<std::string> albumCoversKept;  // SHA-256 of covers written as they are
     std::optional<std::string> shownUndoLine;
     bool bulkApplying = false;
     std::vector<std::int64_t> bulkOpIDs;
@@ -279,7 +277,8 @@ class MatchReviewController : public QObject {
   void clearPassFlag(PassFlag flag);
   // The rows as the list shows them (every album group given its one cover first).
   ReviewDisplayList makeDisplays() const;
-  // The copies of album covers to write, by the chosen cover's SHA-256.
+  // The copies of album covers to write, by the chosen cover's SHA-256: the
+  // list's one store of them, emptied when the list is cleared.
   AlbumCoverCopies& albumCoverCopies() const { return albumCovers_; }
 
   // The one error sheet of the review commands. The problem line is
