@@ -130,6 +130,9 @@ class MatchReviewController : public QObject {
     // Covers: give every album group its one front cover (before counts and
     // pushes); true when a row's album cover changed.
     std::function<bool()> alignAlbumCovers;
+    // Music: whether a change written to the file shows in the Music
+    // library after a sync (never where no Music application exists).
+    std::function<bool(const std::string& path)> musicShowsAfterSync;
     // Undo: the Undo button's help and the journal's warning-strip line.
     std::function<std::string()> undoHelpLine;
     std::function<std::optional<std::string>()> journalProblemLine;
@@ -218,7 +221,11 @@ class MatchReviewController : public QObject {
   MatchPipeline& pipeline() { return *pipeline_; }
   const TagEngine& tagEngine() const { return *tagEngine_; }
   const std::shared_ptr<const TagEngine>& sharedTagEngine() const { return tagEngine_; }
-  UndoJournal* journal() const { return journal_.get(); }
+  // The undo journal while its database is open: none once it failed for
+  // good (the apply commands close it then) or the window closed.
+  UndoJournal* journal() const {
+    return journal_ && journal_->db().handle() ? journal_.get() : nullptr;
+  }
   const std::optional<std::string>& journalError() const { return journalError_; }
   State& state() { return state_; }
   const State& state() const { return state_; }
