@@ -26,6 +26,7 @@
 #include "controller/music_commands.h"
 #include "controller_fixture.h"
 #include "musicbridge/music_bridge.h"
+#include "review_test_items.h"
 #include "safety/stamped_tag_reads.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
@@ -111,16 +112,11 @@ class ApplyWindowTest : public ::testing::Test {
     item.proposed.title = "New " + std::filesystem::path(path).stem().string();
     item.proposed.artist = "New Artist";
     item.proposed.album = "New Album";
-    item.diff = TagDiff::between(TagNormalization::normalized(item.current),
-                                 TagNormalization::normalized(item.proposed));
-    item.verdict.isConfident = true;
-    item.verdict.adjustedScore = 0.95;
-    item.verdict.margin = 0.5;
+    proposeConfidently(item);
     item.artworkFetchStarted = true;
     item.artworkSearchEnded = true;
     item.groupKey = group;
     if (group) item.groupTitle = *group;
-    item.status = ReviewItem::Status::ready;
     return item;
   }
 

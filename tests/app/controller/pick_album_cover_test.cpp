@@ -5,6 +5,7 @@
 #include "controller/cover_commands.h"
 #include "controller/pick_commands.h"
 #include "cover_test_rig.h"
+#include "review_test_items.h"
 #include "review_test_pictures.h"
 
 namespace orv::test::covers {
@@ -58,9 +59,7 @@ TEST_F(PickAlbumCoverTest, APickThatMovesTheAlbumsCoverRenewsTheDoneLine) {
   engine_->put(tagged.url, tagged.current);
   tagged.proposed = tagged.current;
   tagged.verdict.candidate = tagged.options[0].candidate;
-  tagged.verdict.isConfident = true;
-  tagged.verdict.adjustedScore = 0.95;
-  tagged.verdict.margin = 0.5;
+  test::proposeConfidently(tagged);
   tagged.artwork = small;
   tagged.artworkFetchStarted = true;
   tagged.artworkSearchEnded = true;
