@@ -244,12 +244,16 @@ TEST_F(Road, OneAlbumIsMadeConsistent) {
 #if !__has_include("controller/album_commands.h") || !ORV_WINDOW_PORTS
   GTEST_SKIP() << "waits for the window's sheets (the window ports of the controller)";
 #else
+  // The pick of the step before moves its row once its cover and genre are in:
+  // the list must be still before a click lands on a group's button.
+  EXPECT_TRUE(app().waitFor([] { return loadingRows() == 0; }, 60000))
+      << loadingRows() << " rows still load their cover";
   const auto consolidate = app().first("consolidate");
   ASSERT_TRUE(consolidate) << "no group offers Consolidate… : "
                            << app().headers().join(" | ").toStdString();
   const auto before = app().headers();
   ASSERT_TRUE(app().click(*consolidate));
-  confirmIfAsked({"Consolidate", "Apply", "OK"});
+  confirmIfAsked({"Consolidate", "OK"});
   ASSERT_TRUE(app().waitFor(
       [&] {
         return app().named("consolidate").size() < static_cast<std::size_t>(before.size()) ||
