@@ -67,22 +67,29 @@ void QtAlerts::present(const AlertRequest& request, std::function<void(int)> don
   box->setText(qt(request.title));
   box->setInformativeText(qt(request.informative));
   auto titles = request.buttons.empty() ? std::vector<std::string>{"OK"} : request.buttons;
+  const std::size_t escape = request.escapeButton < titles.size() ? request.escapeButton : 0;
   std::vector<QAbstractButton*> buttons;
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+    auto role = i == escape && i != 0 ? QMessageBox::RejectRole
+                : i == 0              ? QMessageBox::AcceptRole
+                                      : QMessageBox::ActionRole;
     buttons.push_back(box->addButton(qt(titles[i]), role));
   }
   box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+  // Without this, Escape and the close button would click the first button
+  // of the reject role, which for an error's second button is its action.
+  box->setEscapeButton(buttons[escape]);
   box->setWindowModality(Qt::WindowModal);
-  QObject::connect(box, &QMessageBox::finished, box, [box, buttons, done = std::move(done)](int) {
-    if (!done) return;
-    auto* clicked = box->clickedButton();
-    int index = 0;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      if (buttons[i] == clicked) index = static_cast<int>(i);
-    }
-    done(index);
-  });
+  QObject::connect(box, &QMessageBox::finished, box,
+                   [box, buttons, escape, done = std::move(done)](int) {
+                     if (!done) return;
+                     auto* clicked = box->clickedButton();
+                     int index = static_cast<int>(escape);
+                     for (std::size_t i = 0; i < buttons.size(); ++i) {
+                       if (buttons[i] == clicked) index = static_cast<int>(i);
+                     }
+                     done(index);
+                   });
   box->open();
 }
 

@@ -242,8 +242,6 @@ void MatchReviewController::clearList() {
   byID_.clear();
   byPath_.clear();
   displayCache_.clear();
-  state_.albumCoverCopies.clear();
-  state_.albumCoversKept.clear();
   albumCovers_.clear();
   // The look-up clients forget their answers on a worker: the command does
   // not wait for it.

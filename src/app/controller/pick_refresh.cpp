@@ -267,8 +267,11 @@ void PickRefresh::finish(bool cutOff, bool noAnswer) {
   item.artworkFetchInFlight = false;
   item.artworkSearchEnded = true;
   item.artworkSearchCutOff = cover_ ? cutOff : (cutOff || noAnswer);
+  // The alignment may give the row its album's cover: the row's answer is
+  // compared after it.
+  const bool coversMoved = now.host->alignAlbumCovers();
   const bool fullyTaggedChanged = now.host->isAlreadyFullyTagged(item) != wasFullyTagged;
-  if (now.host->alignAlbumCovers() || fullyTaggedChanged) now.host->renewDoneLineIfShown();
+  if (coversMoved || fullyTaggedChanged) now.host->renewDoneLineIfShown();
   now.host->scheduleModelPush();
 }
 

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "controller/support_lines.h"
 #include "shell/app_menus.h"
 #include "shell/build_info.h"
 #include "shell/legacy_defaults.h"
@@ -133,8 +134,8 @@ SupportContact::Diagnostics AppShell::currentDiagnostics() const {
   }
   d.problems.clear();
   for (const auto& line : problems)
-    d.problems = SupportContact::remembering(SupportContact::hidingHome(line, home.value_or("")),
-                                             std::move(d.problems));
+    d.problems = SupportLines::remembering(SupportLines::hidingHome(line, home.value_or("")),
+                                           std::move(d.problems));
   d.appVersion = BuildInfo::version();
   d.build = BuildInfo::build();
   d.systemName = BuildInfo::systemName();

@@ -297,6 +297,7 @@ TEST_F(AlbumGroupsScenario, GroupsFixesAndConsolidationAreStagedAndNothingIsWrit
   EXPECT_EQ(alerts.requests[0].informative,
             ConsolidationProposal::sheetDetails(2, plan->decision, true));
   EXPECT_EQ(alerts.requests[0].buttons, (std::vector<std::string>{"Consolidate", "Cancel"}));
+  EXPECT_EQ(alerts.requests[0].escapeButton, 1u) << "Escape cancels";
   alerts.answers[0](0);
   for (const char* file : {"t1.mp3", "t2.mp3"}) {
     EXPECT_EQ(row(file).proposed.discTotal, 2) << file;
