@@ -101,8 +101,10 @@ namespace {
 std::optional<std::string> identifiedDetail(const ReviewItem& item, bool confident, bool changes) {
   if (confident && changes) return std::nullopt;
   if (item.shazamHint) {
-    return item.options.empty() ? "Shazam hint - open in Apple Music"
-                                : "Shazam hint - pick a match";
+    // What AcoustID heard names no store page: without options the user
+    // types the tags.
+    return item.options.empty() ? "AcoustID hint - no matches found"
+                                : "AcoustID hint - pick a match";
   }
   return item.options.empty() ? "No matches found" : "Pick a match to apply";
 }

@@ -107,7 +107,7 @@ std::optional<std::string> reviewSourceBadge(const ReviewItem& item) {
                                                  item.current.title, item.current.artist)) {
     return line;
   }
-  return "Shazam hint \u00B7 verified";
+  return "AcoustID hint \u00B7 verified";
 }
 
 std::optional<ScoredCandidate> buttonOption(const ReviewItem& item) {

@@ -135,13 +135,62 @@ TEST(ReviewDisplays, StatusLinesAndBadges) {
   EXPECT_EQ(d.confidenceTooltip, std::string(ReviewRowLabels::shortClipTooltip));
   EXPECT_EQ(ReviewRowLabels::shortClipTooltip.size(), 271u);
   EXPECT_EQ(d.statusLine, std::string(ReviewRowLabels::shortClipLine));
+}
 
-  auto hinted = newItem(3);
-  makeReady(*hinted, false, 0.6);
-  hinted->shazamHint = test::heardHint("Song", "Ann");
-  EXPECT_EQ(built(*hinted).sourceBadge, "Shazam: Song - Ann");
-  hinted->shazamHint->title.reset();
-  EXPECT_EQ(built(*hinted).sourceBadge, "Shazam hint \u00B7 verified");
+// On Linux AcoustID hears the songs: every text of a heard row names it or
+// says "heard", and none offers a store page, which its answers never hold.
+TEST(ReviewDisplays, HeardRowsNameAcoustIDAndOfferNoStore) {
+  struct Case {
+    const char* name;
+    std::function<void(ReviewItem&)> setUp;
+    std::optional<std::string> badge;
+  };
+  const Case cases[] = {
+      {"heard the file's song", [](ReviewItem&) {}, "AcoustID: Song - Ann"},
+      {"heard a different song",
+       [](ReviewItem& i) {
+         i.current.title = "Other";
+         i.current.artist = "Bob";
+       },
+       "AcoustID heard a different song: Song - Ann"},
+      {"heard no title", [](ReviewItem& i) { i.shazamHint->title.reset(); },
+       "AcoustID hint \u00B7 verified"},
+      {"heard, no options", [](ReviewItem& i) { i.options.clear(); }, "AcoustID: Song - Ann"},
+      {"heard, skipped",
+       [](ReviewItem& i) {
+         i.status = Status::skipped;
+         i.preSkipStatus = Status::ready;
+         i.preSkipDetail = "AcoustID hint - pick a match";
+       },
+       "AcoustID: Song - Ann"},
+  };
+  for (const Case& c : cases) {
+    auto item = newItem(3);
+    makeReady(*item, false, 0.6);
+    item->shazamHint = test::heardHint("Song", "Ann");
+    c.setUp(*item);
+    const ReviewDisplay d = built(*item);
+    EXPECT_EQ(d.sourceBadge, c.badge) << c.name;
+    EXPECT_FALSE(d.hasAppleMusicLink) << c.name;
+    EXPECT_FALSE(d.showsAppleMusicLink()) << c.name;
+    EXPECT_FALSE(d.storeLink) << c.name;
+    std::vector<std::string> texts = {d.badgeLabel(), d.subtitleText(), d.applyTooltip(),
+                                      d.actionTitle()};
+    for (const auto& text : {d.sourceBadge, d.pillHelp(), d.pillTooltip(), d.confidenceTooltip,
+                             d.statusLine, d.emptyDiffNote}) {
+      if (text) texts.push_back(*text);
+    }
+    for (const ReviewCandidate& entry : d.candidates) texts.push_back(entry.label);
+    for (const std::string& text : texts) {
+      EXPECT_EQ(text.find("Shazam"), std::string::npos) << c.name << ": " << text;
+      EXPECT_EQ(text.find("Apple Music"), std::string::npos) << c.name << ": " << text;
+      EXPECT_EQ(text.find("store"), std::string::npos) << c.name << ": " << text;
+    }
+    if (item->status == Status::ready) {
+      EXPECT_EQ(d.state, ReviewMatchState::shazamHint) << c.name;
+      EXPECT_EQ(d.badgeLabel(), "AcoustID hint") << c.name;
+    }
+  }
 }
 
 TEST(ReviewDisplays, ButtonTitles) {

@@ -75,11 +75,11 @@ TEST(ReviewWindowTest, EveryKindOfRow) {
     const char* action;  // the primary control's label
     bool skip;           // the Skip button shows
   } expects[] = {
-      {1, "Confident", "Apply", true},    {4, "Check fix", "Apply", true},
-      {5, "Pick match", "Apply", true},   {6, "Your pick", "Apply", true},
-      {7, "Confident", "Applied", false}, {8, "Skipped", "Unskip", false},
-      {9, "Failed", "Dismiss", false},    {10, "Short clip?", "Dismiss", false},
-      {11, "Shazam hint", "Apply", true},
+      {1, "Confident", "Apply", true},      {4, "Check fix", "Apply", true},
+      {5, "Pick match", "Apply", true},     {6, "Your pick", "Apply", true},
+      {7, "Confident", "Applied", false},   {8, "Skipped", "Unskip", false},
+      {9, "Failed", "Dismiss", false},      {10, "Short clip?", "Dismiss", false},
+      {11, "AcoustID hint", "Apply", true},
   };
   for (const Expect& e : expects) {
     QQuickItem* row = rows.at(e.id);
