@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "controller/match_review_controller.h"
+#include "controller/misfiled_album_artists.h"
 #include "controller/time_left.h"
 #include "matching/album_choice.h"
 #include "model/tag_set.h"
+#include "pipeline/database_address.h"
 #include "pipeline/genre_fill.h"
 #include "review/review_status_text.h"
 #include "support/numbers.h"
@@ -22,6 +24,14 @@ void MatchReviewController::startProcessing() {
     if (item->status == Status::pending) pending.push_back(item.get());
   }
   if (pending.empty()) return;
+
+  // The songs of a refused address fail without a look-up; the user is told
+  // why once, not at every run.
+  if (const auto& refused = pipeline_->parts().refusedDatabaseAddress;
+      refused && !refusedAddressTold_) {
+    refusedAddressTold_ = true;
+    presentError(DatabaseAddress::refusalText(*refused), DatabaseAddress::refusalTitle);
+  }
 
   if (state_.artFillTask) state_.artFillTask->cancel();
   if (state_.albumRecoveryTask) state_.albumRecoveryTask->cancel();

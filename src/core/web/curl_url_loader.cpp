@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "web/url_error.h"
+#include "web/web_address.h"
 
 namespace orv {
 
@@ -55,7 +56,7 @@ bool checkUrl(const std::string& url, bool allowLoopbackHttp) {
   };
   std::string scheme = part(CURLUPART_SCHEME);
   std::string host = part(CURLUPART_HOST);
-  bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+  bool loopback = WebAddress::isLoopbackHost(host);
   if (scheme == "https") return loopback;
   if (scheme != "http") throw UrlError(UrlErrorCode::unsupportedURL, addressWithoutQuery(url));
   if (!(allowLoopbackHttp && loopback)) {
