@@ -258,8 +258,9 @@ void MatchReviewController::finishProcessing() {
       startProcessing();
       return;
     }
-    const int staged = hooks_.stageAlbumArtistFixes ? hooks_.stageAlbumArtistFixes() : 0;
-    if (staged == 0) showDoneSummary();
+    // A staged fix is told ahead of the summary, which the line keeps.
+    if (hooks_.stageAlbumArtistFixes) hooks_.stageAlbumArtistFixes();
+    showDoneSummary();
     clearPassFlag(PassFlag::coverPassWaits);
     clearPassFlag(PassFlag::albumPassWaits);
     if (hooks_.startArtworkBackfill) hooks_.startArtworkBackfill();
@@ -328,6 +329,9 @@ void MatchReviewController::showDoneSummary() {
     for (int id : changed) markChanged(id);
   }
   std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
+  if (const std::size_t flagged = MisfiledAlbumArtists::waitingCount(items_); flagged > 0) {
+    line = MisfiledAlbumArtists::flaggedLine(flagged) + "  " + line;
+  }
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
   ReviewStatusText::PendingWork pending;
   pending.coversWait = state_.coverPassWaits;
