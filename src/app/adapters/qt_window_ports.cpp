@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -43,6 +44,9 @@ void QtAlerts::present(const AlertRequest& request, std::function<void(int)> don
   box->setTextFormat(Qt::PlainText);
   box->setText(qt(request.title));
   box->setInformativeText(qt(request.informative));
+  // The informative label is made after the text format was set, and
+  // messages hold song names and answers: never read as markup or links.
+  for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   auto titles = request.buttons.empty() ? std::vector<std::string>{"OK"} : request.buttons;
   std::vector<QAbstractButton*> buttons;
   for (std::size_t i = 0; i < titles.size(); ++i) {
