@@ -140,6 +140,10 @@ TEST_F(ControllerTest, AFolderAddsOnlyItsAudioFilesOnceEach) {
   std::vector<std::string> names;
   for (const auto& item : controller().items()) names.push_back(item->url.substr(box.size() + 1));
   EXPECT_EQ(names, (std::vector<std::string>{"G.MP3", "a.mp3", "e.mp3/f.m4a", "sub/d.flac"}));
+  // The pipe named like a song is told, the missing file is not.
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].informative,
+            "\u201Cfifo.mp3\u201D is not a regular file, so it was not added.");
   ASSERT_TRUE(settle());
   const int looked = lookups_.lookups();
 
@@ -148,6 +152,22 @@ TEST_F(ControllerTest, AFolderAddsOnlyItsAudioFilesOnceEach) {
   EXPECT_EQ(controller().items().size(), 4u);
   EXPECT_FALSE(controller().isProcessing());
   EXPECT_EQ(lookups_.lookups(), looked);
+}
+
+// Pipes named on the command line or dropped are told in one message, and
+// nothing is read from them.
+TEST_F(ControllerTest, FilesThatAreNotRegularAreToldOnceTogether) {
+  const std::string p = folder_.file("p.mp3");
+  const std::string q = folder_.file("q.flac");
+  ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(q.c_str(), 0600), 0);
+  controller().enqueue({p, q, p});
+  EXPECT_TRUE(controller().items().empty());
+  EXPECT_FALSE(controller().isProcessing());
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].informative,
+            "\u201Cp.mp3\u201D and \u201Cq.flac\u201D are not regular files, so they were not "
+            "added.");
 }
 
 TEST_F(ControllerTest, ClearDuringARunDeliversNothingAfter) {
