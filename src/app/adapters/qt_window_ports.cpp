@@ -83,7 +83,8 @@ void QtOpenPanel::choose(const OpenPanelRequest& request,
     if (!request.extensions.empty()) {
       QStringList patterns;
       for (const auto& extension : request.extensions) patterns << "*." + qt(extension);
-      dialog->setNameFilter("Audio files (" + patterns.join(' ') + ")");
+      const QString name = request.filterName.empty() ? "Audio files" : qt(request.filterName);
+      dialog->setNameFilter(name + " (" + patterns.join(' ') + ")");
     }
   }
   dialog->setWindowModality(Qt::WindowModal);
