@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "controller/review_display_cache.h"
 #include "controller/review_row_labels.h"
 #include "review_test_items.h"
 #include "review_test_pictures.h"
+#include "testlib/german_locale.h"
 
 namespace orv {
 namespace {
@@ -23,6 +27,21 @@ ReviewDisplay built(ReviewItem& item, bool journalOpen = true) {
 TEST(ReviewDisplays, AnEmptyListGivesNoRows) {
   AlbumCoverCopies copies;
   EXPECT_TRUE(ReviewDisplays::makeReviewDisplays({}, {}, copies).empty());
+}
+
+// Qt gives the process the user's locale, whose numbers may have a decimal
+// comma; the tool tips still write numbers as the system's texts do.
+TEST(ReviewDisplays, TooltipNumbersKeepTheDecimalPointInAGermanSession) {
+  test::GermanLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale here, nor localedef to make one";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.2f", 0.25);
+  ASSERT_STREQ(probe, "0,25") << "the locale's decimal comma is in force";
+  auto item = newItem(9);
+  makeReady(*item, true, 0.934, 0.25);
+  const ReviewDisplay d = built(*item);
+  EXPECT_EQ(d.confidenceTooltip, "Match score 93% \u00B7 margin 0.25 over the runner-up");
+  EXPECT_EQ(d.pillHelp(), d.confidenceTooltip);
 }
 
 TEST(ReviewDisplays, NamesFallBackToTheFileAndTheFirstMatch) {
