@@ -42,10 +42,10 @@ bool isLoopbackHost(std::string_view host) {
   return lower == "localhost" || lower == "::1" || lower == "[::1]" || isLoopbackIPv4(lower);
 }
 
-Reach reach(const std::string& address) {
+std::optional<SchemeAndHost> schemeAndHost(const std::string& address) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
   if (!handle || curl_url_set(handle.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) {
-    return Reach::unusable;
+    return std::nullopt;
   }
   auto part = [&](CURLUPart which) -> std::string {
     char* text = nullptr;
@@ -54,10 +54,15 @@ Reach reach(const std::string& address) {
     curl_free(text);
     return lowercasedAscii(value);
   };
-  const std::string scheme = part(CURLUPART_SCHEME);
-  if (scheme == "https") return Reach::https;
-  if (scheme != "http") return Reach::unusable;
-  return isLoopbackHost(part(CURLUPART_HOST)) ? Reach::loopbackHttp : Reach::otherHttp;
+  return SchemeAndHost{part(CURLUPART_SCHEME), part(CURLUPART_HOST)};
+}
+
+Reach reach(const std::string& address) {
+  const std::optional<SchemeAndHost> parts = schemeAndHost(address);
+  if (!parts) return Reach::unusable;
+  if (parts->scheme == "https") return Reach::https;
+  if (parts->scheme != "http") return Reach::unusable;
+  return isLoopbackHost(parts->host) ? Reach::loopbackHttp : Reach::otherHttp;
 }
 
 }  // namespace orv::WebAddress

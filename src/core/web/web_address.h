@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,15 @@ namespace orv::WebAddress {
 // Whether `host` (as a URL names it, in any case) is this computer: "localhost",
 // an IPv4 address in 127.0.0.0/8, or the IPv6 address ::1 (bracketed or not).
 bool isLoopbackHost(std::string_view host);
+
+// An address's scheme and host, both in lower case.
+struct SchemeAndHost {
+  std::string scheme;
+  std::string host;  // an IPv6 address in brackets
+};
+
+// The scheme and host of `address`; absent when it is no URL.
+std::optional<SchemeAndHost> schemeAndHost(const std::string& address);
 
 // How the services' loaders may reach an address.
 enum class Reach {
