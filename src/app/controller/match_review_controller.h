@@ -327,6 +327,16 @@ class MatchReviewController : public QObject {
   // albums group's hook when one is installed, else one group per owner.
   void regroup(const std::string& nameKey);
 
+  // --- Hearing ---
+  // The user saved a recognition key: every ready row identified without
+  // hearing (no key, a refused key, a service that did not answer) that the
+  // user has not worked on (picked, edited, given a cover or an album choice)
+  // is looked up again in a new row of its own, and the status line says
+  // so. Answers how many.
+  int lookUpAgainWithHearing();
+  // Whether the recognition service refused the key as it is set now.
+  bool hearingKeyRefused() const;
+
   // --- Connection waits ---
   // The network path became usable or not.
   void connectionChanged(bool satisfied);

@@ -1,8 +1,10 @@
 // Identification runs: one run of the match pipeline over the pending songs
 // at a time, its progress and outcomes in file order, the end of a run, the
-// Done line and keeping the machine awake.
+// Done line, keeping the machine awake, and looking songs up again once a
+// saved key may hear them.
 
 #include <algorithm>
+#include <set>
 
 #include "controller/match_review_controller.h"
 #include "controller/misfiled_album_artists.h"
@@ -166,6 +168,7 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     item->keepsOwnCover = false;
     item->failedTagsRead = failed->current.has_value();
     item->status = Status::failed;
+    item->hearing = Hearing::none;
     item->detail = failed->reason;
     item->headingFacts.reset();
     item->groupKey.reset();
@@ -189,6 +192,7 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     item->options = row.options;
     item->automaticProposal = confident ? std::optional<TagSet>(row.proposed) : std::nullopt;
     item->shazamHint = row.shazamHint;
+    item->hearing = row.hearing;
     item->keptOwnArtistsAlbum = row.keptOwnArtistsAlbum;
     item->pickedIndex.reset();
     item->pickIsPreselected = false;
@@ -283,6 +287,42 @@ void MatchReviewController::finishProcessing() {
   readWaitingTags();
 }
 
+namespace {
+
+// The user's own work on a row, which a new look-up would throw away.
+bool workedOnByUser(const ReviewItem& item) {
+  return item.hasUserChange() || (item.pickedIndex && !item.pickIsPreselected) ||
+         item.keepsOwnCover || item.forceStudioAlbum || item.compilationOverride ||
+         item.consolidated;
+}
+
+}  // namespace
+
+int MatchReviewController::lookUpAgainWithHearing() {
+  if (closed_) return 0;
+  std::vector<int> again;
+  std::set<std::string> leftGroups;
+  for (const auto& item : items_) {
+    if (item->status != Status::ready || !deaf(item->hearing) || workedOnByUser(*item)) continue;
+    again.push_back(item->id);
+    if (item->headingFacts) leftGroups.insert(item->headingFacts->nameKey);
+  }
+  if (again.empty()) return 0;
+  // As a retry is: a new pending row in each one's place.
+  for (int id : again) replaceWithNewItem(id);
+  for (const auto& key : leftGroups) regroup(key);
+  markAllChanged();
+  setStatus(ReviewStatusText::lookingUpAgain(static_cast<std::int64_t>(again.size())));
+  if (!state_.connectionWait) startProcessing();
+  refresh();
+  return static_cast<int>(again.size());
+}
+
+bool MatchReviewController::hearingKeyRefused() const {
+  if (!pipeline_ || !pipeline_->parts().hearingKeyRefused) return false;
+  return pipeline_->parts().hearingKeyRefused();
+}
+
 void MatchReviewController::keepAwake(const std::shared_ptr<WorkerTask>& task) {
   if (!task || closed_) return;
   keepAwakeWork_.insert(task);
@@ -333,6 +373,13 @@ void MatchReviewController::showDoneSummary() {
     line = MisfiledAlbumArtists::flaggedLine(flagged) + "  " + line;
   }
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
+  ReviewStatusText::HearingNote hearing;
+  for (const auto& item : items_) {
+    hearing.unanswered += item->hearing == Hearing::unanswered ? 1 : 0;
+    hearing.answered += item->hearing == Hearing::answered ? 1 : 0;
+    hearing.keyRefused = hearing.keyRefused || item->hearing == Hearing::keyRefused;
+  }
+  line = ReviewStatusText::done(line, hearing);
   ReviewStatusText::PendingWork pending;
   pending.coversWait = state_.coverPassWaits;
   pending.albumsWait = state_.albumPassWaits;

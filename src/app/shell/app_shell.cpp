@@ -71,7 +71,12 @@ void AppShell::presentMainInterface() {
       *window_, fanartKeyService(settings_),
       [this](const std::string& l) { return openWebLink(l); }, this);
   acoustIDBox_ = new PersonalKeyBox(
-      *window_, acoustIDKeyService(settings_),
+      *window_,
+      acoustIDKeyService(
+          settings_, [this] { return controller_ && controller_->hearingKeyRefused(); },
+          [this] {
+            if (controller_) controller_->hearingKeySaved();
+          }),
       [this](const std::string& l) { return openWebLink(l); }, this);
   MenuCommands commands;
   commands.canUndo = [this] { return controller_ && controller_->canUndo(); };

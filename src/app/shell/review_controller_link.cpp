@@ -124,6 +124,14 @@ void ReviewControllerLink::undoLast() {
   if (controller_->commands().undoLast) controller_->commands().undoLast();
 }
 
+void ReviewControllerLink::hearingKeySaved() {
+  controller_->lookUpAgainWithHearing();
+}
+
+bool ReviewControllerLink::hearingKeyRefused() const {
+  return controller_->hearingKeyRefused();
+}
+
 SupportContact::Diagnostics ReviewControllerLink::listDiagnostics() const {
   SupportContact::Diagnostics d;
   d.songsInList = static_cast<long>(controller_->items().size());

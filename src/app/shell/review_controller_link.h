@@ -48,6 +48,8 @@ class ReviewControllerLink final : public ShellReviewController {
   bool canUndo() const override;
   void undoLast() override;
   SupportContact::Diagnostics listDiagnostics() const override;
+  void hearingKeySaved() override;
+  bool hearingKeyRefused() const override;
 
   MatchReviewController& controller() { return *controller_; }
   ReviewHost& host() { return *host_; }

@@ -60,6 +60,9 @@ class MatchPipeline {
     // The music database's address when it is refused (plain http to another
     // computer): every song then fails with its reason, unasked.
     std::optional<std::string> refusedDatabaseAddress;
+    // Whether the recognition service refused the user's key as it is set
+    // now; none: it never did.
+    std::function<bool()> hearingKeyRefused;
   };
 
   // Where the web services are and who asks: every host is a setting.

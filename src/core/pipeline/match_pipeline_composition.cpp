@@ -82,6 +82,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   }
 
   std::shared_ptr<AcoustIDClient> acoustID;
+  AcoustIDRecognizer::KeySource acoustIDKey;
   std::shared_ptr<const ShazamRecognizing> recognizer = settings.recognizer;
   if (!recognizer) {
     CurlUrlLoader::Settings acoustIDLoader;
@@ -110,7 +111,8 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
     }
     AcoustIDRecognizer::Parts recognizerParts;
     recognizerParts.client = acoustID;
-    recognizerParts.key = AcoustIDRecognizer::keyFrom(settings.userSettings);
+    acoustIDKey = AcoustIDRecognizer::keyFrom(settings.userSettings);
+    recognizerParts.key = acoustIDKey;
     recognizerParts.standIn = std::make_shared<ShazamRecognizer>();
     recognizer = std::make_shared<AcoustIDRecognizer>(std::move(recognizerParts));
   }
@@ -127,7 +129,13 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   parts.artworkFetcher = fetcher;
   parts.albumBrowser = browsing;
   parts.answerMemories = {client, fetcher};
-  if (acoustID) parts.answerMemories.push_back(acoustID);
+  if (acoustID) {
+    parts.answerMemories.push_back(acoustID);
+    parts.hearingKeyRefused = [acoustID, acoustIDKey] {
+      const std::optional<std::string> key = acoustIDKey();
+      return key && acoustID->refuses(*key);
+    };
+  }
   parts.networkPath = settings.networkPath;
   parts.clock = settings.clock;
   parts.refusedDatabaseAddress = std::move(refusedAddress);
