@@ -210,23 +210,22 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
       auto key = GenreFill::albumKey(row.proposed.album);
       if (genre && key) item->storeGenres[*key] = *genre;
     }
+    // The first match the row plainly is, picked before the row joins an
+    // album group: the group is then the album the row proposes, and
+    // consolidating it keeps the pick's album, date and numbers.
+    if (hooks_.preselects && hooks_.preselects(*item)) {
+      item->preselectChecked = true;
+      item->pickIsPreselected = true;
+      if (hooks_.recomputeProposal) hooks_.recomputeProposal(*item, 0, false);
+    }
     setAlbumFacts(*item);
   }
 
-  // Regrouping may replace items; keep only the id from here on.
-  const int id = item->id;
+  // Regrouping may replace items: the row is not used from here on.
   std::optional<std::string> newKey;
   if (item->headingFacts) newKey = item->headingFacts->nameKey;
   if (newKey) regroup(*newKey);
   if (oldKey && oldKey != newKey) regroup(*oldKey);
-  if (outcome.identified()) {
-    ReviewItem* again = this->item(id);
-    if (again && hooks_.preselects && hooks_.preselects(*again)) {
-      again->preselectChecked = true;
-      again->pickIsPreselected = true;
-      if (hooks_.recomputeProposal) hooks_.recomputeProposal(*again, 0, false);
-    }
-  }
   state_.progressBar.value = std::min(state_.progressBar.value + 1, state_.progressBar.maximum);
   refresh();
 }
@@ -386,6 +385,7 @@ void MatchReviewController::showDoneSummary() {
   pending.coversRun = state_.coverPassActive;
   pending.albumsRun = state_.albumPassActive;
   pending.online = state_.pathSatisfied;
+  pending.coversGivenUp = state_.coverServicesGivenUp;
   state_.progressLabel = ReviewStatusText::done(line, pending);
   state_.shownDoneLine = state_.progressLabel;
 }

@@ -41,7 +41,7 @@ class ReviewControllerLink final : public ShellReviewController {
   // check before a write (none: not checked).
   ReviewControllerLink(MainWindow& window, MatchReviewController::Dependencies dependencies,
                        MatchReviewController::Ports ports,
-                       std::shared_ptr<const StampedTagReads> reads = nullptr);
+                       std::shared_ptr<StampedTagReads> reads = nullptr);
   ~ReviewControllerLink() override;
 
   void enqueue(const std::vector<std::string>& paths) override;

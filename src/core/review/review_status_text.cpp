@@ -87,7 +87,11 @@ std::string lookingUpAgain(std::int64_t songs, std::string_view localeName) {
          (songs == 1 ? " song" : " songs") + " up again with your AcoustID key.";
 }
 
-std::string done(std::string_view line, const PendingWork& p) {
+std::string done(std::string_view given, const PendingWork& p) {
+  std::string line(given);
+  if (p.coversGivenUp) {
+    line += std::string(kJoin) + "Covers could not be fetched: the cover services did not answer.";
+  }
   std::string sentence;
   if (p.coversWait || p.albumsWait) {
     if (p.online) {
@@ -106,9 +110,9 @@ std::string done(std::string_view line, const PendingWork& p) {
                eitherOrBoth(p.coversRun, p.albumsRun, "covers", "albums", "albums and covers") +
                ".";
   } else {
-    return std::string(line);
+    return line;
   }
-  return std::string(line) + std::string(kJoin) + sentence;
+  return line + std::string(kJoin) + sentence;
 }
 
 std::string applied(std::string_view line, std::int64_t inMusic) {

@@ -55,9 +55,12 @@ struct PendingWork {
   bool coversRun = false;   // the cover pass is still running
   bool albumsRun = false;   // the album-check pass is still running
   bool online = false;      // the network path is satisfied
+  // The cover services did not answer and the cover pass gave them up.
+  bool coversGivenUp = false;
 };
 // The line with at most one sentence about pending work. Waiting takes
-// precedence over running.
+// precedence over running. Cover services given up add a sentence of their
+// own before it.
 std::string done(std::string_view line, const PendingWork& pending);
 
 // The line after applying several songs, with the sync hint when some of

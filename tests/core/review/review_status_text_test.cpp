@@ -68,6 +68,11 @@ TEST(ReviewStatusText, EarlierLineAndPendingWork) {
        "  Some covers will finish once you're back online."},
       {"albums wait offline", P{.albumsWait = true},
        "  Some album checks will finish once you're back online."},
+      {"covers given up", P{.online = true, .coversGivenUp = true},
+       "  Covers could not be fetched: the cover services did not answer."},
+      {"covers given up, albums still checked", P{.albumsRun = true, .coversGivenUp = true},
+       "  Covers could not be fetched: the cover services did not answer."
+       "  Still checking albums."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Status::done("Done.", c.pending), std::string("Done.") + c.tail) << c.name;
