@@ -41,12 +41,15 @@ void QtEditTagsSheet::show(Content content, Completion done) {
   box->setObjectName("editTagsSheet");
 
   auto* layout = new QVBoxLayout(box);
+  // The texts may hold the song's name: never read as markup.
   auto* message = new QLabel(q(content.message), box);
+  message->setTextFormat(Qt::PlainText);
   QFont bold = message->font();
   bold.setBold(true);
   message->setFont(bold);
   layout->addWidget(message);
   auto* explanation = new QLabel(q(content.explanation), box);
+  explanation->setTextFormat(Qt::PlainText);
   explanation->setWordWrap(true);
   explanation->setObjectName("explanation");
   layout->addWidget(explanation);
@@ -56,6 +59,7 @@ void QtEditTagsSheet::show(Content content, Completion done) {
   int row = 0;
   for (const FieldContent& f : content.fields) {
     auto* label = new QLabel(q(f.label), box);
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setMinimumWidth(60);
     auto* edit = new QLineEdit(q(f.text), box);

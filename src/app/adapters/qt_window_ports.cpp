@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,6 +67,9 @@ void QtAlerts::present(const AlertRequest& request, std::function<void(int)> don
   box->setTextFormat(Qt::PlainText);
   box->setText(qt(request.title));
   box->setInformativeText(qt(request.informative));
+  // The informative label is made after the text format was set, and
+  // messages hold song names and answers: never read as markup or links.
+  for (auto* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   auto titles = request.buttons.empty() ? std::vector<std::string>{"OK"} : request.buttons;
   const std::size_t escape = request.escapeButton < titles.size() ? request.escapeButton : 0;
   std::vector<QAbstractButton*> buttons;

@@ -134,11 +134,7 @@ int AlbumCommands::stageAlbumArtistFixes() {
   if (!c) return 0;
   const std::size_t staged =
       MisfiledAlbumArtists::stage(c->items(), [this](ReviewItem& item) { settle(item); });
-  if (staged > 0) {
-    c->refresh();
-    c->setStatus(MisfiledAlbumArtists::flaggedLine(staged));
-    c->syncProgressToModel();
-  }
+  if (staged > 0) c->refresh();
   return static_cast<int>(staged);
 }
 

@@ -67,6 +67,14 @@ bool CoverCommands::isSongFile(const std::string& path) {
          otherAudioExtensions().count(extension) > 0;
 }
 
+std::vector<std::string> CoverCommands::panelExtensions() {
+  std::set<std::string> all = ChosenCover::pictureExtensions();
+  all.insert(AudioFormats::supportedExtensions().begin(),
+             AudioFormats::supportedExtensions().end());
+  all.insert(otherAudioExtensions().begin(), otherAudioExtensions().end());
+  return {all.begin(), all.end()};
+}
+
 void CoverCommands::chooseCover(int id) {
   ReviewItem* item = controller_.item(id);
   if (!item || !mayTakeChosenCover(*item) || controller_.isClosed()) return;
@@ -80,9 +88,7 @@ void CoverCommands::chooseCover(int id) {
   request.chooseFiles = true;
   request.chooseFolders = false;
   request.multiple = false;
-  const auto& pictures = ChosenCover::pictureExtensions();
-  request.extensions.assign(pictures.begin(), pictures.end());
-  for (const auto& audio : AudioFormats::supportedExtensions()) request.extensions.push_back(audio);
+  request.extensions = panelExtensions();
   request.filterName = panelFilterName;
   request.startFolder = PathParts::parentFolder(item->url);
   QPointer<MatchReviewController> self(&controller_);

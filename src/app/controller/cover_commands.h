@@ -70,6 +70,9 @@ class CoverCommands {
   // Whether the file is taken as a song (its cover is used) rather than as a
   // picture.
   static bool isSongFile(const std::string& path);
+  // Every extension the cover panel offers: the pictures and the songs that
+  // useCover takes, in order, each once.
+  static std::vector<std::string> panelExtensions();
 
   static constexpr const char* panelPrompt = "Use as Cover";
   static constexpr const char* panelFilterName = "Pictures and songs";

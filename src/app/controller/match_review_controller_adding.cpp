@@ -28,6 +28,23 @@ bool isRegularFile(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+// "“a.mp3” is not a regular file, ..." or, for several, the names joined
+// with commas and "and".
+std::string notRegularLine(const std::vector<std::string>& paths) {
+  std::string names;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (i > 0) names += i + 1 == paths.size() ? " and " : ", ";
+    names += "\u201C" + PathParts::fileName(paths[i]) + "\u201D";
+  }
+  if (paths.size() == 1) return names + " is not a regular file, so it was not added.";
+  return names + " are not regular files, so they were not added.";
+}
+
 // Appends the supported files of a folder tree: entries in byte order of
 // their names, a folder's content right after it; hidden names and the
 // content of hidden folders skipped; linked folders not entered (a link
@@ -87,16 +104,21 @@ void MatchReviewController::enqueue(const std::vector<std::string>& paths) {
   if (closed_) return;
   std::set<std::string> seen;
   std::vector<std::string> kept;
+  std::vector<std::string> notRegular;
   for (const auto& expanded : expandAudioFiles(paths)) {
     std::string path = standardised(expanded);
     // Only music files that exist as plain files: a pipe, a socket or a
-    // folder named like a song is never read.
+    // folder named like a song is never read, and the user hears why.
     if (!isSupportedAudioPath(path) || byPath_.count(path) > 0 || !seen.insert(path).second) {
       continue;
     }
-    if (!isRegularFile(path)) continue;
+    if (!isRegularFile(path)) {
+      if (exists(path)) notRegular.push_back(std::move(path));
+      continue;
+    }
     kept.push_back(std::move(path));
   }
+  if (!notRegular.empty()) presentError(notRegularLine(notRegular), "Orvellion");
   if (kept.empty()) return;
   state_.doneLead.reset();
   for (const auto& path : kept) appendItem(path);

@@ -7,9 +7,11 @@
 #include <set>
 
 #include "controller/match_review_controller.h"
+#include "controller/misfiled_album_artists.h"
 #include "controller/time_left.h"
 #include "matching/album_choice.h"
 #include "model/tag_set.h"
+#include "pipeline/database_address.h"
 #include "pipeline/genre_fill.h"
 #include "review/review_status_text.h"
 #include "support/numbers.h"
@@ -24,6 +26,14 @@ void MatchReviewController::startProcessing() {
     if (item->status == Status::pending) pending.push_back(item.get());
   }
   if (pending.empty()) return;
+
+  // The songs of a refused address fail without a look-up; the user is told
+  // why once, not at every run.
+  if (const auto& refused = pipeline_->parts().refusedDatabaseAddress;
+      refused && !refusedAddressTold_) {
+    refusedAddressTold_ = true;
+    presentError(DatabaseAddress::refusalText(*refused), DatabaseAddress::refusalTitle);
+  }
 
   if (state_.artFillTask) state_.artFillTask->cancel();
   if (state_.albumRecoveryTask) state_.albumRecoveryTask->cancel();
@@ -103,8 +113,10 @@ namespace {
 std::optional<std::string> identifiedDetail(const ReviewItem& item, bool confident, bool changes) {
   if (confident && changes) return std::nullopt;
   if (item.shazamHint) {
-    return item.options.empty() ? "Shazam hint - open in Apple Music"
-                                : "Shazam hint - pick a match";
+    // What AcoustID heard names no store page: without options the user
+    // types the tags.
+    return item.options.empty() ? "AcoustID hint - no matches found"
+                                : "AcoustID hint - pick a match";
   }
   return item.options.empty() ? "No matches found" : "Pick a match to apply";
 }
@@ -249,8 +261,9 @@ void MatchReviewController::finishProcessing() {
       startProcessing();
       return;
     }
-    const int staged = hooks_.stageAlbumArtistFixes ? hooks_.stageAlbumArtistFixes() : 0;
-    if (staged == 0) showDoneSummary();
+    // A staged fix is told ahead of the summary, which the line keeps.
+    if (hooks_.stageAlbumArtistFixes) hooks_.stageAlbumArtistFixes();
+    showDoneSummary();
     clearPassFlag(PassFlag::coverPassWaits);
     clearPassFlag(PassFlag::albumPassWaits);
     if (hooks_.startArtworkBackfill) hooks_.startArtworkBackfill();
@@ -355,6 +368,9 @@ void MatchReviewController::showDoneSummary() {
     for (int id : changed) markChanged(id);
   }
   std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
+  if (const std::size_t flagged = MisfiledAlbumArtists::waitingCount(items_); flagged > 0) {
+    line = MisfiledAlbumArtists::flaggedLine(flagged) + "  " + line;
+  }
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
   ReviewStatusText::HearingNote hearing;
   for (const auto& item : items_) {

@@ -94,6 +94,14 @@ std::size_t stage(const std::vector<std::shared_ptr<ReviewItem>>& items,
   return staged;
 }
 
+std::size_t waitingCount(const std::vector<std::shared_ptr<ReviewItem>>& items) {
+  std::size_t count = 0;
+  for (const auto& item : items) {
+    if (isReady(*item) && item->consolidated && item->albumArtistFixStaged) ++count;
+  }
+  return count;
+}
+
 std::string flaggedLine(std::size_t count) {
   return "Flagged " + std::to_string(count) + " misfiled album-artist " +
          (count == 1 ? "track" : "tracks") + " (Various Artists / VA) - review, then Apply.";

@@ -33,7 +33,12 @@ std::optional<std::string> nameFor(const std::vector<std::shared_ptr<ReviewItem>
 std::size_t stage(const std::vector<std::shared_ptr<ReviewItem>>& items,
                   const std::function<void(ReviewItem&)>& settle);
 
-// The status line after `count` (at least 1) rows were staged.
+// The rows whose staged fix still waits for Apply: ready, and not changed by
+// a pick, an edit or a consolidation since.
+std::size_t waitingCount(const std::vector<std::shared_ptr<ReviewItem>>& items);
+
+// The line that tells of `count` (at least 1) staged rows; the end-of-run
+// summary follows it while they wait.
 std::string flaggedLine(std::size_t count);
 
 }  // namespace orv::MisfiledAlbumArtists

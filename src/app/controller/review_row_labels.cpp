@@ -1,7 +1,6 @@
 #include "controller/review_row_labels.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "albums/compilation_detection.h"
 #include "controller/review_row_facts.h"
@@ -10,6 +9,7 @@
 #include "model/tag_set.h"
 #include "recognition/hint_rules.h"
 #include "review/review_status_text.h"
+#include "support/numbers.h"
 #include "support/text.h"
 
 namespace orv::ReviewRowLabels {
@@ -42,10 +42,9 @@ Confidence confidenceDisplay(const ReviewItem& item) {
   if (!candidate || candidate->matchSource != Candidate::MatchSource::fingerprint) return {};
   if (!(score > 0)) return {};
   const auto percent = static_cast<std::int64_t>(std::llround(score * 100));
-  char margin[64];
-  std::snprintf(margin, sizeof margin, "%.2f", item.verdict.margin);
-  return {percent, "Match score " + std::to_string(percent) + "% \u00B7 margin " + margin +
-                       " over the runner-up"};
+  // Written with a decimal point whatever the user's locale says.
+  return {percent, "Match score " + std::to_string(percent) + "% \u00B7 margin " +
+                       numbers::formatFixed(item.verdict.margin, 2) + " over the runner-up"};
 }
 
 bool isAutomaticChoice(const ReviewItem& item, std::int64_t index, bool studioForced) {
@@ -107,7 +106,7 @@ std::optional<std::string> reviewSourceBadge(const ReviewItem& item) {
                                                  item.current.title, item.current.artist)) {
     return line;
   }
-  return "Shazam hint \u00B7 verified";
+  return "AcoustID hint \u00B7 verified";
 }
 
 std::optional<ScoredCandidate> buttonOption(const ReviewItem& item) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "artwork/cover_look.h"
+#include "pipeline/database_address.h"
 #include "support/path_parts.h"
 #include "support/task_context.h"
 #include "web/test_offline.h"
@@ -43,6 +44,11 @@ MatchPipeline::Outcome MatchPipeline::identifyAndFill(const std::string& url,
     current = parts_.tagEngine->read(url);
   } catch (...) {
     return Outcome{Outcome::Failed{failureText(std::current_exception()), std::nullopt}};
+  }
+
+  if (parts_.refusedDatabaseAddress) {
+    return Outcome{
+        Outcome::Failed{DatabaseAddress::songReason(*parts_.refusedDatabaseAddress), current}};
   }
 
   std::optional<ReviewRow> identified;

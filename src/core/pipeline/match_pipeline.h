@@ -57,6 +57,9 @@ class MatchPipeline {
     // The run's pause before a cut-off song is looked up again, and the time of
     // trace lines; none: the system clock.
     Clock* clock = nullptr;
+    // The music database's address when it is refused (plain http to another
+    // computer): every song then fails with its reason, unasked.
+    std::optional<std::string> refusedDatabaseAddress;
     // Whether the recognition service refused the user's key as it is set
     // now; none: it never did.
     std::function<bool()> hearingKeyRefused;
@@ -74,7 +77,9 @@ class MatchPipeline {
     // Pacing, back-off, pauses and trace times; none: the system clock. A test
     // clock must outlive the pipeline.
     Clock* clock = nullptr;
-    // Plain http to the loopback host, for local test servers only.
+    // Plain http to the loopback host for every service, for local test
+    // servers only. Without it the music database alone is reached over
+    // plain http, when its base URL names this computer.
     bool allowLoopbackHttp = false;
     // The music recognition; none: the fingerprint recogniser
     // (AcoustIDRecognizer) with the user's AcoustID key, which is the

@@ -3,6 +3,7 @@
 #include "catalogue/lookup_files_client.h"
 #include "catalogue/lookup_folder_source.h"
 #include "musicbrainz/musicbrainz_client.h"
+#include "pipeline/database_address.h"
 #include "pipeline/match_pipeline.h"
 #include "recognition/acoustid_config.h"
 #include "recognition/acoustid_recognizer.h"
@@ -58,7 +59,8 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   CurlUrlLoader::Settings musicBrainzLoader;
   musicBrainzLoader.requestTimeout = 15;
   musicBrainzLoader.resourceTimeout = 30;
-  musicBrainzLoader.allowLoopbackHttp = settings.allowLoopbackHttp;
+  musicBrainzLoader.allowLoopbackHttp =
+      settings.allowLoopbackHttp || DatabaseAddress::allowsPlainHttp(settings.musicBrainz.baseURL);
 
   MusicBrainzClient::Settings clientSettings;
   clientSettings.service = settings.musicBrainz;
@@ -96,12 +98,15 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   // goes to the web service.
   std::shared_ptr<MusicBrainzSearching> searching = client;
   std::shared_ptr<MusicBrainzAlbumBrowsing> browsing = client;
+  std::optional<std::string> refusedAddress =
+      DatabaseAddress::refused(settings.musicBrainz.baseURL);
   if (auto folder = settings.userSettings ? LookupFolderSource::folder(*settings.userSettings)
                                           : std::nullopt) {
     auto catalogue =
         std::make_shared<LookupFilesClient>(std::make_shared<CatalogueFolderFiles>(*folder));
     searching = catalogue;
     browsing = catalogue;
+    refusedAddress.reset();
   }
 
   std::shared_ptr<AcoustIDClient> acoustID;
@@ -161,6 +166,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   }
   parts.networkPath = settings.networkPath;
   parts.clock = settings.clock;
+  parts.refusedDatabaseAddress = std::move(refusedAddress);
   return MatchPipeline(std::move(parts));
 }
 

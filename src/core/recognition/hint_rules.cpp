@@ -86,7 +86,7 @@ std::optional<std::string> shazamLine(const std::optional<std::string>& heardTit
   const std::optional<std::string> title = text::trimmedNonEmpty(heardTitle);
   if (!title) return std::nullopt;
   const std::optional<std::string> artist = text::trimmedNonEmpty(heardArtist);
-  if (!artist) return "Shazam: " + *title;
+  if (!artist) return "AcoustID: " + *title;
   const std::optional<std::string> ownTitle = text::trimmedNonEmpty(fileTitle);
   const std::optional<std::string> ownArtist = text::trimmedNonEmpty(fileArtist);
   const bool fileNamesASong = ownTitle && ownArtist &&
@@ -94,9 +94,9 @@ std::optional<std::string> shazamLine(const std::optional<std::string>& heardTit
                               std::find(unknownArtistNames.begin(), unknownArtistNames.end(),
                                         text::lowercased(*ownArtist)) == unknownArtistNames.end();
   if (fileNamesASong && !sameTitle(ownTitle, title) && !sharesArtist(ownArtist, artist)) {
-    return "Shazam heard a different song: " + *title + " - " + *artist;
+    return "AcoustID heard a different song: " + *title + " - " + *artist;
   }
-  return "Shazam: " + *title + " - " + *artist;
+  return "AcoustID: " + *title + " - " + *artist;
 }
 
 }  // namespace orv::ShazamPrimaryRules

@@ -42,7 +42,7 @@ std::optional<ShazamHint> fileArtistSection(const std::vector<ShazamHint>& hints
 std::optional<std::string> fileArtistToAsk(const std::optional<std::string>& fileArtist,
                                            const ShazamHint& hint);
 
-// "Shazam: Title - Artist", or "Shazam heard a different song: Title - Artist"
+// "AcoustID: Title - Artist", or "AcoustID heard a different song: Title - Artist"
 // when the file names another real song by another artist; none without a
 // heard title.
 std::optional<std::string> shazamLine(const std::optional<std::string>& heardTitle,

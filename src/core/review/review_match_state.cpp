@@ -19,7 +19,7 @@ constexpr std::array<StateText, 8> kStates{{
     {"checkFix", "Check fix", ReviewPalette::amber},
     {"yourPick", "Your pick", ReviewPalette::blue},
     {"failed", "Failed", ReviewPalette::red},
-    {"shazamHint", "Shazam hint", ReviewPalette::accentHi},
+    {"shazamHint", "AcoustID hint", ReviewPalette::accentHi},
     {"neutral", "Pending", ReviewPalette::textSecondary},
     {"possiblyNonMusic", "Short clip?", ReviewPalette::textSecondary},
 }};

@@ -39,7 +39,7 @@ class ReviewMatchState {
   // Only the eight raw values, compared exactly (case matters).
   static std::optional<ReviewMatchState> fromRawValue(std::string_view raw);
   // "Confident", "Pick match", "Check fix", "Your pick", "Failed",
-  // "Shazam hint", "Pending", "Short clip?".
+  // "AcoustID hint", "Pending", "Short clip?".
   std::string_view pillLabel() const;
   RgbColor pillColor() const;
 

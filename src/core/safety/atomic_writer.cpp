@@ -98,6 +98,12 @@ void takeOwnershipAndMode(const std::string& temp, const FileIdentity& original)
   }
 }
 
+// `error` with the copy's path, then its name, read as the file's.
+OrvellionError namingOwnFile(const OrvellionError& error, const std::string& temp,
+                             const std::string& path) {
+  return error.naming(temp, path).naming(PathParts::fileName(temp), PathParts::fileName(path));
+}
+
 bool isSymbolicLink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
@@ -164,13 +170,14 @@ void write(const std::string& path, bool preserveOriginalXattrs,
   // 6. The caller records the state before the edit.
   if (beforeStateHook) beforeStateHook(BeforeState{path, temp, identity, digest, xattrs});
 
-  // 7. The edit.
+  // 7. The edit. What it meets on the copy is told of the user's own file:
+  // the copy's name means nothing to them.
   try {
     edit(temp);
-  } catch (const OrvellionError&) {
-    throw;
+  } catch (const OrvellionError& e) {
+    throw namingOwnFile(e, temp, path);
   } catch (const std::exception& e) {
-    throw OrvellionError::tagEngineFailure(e.what());
+    throw namingOwnFile(OrvellionError::tagEngineFailure(e.what()), temp, path);
   } catch (...) {
     throw OrvellionError::tagEngineFailure("unknown failure");
   }

@@ -152,6 +152,11 @@ std::string OrvellionError::message(const std::string& hidingPath, const std::st
   return result;
 }
 
+OrvellionError OrvellionError::naming(const std::string& from, const std::string& to) const {
+  if (from.empty()) return *this;
+  return OrvellionError(kind_, text::replaceAll(text_, from, to), number_);
+}
+
 bool operator==(const OrvellionError& a, const OrvellionError& b) {
   return a.kind_ == b.kind_ && text::canonicallyEqual(a.text_, b.text_) && a.number_ == b.number_;
 }

@@ -80,6 +80,8 @@ class OrvellionError : public std::exception {
   std::string message() const;
   // The user sentence with `path` (as given and standardised) shown as `label`.
   std::string message(const std::string& hidingPath, const std::string& as) const;
+  // The same error with every `from` in its text read as `to`.
+  OrvellionError naming(const std::string& from, const std::string& to) const;
   const char* what() const noexcept override { return what_.c_str(); }
 
   friend bool operator==(const OrvellionError& a, const OrvellionError& b);

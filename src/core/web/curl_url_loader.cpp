@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "web/url_error.h"
+#include "web/web_address.h"
 
 namespace orv {
 
@@ -24,13 +25,6 @@ void initialiseCurlOnce() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::string lowercasedAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string trimmedAscii(std::string_view text) {
   auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -41,21 +35,10 @@ std::string trimmedAscii(std::string_view text) {
 // Checks that a URL may be loaded: https, or plain http to a loopback host
 // when the settings allow it. Returns whether the host is a loopback one.
 bool checkUrl(const std::string& url, bool allowLoopbackHttp) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
-  if (!handle) throw UrlError(UrlErrorCode::unknown, "out of memory");
-  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    throw UrlError(UrlErrorCode::badURL, addressWithoutQuery(url));
-  }
-  auto part = [&](CURLUPart which) -> std::string {
-    char* text = nullptr;
-    if (curl_url_get(handle.get(), which, &text, 0) != CURLUE_OK || !text) return {};
-    std::string value(text);
-    curl_free(text);
-    return lowercasedAscii(value);
-  };
-  std::string scheme = part(CURLUPART_SCHEME);
-  std::string host = part(CURLUPART_HOST);
-  bool loopback = host == "127.0.0.1" || host == "localhost" || host == "[::1]" || host == "::1";
+  const std::optional<WebAddress::SchemeAndHost> parts = WebAddress::schemeAndHost(url);
+  if (!parts) throw UrlError(UrlErrorCode::badURL, addressWithoutQuery(url));
+  const std::string& scheme = parts->scheme;
+  const bool loopback = WebAddress::isLoopbackHost(parts->host);
   if (scheme == "https") return loopback;
   if (scheme != "http") throw UrlError(UrlErrorCode::unsupportedURL, addressWithoutQuery(url));
   if (!(allowLoopbackHttp && loopback)) {

@@ -19,8 +19,9 @@ class CurlUrlLoader final : public UrlLoader {
     // Bodies longer than this fail with dataLengthExceedsMaximum.
     std::size_t maxBodyBytes = std::size_t{32} << 20;
     int maxRedirects = 5;
-    // Plain http to 127.0.0.1, ::1 or localhost (local test servers). Every
-    // other URL, first or redirected, must be https.
+    // Plain http to this computer (127.0.0.0/8, ::1 or localhost: a local
+    // mirror or a test server). Every other URL, first or redirected, must be
+    // https.
     bool allowLoopbackHttp = false;
   };
 

@@ -108,5 +108,27 @@ TEST_F(QtEditTagsSheetTest, EscapeCancelsAndTheThirdButtonAnswersAsSuch) {
   EXPECT_EQ(closed.response, EditTagsSheet::Response::third);
 }
 
+// A song named with markup is named as typed: nothing is drawn bold and no
+// picture is loaded.
+TEST_F(QtEditTagsSheetTest, TheSongsNameIsShownAsTypedNeverAsMarkup) {
+  sheet.show(EditTagsSheet::content("<b>x</b> <img src=x>", TagSet{}, std::nullopt, std::nullopt,
+                                    false, false),
+             [this](EditTagsSheet::Response r, std::map<TagEdits::Field, std::string>) {
+               closed.response = r;
+             });
+  QDialog* box = sheet.openBox();
+  ASSERT_TRUE(box);
+  auto* explanation = box->findChild<QLabel*>("explanation");
+  ASSERT_TRUE(explanation);
+  EXPECT_TRUE(explanation->text().contains("\u201C<b>x</b> <img src=x>\u201D"))
+      << explanation->text().toStdString();
+  for (QLabel* label : box->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+  box->reject();
+  QApplication::processEvents();
+  EXPECT_EQ(closed.response, EditTagsSheet::Response::cancel);
+}
+
 }  // namespace
 }  // namespace orv

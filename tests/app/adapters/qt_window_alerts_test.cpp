@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
 #include <optional>
@@ -97,6 +98,27 @@ TEST_F(QtAlertsTest, EveryEndingButAClickChoosesTheButtonThatChangesNothing) {
   }
   settle();
   EXPECT_EQ(answer, 1);
+}
+
+// Titles and texts hold song names and answers: shown as typed, never as
+// markup, a picture or a link.
+TEST_F(QtAlertsTest, TextsAreShownAsTyped) {
+  AlertRequest request;
+  request.title = "<b>Night</b> Drive";
+  request.informative =
+      "\u201C<img src=x> <a href=\"https://example.org\">here</a>\u201D couldn't be written.";
+  QMessageBox* box = open(request);
+  ASSERT_TRUE(box);
+  int withText = 0;
+  for (QLabel* label : box->findChildren<QLabel*>()) {
+    if (label->text().isEmpty()) continue;
+    ++withText;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+  }
+  EXPECT_EQ(withText, 2);
+  EXPECT_EQ(box->informativeText().toStdString(), request.informative);
+  box->close();
+  settle();
 }
 
 }  // namespace

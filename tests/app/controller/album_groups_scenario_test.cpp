@@ -272,8 +272,15 @@ TEST_F(AlbumGroupsScenario, GroupsFixesAndConsolidationAreStagedAndNothingIsWrit
     EXPECT_TRUE(m.albumArtistFixStaged) << file;
     EXPECT_TRUE(m.consolidated) << file;
   }
-  EXPECT_EQ(controller->statusText(),
-            "Flagged 2 misfiled album-artist tracks (Various Artists / VA) - review, then Apply.");
+  // The fix is told ahead of the Done line, which stays the line the passes
+  // renew: it no longer says the album check is running.
+  const std::string status = controller->statusText();
+  EXPECT_TRUE(
+      status.starts_with("Flagged 2 misfiled album-artist tracks (Various Artists / VA) - review, "
+                         "then Apply.  Done. "))
+      << status;
+  EXPECT_EQ(controller->state().shownDoneLine, status);
+  EXPECT_EQ(status.find("Still checking"), std::string::npos) << status;
 
   // The two-disc album: one disc total for both songs.
   const std::string tidewater = *row("t1.mp3").groupKey;

@@ -135,6 +135,12 @@ TEST_F(MisfiledFix, StagesTheArtistWithoutTheFlagAndCountsTheRows) {
   }
   // Staged already: nothing more to stage.
   EXPECT_EQ(MisfiledAlbumArtists::stage(items, nullptr), 0u);
+  // The staged rows wait for Apply until applied or changed otherwise.
+  EXPECT_EQ(MisfiledAlbumArtists::waitingCount(items), 2u);
+  items[0]->status = Status::applied;
+  EXPECT_EQ(MisfiledAlbumArtists::waitingCount(items), 1u);
+  items[1]->albumArtistFixStaged = false;  // as a pick or an edit leaves it
+  EXPECT_EQ(MisfiledAlbumArtists::waitingCount(items), 0u);
   EXPECT_EQ(MisfiledAlbumArtists::flaggedLine(1),
             "Flagged 1 misfiled album-artist track (Various Artists / VA) - review, then Apply.");
   EXPECT_EQ(MisfiledAlbumArtists::flaggedLine(2),

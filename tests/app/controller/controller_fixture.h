@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +29,8 @@ enum class Answer {
   confident,    // a confident match that proposes the scripted album
   unsure,       // options, no confident match
   nothing,      // no match at all
+  heard,        // AcoustID heard the song: a hint and options, no confident match
+  heardOnly,    // AcoustID heard the song, but no option was found
   unreachable,  // the look-up fails to reach the database (while it is down, every song does)
 };
 
@@ -51,6 +54,7 @@ class ScriptedLookups {
     parts.identify = [this](const std::string& url, const TagSet& current) {
       return identify(url, current);
     };
+    parts.refusedDatabaseAddress = refusedAddress;
     return MatchPipeline(std::move(parts));
   }
 
@@ -76,6 +80,9 @@ class ScriptedLookups {
   }
 
   std::map<std::string, Song> songs;  // by path; others are confident
+  // The music database's address, refused as the composed pipeline refuses
+  // plain http to another computer.
+  std::optional<std::string> refusedAddress;
   std::shared_ptr<MemoryTagEngine> engine;
   std::shared_ptr<SettableNetworkPath> path = std::make_shared<SettableNetworkPath>(true);
   FakeClock clock;
@@ -107,6 +114,15 @@ class ScriptedLookups {
     CandidateSelection::ScoredCandidate option{candidate, 0.95, std::nullopt};
     if (song.answer == Answer::nothing) {
       return IdentificationService::ReviewRow::proposingNothing(url, current, {}, {}, {});
+    }
+    if (song.answer == Answer::heard || song.answer == Answer::heardOnly) {
+      ShazamHint hint;
+      hint.title = "Nordlys";
+      hint.artist = "Halvard \u00D8yen";
+      std::vector<CandidateSelection::ScoredCandidate> options;
+      if (song.answer == Answer::heard) options.push_back(option);
+      return IdentificationService::ReviewRow::proposingNothing(url, current, Fingerprint{200, ""},
+                                                                options, hint);
     }
     IdentificationService::ReviewRow row = IdentificationService::ReviewRow::proposingNothing(
         url, current, Fingerprint{200, ""}, {option}, {});

@@ -64,6 +64,51 @@ TEST_F(ControllerTest, SongsBecomeReadyOrFailedInFileOrderWithTheDoneLine) {
   EXPECT_FALSE(controller().model().progress());
 }
 
+TEST_F(ControllerTest, HeardRowsTellWhatAcoustIDHeard) {
+  auto a = song("a.mp3");
+  auto b = song("b.mp3");
+  lookups_.songs[a] = {Answer::heard};
+  lookups_.songs[b] = {Answer::heardOnly};
+  controller().enqueue({a, b});
+  ASSERT_TRUE(settle());
+  const auto& items = controller().items();
+  EXPECT_EQ(items[0]->detail, "AcoustID hint - pick a match");
+  EXPECT_EQ(items[1]->detail, "AcoustID hint - no matches found");
+  timers_.advance(MatchReviewController::refreshDelay);
+  for (const ReviewDisplay& d : controller().model().displays()) {
+    EXPECT_EQ(d.badgeLabel(), "AcoustID hint");
+    EXPECT_EQ(d.sourceBadge, "AcoustID: Nordlys - Halvard \u00D8yen");
+  }
+  // Both count as identified: the hint is a usable match.
+  EXPECT_TRUE(controller().statusText().starts_with("Done. 2 identified"))
+      << controller().statusText();
+}
+
+// Plain http to another computer is refused: the songs fail at once with the
+// reason, nothing waits for a connection, and the user is told once.
+TEST_F(ControllerTest, ARefusedDatabaseAddressIsToldOnceAndNothingWaits) {
+  lookups_.refusedAddress = "http://mirror.example.org:5000";
+  auto a = song("a.mp3");
+  auto b = song("b.mp3");
+  controller().enqueue({a, b});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(lookups_.lookups(), 0);
+  EXPECT_EQ(statuses(), (std::vector<Status>{Status::failed, Status::failed}));
+  EXPECT_EQ(controller().items()[0]->detail,
+            "Not looked up - the music database address \u201Chttp://mirror.example.org:5000"
+            "\u201D needs https.  Nothing was changed.");
+  EXPECT_FALSE(controller().state().connectionWait);
+  EXPECT_TRUE(controller().statusText().starts_with("Done. ")) << controller().statusText();
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].title, "The music database address needs https");
+  EXPECT_NE(alerts_.shown[0].informative.find("http://mirror.example.org:5000"), std::string::npos);
+
+  controller().enqueue({song("c.mp3")});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller().items()[2]->status, Status::failed);
+  EXPECT_EQ(alerts_.shown.size(), 1u) << "told once";
+}
+
 TEST_F(ControllerTest, ResultsKeepFileOrderWhenLaterSongsAnswerFirst) {
   std::vector<std::string> files;
   for (int i = 0; i < 6; ++i) files.push_back(song("s" + std::to_string(i) + ".mp3"));
@@ -95,6 +140,10 @@ TEST_F(ControllerTest, AFolderAddsOnlyItsAudioFilesOnceEach) {
   std::vector<std::string> names;
   for (const auto& item : controller().items()) names.push_back(item->url.substr(box.size() + 1));
   EXPECT_EQ(names, (std::vector<std::string>{"G.MP3", "a.mp3", "e.mp3/f.m4a", "sub/d.flac"}));
+  // The pipe named like a song is told, the missing file is not.
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].informative,
+            "\u201Cfifo.mp3\u201D is not a regular file, so it was not added.");
   ASSERT_TRUE(settle());
   const int looked = lookups_.lookups();
 
@@ -103,6 +152,22 @@ TEST_F(ControllerTest, AFolderAddsOnlyItsAudioFilesOnceEach) {
   EXPECT_EQ(controller().items().size(), 4u);
   EXPECT_FALSE(controller().isProcessing());
   EXPECT_EQ(lookups_.lookups(), looked);
+}
+
+// Pipes named on the command line or dropped are told in one message, and
+// nothing is read from them.
+TEST_F(ControllerTest, FilesThatAreNotRegularAreToldOnceTogether) {
+  const std::string p = folder_.file("p.mp3");
+  const std::string q = folder_.file("q.flac");
+  ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(q.c_str(), 0600), 0);
+  controller().enqueue({p, q, p});
+  EXPECT_TRUE(controller().items().empty());
+  EXPECT_FALSE(controller().isProcessing());
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].informative,
+            "\u201Cp.mp3\u201D and \u201Cq.flac\u201D are not regular files, so they were not "
+            "added.");
 }
 
 TEST_F(ControllerTest, ClearDuringARunDeliversNothingAfter) {

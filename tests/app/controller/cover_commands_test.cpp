@@ -130,9 +130,17 @@ TEST_F(CoverCommandsTest, ChooseCoverAsksForOnePictureOrSongInTheSongsFolder) {
   EXPECT_FALSE(request.chooseFolders);
   EXPECT_FALSE(request.multiple);
   EXPECT_EQ(request.startFolder, folder_.path());
-  for (const char* extension : {"jpg", "png", "heic", "webp", "mp3", "flac", "m4a"}) {
+  // Every type the cover is taken from, songs that are never listed included.
+  EXPECT_EQ(request.filterName, "Pictures and songs");
+  for (const char* extension : {"jpg", "png", "heic", "webp", "mp3", "flac", "m4a", "ogg", "opus",
+                                "aac", "wma", "ape", "wv"}) {
     EXPECT_NE(std::find(request.extensions.begin(), request.extensions.end(), extension),
               request.extensions.end())
+        << extension;
+  }
+  for (const std::string& extension : request.extensions) {
+    EXPECT_TRUE(CoverCommands::isSongFile("x." + extension) ||
+                ChosenCover::pictureExtensions().count(extension) > 0)
         << extension;
   }
 

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "controller/review_display_cache.h"
 #include "controller/review_row_labels.h"
 #include "review_test_items.h"
 #include "review_test_pictures.h"
+#include "testlib/german_locale.h"
 
 namespace orv {
 namespace {
@@ -23,6 +27,21 @@ ReviewDisplay built(ReviewItem& item, bool journalOpen = true) {
 TEST(ReviewDisplays, AnEmptyListGivesNoRows) {
   AlbumCoverCopies copies;
   EXPECT_TRUE(ReviewDisplays::makeReviewDisplays({}, {}, copies).empty());
+}
+
+// Qt gives the process the user's locale, whose numbers may have a decimal
+// comma; the tool tips still write numbers as the system's texts do.
+TEST(ReviewDisplays, TooltipNumbersKeepTheDecimalPointInAGermanSession) {
+  test::GermanLocale german;
+  if (!german.active()) GTEST_SKIP() << "no German locale here, nor localedef to make one";
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.2f", 0.25);
+  ASSERT_STREQ(probe, "0,25") << "the locale's decimal comma is in force";
+  auto item = newItem(9);
+  makeReady(*item, true, 0.934, 0.25);
+  const ReviewDisplay d = built(*item);
+  EXPECT_EQ(d.confidenceTooltip, "Match score 93% \u00B7 margin 0.25 over the runner-up");
+  EXPECT_EQ(d.pillHelp(), d.confidenceTooltip);
 }
 
 TEST(ReviewDisplays, NamesFallBackToTheFileAndTheFirstMatch) {
@@ -135,13 +154,62 @@ TEST(ReviewDisplays, StatusLinesAndBadges) {
   EXPECT_EQ(d.confidenceTooltip, std::string(ReviewRowLabels::shortClipTooltip));
   EXPECT_EQ(ReviewRowLabels::shortClipTooltip.size(), 271u);
   EXPECT_EQ(d.statusLine, std::string(ReviewRowLabels::shortClipLine));
+}
 
-  auto hinted = newItem(3);
-  makeReady(*hinted, false, 0.6);
-  hinted->shazamHint = test::heardHint("Song", "Ann");
-  EXPECT_EQ(built(*hinted).sourceBadge, "Shazam: Song - Ann");
-  hinted->shazamHint->title.reset();
-  EXPECT_EQ(built(*hinted).sourceBadge, "Shazam hint \u00B7 verified");
+// On Linux AcoustID hears the songs: every text of a heard row names it or
+// says "heard", and none offers a store page, which its answers never hold.
+TEST(ReviewDisplays, HeardRowsNameAcoustIDAndOfferNoStore) {
+  struct Case {
+    const char* name;
+    std::function<void(ReviewItem&)> setUp;
+    std::optional<std::string> badge;
+  };
+  const Case cases[] = {
+      {"heard the file's song", [](ReviewItem&) {}, "AcoustID: Song - Ann"},
+      {"heard a different song",
+       [](ReviewItem& i) {
+         i.current.title = "Other";
+         i.current.artist = "Bob";
+       },
+       "AcoustID heard a different song: Song - Ann"},
+      {"heard no title", [](ReviewItem& i) { i.shazamHint->title.reset(); },
+       "AcoustID hint \u00B7 verified"},
+      {"heard, no options", [](ReviewItem& i) { i.options.clear(); }, "AcoustID: Song - Ann"},
+      {"heard, skipped",
+       [](ReviewItem& i) {
+         i.status = Status::skipped;
+         i.preSkipStatus = Status::ready;
+         i.preSkipDetail = "AcoustID hint - pick a match";
+       },
+       "AcoustID: Song - Ann"},
+  };
+  for (const Case& c : cases) {
+    auto item = newItem(3);
+    makeReady(*item, false, 0.6);
+    item->shazamHint = test::heardHint("Song", "Ann");
+    c.setUp(*item);
+    const ReviewDisplay d = built(*item);
+    EXPECT_EQ(d.sourceBadge, c.badge) << c.name;
+    EXPECT_FALSE(d.hasAppleMusicLink) << c.name;
+    EXPECT_FALSE(d.showsAppleMusicLink()) << c.name;
+    EXPECT_FALSE(d.storeLink) << c.name;
+    std::vector<std::string> texts = {d.badgeLabel(), d.subtitleText(), d.applyTooltip(),
+                                      d.actionTitle()};
+    for (const auto& text : {d.sourceBadge, d.pillHelp(), d.pillTooltip(), d.confidenceTooltip,
+                             d.statusLine, d.emptyDiffNote}) {
+      if (text) texts.push_back(*text);
+    }
+    for (const ReviewCandidate& entry : d.candidates) texts.push_back(entry.label);
+    for (const std::string& text : texts) {
+      EXPECT_EQ(text.find("Shazam"), std::string::npos) << c.name << ": " << text;
+      EXPECT_EQ(text.find("Apple Music"), std::string::npos) << c.name << ": " << text;
+      EXPECT_EQ(text.find("store"), std::string::npos) << c.name << ": " << text;
+    }
+    if (item->status == Status::ready) {
+      EXPECT_EQ(d.state, ReviewMatchState::shazamHint) << c.name;
+      EXPECT_EQ(d.badgeLabel(), "AcoustID hint") << c.name;
+    }
+  }
 }
 
 TEST(ReviewDisplays, ButtonTitles) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -210,16 +211,38 @@ TEST_F(RowWriteFiles, FailuresLeaveEverythingAsItWas) {
             "Nothing was changed.");
   std::filesystem::remove(link);
 
-  // The engine fails on the copy.
+  // The engine fails on the hidden copy, naming it by path or by name as the
+  // file tag engine does: the message names the song's own file.
   struct FailingEngine final : TagEngine {
+    bool byName = false;
     TagSet read(const std::string&) const override { return {}; }
     void write(const TagSet&, const std::string& to) const override {
+      if (byName) {
+        throw OrvellionError::tagEngineFailure(
+            "open " + std::filesystem::path(to).filename().string() + ": Permission denied");
+      }
       throw OrvellionError::tagEngineFailure("write " + to + " refused");
     }
   } failing;
   RowWrite::Result failed = rowWrite(path, proposed).run(journal_, failing);
   EXPECT_EQ(failed.outcome, RowWrite::Outcome::failed);
-  EXPECT_TRUE(failed.message.ends_with("refused.  Nothing was changed.")) << failed.message;
+  EXPECT_EQ(failed.message,
+            "Could not read or write tags: write \u201CSong\u201D refused.  Nothing was changed.");
+  failing.byName = true;
+  failed = rowWrite(path, proposed).run(journal_, failing);
+  EXPECT_EQ(
+      failed.message,
+      "Could not read or write tags: open song.mp3: Permission denied.  Nothing was changed.");
+
+  // A read-only song, where the system enforces it (not for the superuser).
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    failed = rowWrite(path, proposed).run(journal_, engine_);
+    EXPECT_EQ(failed.outcome, RowWrite::Outcome::failed);
+    EXPECT_NE(failed.message.find("song.mp3"), std::string::npos) << failed.message;
+    EXPECT_EQ(failed.message.find(".orvellion-"), std::string::npos) << failed.message;
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  }
 
   EXPECT_EQ(test::readFile(path), before);
   EXPECT_TRUE(hiddenNamesIn(songs_).empty());

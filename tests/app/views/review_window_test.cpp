@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>
+#include <QQmlContext>
+#include <QQmlExpression>
 
 #include "review_sample_rows.h"
 #include "review_window_fixture.h"
@@ -75,11 +77,11 @@ TEST(ReviewWindowTest, EveryKindOfRow) {
     const char* action;  // the primary control's label
     bool skip;           // the Skip button shows
   } expects[] = {
-      {1, "Confident", "Apply", true},    {4, "Check fix", "Apply", true},
-      {5, "Pick match", "Apply", true},   {6, "Your pick", "Apply", true},
-      {7, "Confident", "Applied", false}, {8, "Skipped", "Unskip", false},
-      {9, "Failed", "Dismiss", false},    {10, "Short clip?", "Dismiss", false},
-      {11, "Shazam hint", "Apply", true},
+      {1, "Confident", "Apply", true},      {4, "Check fix", "Apply", true},
+      {5, "Pick match", "Apply", true},     {6, "Your pick", "Apply", true},
+      {7, "Confident", "Applied", false},   {8, "Skipped", "Unskip", false},
+      {9, "Failed", "Dismiss", false},      {10, "Short clip?", "Dismiss", false},
+      {11, "AcoustID hint", "Apply", true},
   };
   for (const Expect& e : expects) {
     QQuickItem* row = rows.at(e.id);
@@ -91,6 +93,13 @@ TEST(ReviewWindowTest, EveryKindOfRow) {
   // The markup title is shown as typed.
   EXPECT_EQ(inside(rows.at(15), "title")->property("text").toString(), "<b>Bold?</b> <img src=x>");
   EXPECT_EQ(inside(rows.at(15), "title")->property("textFormat").toInt(), 0 /* PlainText */);
+  // So is the tool tip every view shares, which shows the same title.
+  QQmlExpression sharedTip(qmlContext(window.host.rootItem()), window.host.rootItem(),
+                           "ToolTip.toolTip.contentItem.textFormat");
+  const QVariant tipFormat = sharedTip.evaluate();
+  ASSERT_FALSE(sharedTip.hasError()) << sharedTip.error().toString().toStdString();
+  ASSERT_TRUE(tipFormat.isValid());
+  EXPECT_EQ(tipFormat.toInt(), 0 /* PlainText */);
   // The cover that replaces the file's own shows the file's small in the
   // corner; the store badge shows for the row whose hint has a link.
   EXPECT_TRUE(inside(rows.at(11), "cornerPicture")->isVisible());

@@ -105,6 +105,41 @@ TEST_F(NoLeadLibraryRun, EachSongLeadsWithItsOwnRecordingForAHandfulOfRequests) 
             << " (one by one: " << alone << ")\n";
 }
 
+// A local mirror the user set, on plain http: used as it is, without the
+// test hook that lets every service use plain http.
+TEST_F(NoLeadLibraryRun, APlainHttpDatabaseOnThisComputerIsUsed) {
+  settings_.allowLoopbackHttp = false;
+  ASSERT_TRUE(settings_.musicBrainz.baseURL.starts_with("http://127.0.0.1:"));
+  const auto outcomes = run(MatchPipeline::make(settings_), {paths_[0]});
+  ASSERT_EQ(outcomes.size(), 1u);
+  expectOwnRecordingFirst(outcomes.at(0), test::messySongs()[0]);
+  EXPECT_FALSE(musicDatabase_.requests().empty());
+}
+
+// Plain http to another computer is refused before anything is asked: the
+// songs fail with the reason at once, and none waits for a connection.
+TEST_F(NoLeadLibraryRun, APlainHttpDatabaseOnAnotherComputerIsRefused) {
+  settings_.allowLoopbackHttp = false;
+  settings_.musicBrainz.baseURL = "http://mirror.example.org:5000";
+  const MatchPipeline pipeline = MatchPipeline::make(settings_);
+  EXPECT_EQ(pipeline.parts().refusedDatabaseAddress, "http://mirror.example.org:5000");
+  const auto outcomes = run(pipeline, paths_);
+  ASSERT_EQ(outcomes.size(), paths_.size());
+  for (const auto& [index, outcome] : outcomes) {
+    const auto* failed = outcome.failed();
+    ASSERT_TRUE(failed) << index;
+    EXPECT_NE(failed->reason.find("needs https"), std::string::npos) << failed->reason;
+    EXPECT_TRUE(failed->current) << "the tags were read";
+  }
+  EXPECT_TRUE(musicDatabase_.requests().empty());
+
+  // An https address, or a local one, is not refused.
+  for (const char* address : {"https://mirror.example.org", "http://localhost:5000"}) {
+    settings_.musicBrainz.baseURL = address;
+    EXPECT_FALSE(MatchPipeline::make(settings_).parts().refusedDatabaseAddress) << address;
+  }
+}
+
 // A music database that fails every question is no database: the songs wait
 // for it, as for one that cannot be reached, and the status line says so,
 // instead of every song reading as identified without a match.

@@ -80,13 +80,13 @@ TEST(HintRules, ShazamLine) {
     std::optional<std::string> line;
   };
   const Case cases[] = {
-      {"Song", "Ann", "Other", "Bob", "Shazam heard a different song: Song - Ann"},
-      {" Song ", " Ann ", "Song (Live)", "Bob", "Shazam: Song - Ann"},  // the same title
-      {"Song", "Ann", "Other", "Ann & Bob", "Shazam: Song - Ann"},      // a shared artist
-      {"Song", "Ann", "Other", "Unknown Artist", "Shazam: Song - Ann"},
-      {"Song", "Ann", "Track 03", "Bob", "Shazam: Song - Ann"},  // a placeholder title
-      {"Song", "Ann", "  ", "Bob", "Shazam: Song - Ann"},
-      {"Song", "  ", "Other", "Bob", "Shazam: Song"},
+      {"Song", "Ann", "Other", "Bob", "AcoustID heard a different song: Song - Ann"},
+      {" Song ", " Ann ", "Song (Live)", "Bob", "AcoustID: Song - Ann"},  // the same title
+      {"Song", "Ann", "Other", "Ann & Bob", "AcoustID: Song - Ann"},      // a shared artist
+      {"Song", "Ann", "Other", "Unknown Artist", "AcoustID: Song - Ann"},
+      {"Song", "Ann", "Track 03", "Bob", "AcoustID: Song - Ann"},  // a placeholder title
+      {"Song", "Ann", "  ", "Bob", "AcoustID: Song - Ann"},
+      {"Song", "  ", "Other", "Bob", "AcoustID: Song"},
       {" ", "Ann", "Other", "Bob", std::nullopt},
   };
   for (const Case& c : cases) {

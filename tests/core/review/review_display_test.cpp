@@ -280,7 +280,7 @@ TEST(ReviewDisplay, EditingTagsAndLinks) {
   ReviewDisplay hint = albumSong();
   hint.hasAppleMusicLink = true;
   EXPECT_FALSE(hint.showsAppleMusicLink());
-  hint.sourceBadge = "Shazam heard: Skylines - Nova Lark";
+  hint.sourceBadge = "AcoustID: Skylines - Nova Lark";
   EXPECT_TRUE(hint.showsAppleMusicLink());
   EXPECT_TRUE(hint.isResolved());
   hint.state = State::neutral;

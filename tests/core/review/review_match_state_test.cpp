@@ -24,7 +24,7 @@ TEST(ReviewMatchState, CasesRawValuesAndPillLabels) {
       {State::checkFix, "checkFix", "Check fix"},
       {State::yourPick, "yourPick", "Your pick"},
       {State::failed, "failed", "Failed"},
-      {State::shazamHint, "shazamHint", "Shazam hint"},
+      {State::shazamHint, "shazamHint", "AcoustID hint"},
       {State::neutral, "neutral", "Pending"},
       {State::possiblyNonMusic, "possiblyNonMusic", "Short clip?"},
   };

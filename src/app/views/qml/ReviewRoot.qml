@@ -18,6 +18,9 @@ Rectangle {
     color: ReviewColors.page
     focus: true
 
+    // The tool tip every view shares shows tags and answers: never as markup.
+    Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
+
     // Files dropped anywhere on the window; it lies under the content, so a
     // song's cover takes the drops made on it.
     DropArea {

@@ -268,7 +268,7 @@ Item {
                 objectName: "storeBadge"
                 visible: row.overrides.store
                 title: "Listen on Apple Music"
-                tip: "Listen on Apple Music - opens the song Shazam recognized on Apple Music"
+                tip: "Listen on Apple Music - opens the heard song on Apple Music"
                 onClicked: row.openStore(row.overrides.storeLink)
             }
         }
