@@ -25,7 +25,7 @@
 namespace orv {
 namespace {
 
-void ensureApplication() {
+void ensureScenarioApplication() {
   static int argc = 1;
   static char name[] = "album-groups-test";
   static char* argv[] = {name, nullptr};
@@ -113,7 +113,7 @@ std::vector<Song> library() {
 class AlbumGroupsScenario : public ::testing::Test {
  protected:
   void SetUp() override {
-    ensureApplication();
+    ensureScenarioApplication();
     songs = library();
     std::vector<test::TaggedMp3> files;
     for (const Song& song : songs) {
