@@ -20,9 +20,9 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kCategory = "acoustid";
+constexpr const char* kAcoustIDCategory = "acoustid";
 
-std::string lastComponent(const std::string& path) {
+std::string fileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
@@ -70,7 +70,8 @@ std::vector<ShazamHint> AcoustIDRecognizer::hints(const std::string& path) const
   const std::optional<std::string> key = parts_.key ? parts_.key() : std::nullopt;
   if (!key || !parts_.client) {
     static std::once_flag told;
-    std::call_once(told, [] { Log::info(kCategory, OrvellionError::apiKeyMissing().message()); });
+    std::call_once(told,
+                   [] { Log::info(kAcoustIDCategory, OrvellionError::apiKeyMissing().message()); });
     return parts_.standIn ? parts_.standIn->hints(path) : std::vector<ShazamHint>{};
   }
 
@@ -97,7 +98,7 @@ std::vector<ShazamHint> AcoustIDRecognizer::hints(const std::string& path) const
 
 std::vector<ShazamHint> AcoustIDRecognizer::listen(const std::string& path,
                                                    const std::string& key) const {
-  const std::string name = lastComponent(path);
+  const std::string name = fileNameOf(path);
   try {
     const SongFingerprint print = parts_.fingerprinter(path);
     const std::optional<double> seconds = parts_.measure(path, print);
@@ -109,18 +110,19 @@ std::vector<ShazamHint> AcoustIDRecognizer::listen(const std::string& path,
     const AcoustIDAnswer answer = parts_.client->lookup(print.compressed, duration, key);
     const auto heard = AcoustIDHints::heard(answer, *seconds);
     for (const auto& h : heard) {
-      Log::info(kCategory, "HEARD " + name + ": recording=" + h.recordingID.value_or("nil") +
-                               " score=" + numbers::formatFixed(h.score, 3) +
-                               " title=" + h.hint.title.value_or("nil") +
-                               " artist=" + h.hint.artist.value_or("nil"));
+      Log::info(kAcoustIDCategory,
+                "HEARD " + name + ": recording=" + h.recordingID.value_or("nil") + " score=" +
+                    numbers::formatFixed(h.score, 3) + " title=" + h.hint.title.value_or("nil") +
+                    " artist=" + h.hint.artist.value_or("nil"));
     }
     std::vector<ShazamHint> found = AcoustIDHints::hints(heard, *seconds);
-    if (found.empty()) Log::info(kCategory, "NO MATCH " + name);
+    if (found.empty()) Log::info(kAcoustIDCategory, "NO MATCH " + name);
     return found;
   } catch (const OrvellionError& error) {
-    Log::error(kCategory, name + ": " + error.message());
+    Log::error(kAcoustIDCategory, name + ": " + error.message());
   } catch (const std::exception& error) {
-    Log::error(kCategory, name + ": " + OrvellionError::fingerprintFailed(error.what()).message());
+    Log::error(kAcoustIDCategory,
+               name + ": " + OrvellionError::fingerprintFailed(error.what()).message());
   }
   return {};
 }

@@ -12,7 +12,7 @@
 namespace orv::CandidateSelection {
 namespace {
 
-bool isAscii(std::string_view s) {
+bool allAscii(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
@@ -28,7 +28,7 @@ bool isAsciiAlnum(char c) {
 // cluster would).
 template <typename F>
 void forEachCharacter(std::string_view s, F&& f) {
-  if (isAscii(s)) {
+  if (allAscii(s)) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
         f(s.substr(i, 2));
@@ -48,7 +48,7 @@ const Regex& featuringTail() {
   return regex;
 }
 
-const Regex& whiteSpaceRun() {
+const Regex& spaceRun() {
   static const Regex regex("\\s+");
   return regex;
 }
@@ -61,7 +61,7 @@ std::string norm(const std::optional<std::string>& input) {
 }
 
 std::string norm(std::string_view input) {
-  if (isAscii(input)) {
+  if (allAscii(input)) {
     std::string out;
     out.reserve(input.size());
     bool separated = false;
@@ -134,7 +134,7 @@ std::string baseTitle(const std::optional<std::string>& title) {
 std::string searchSeedTitle(std::string_view title) {
   std::string s = stripParentheticals(title);
   s = featuringTail().replaceAll(s, "");
-  s = whiteSpaceRun().replaceAll(s, " ");
+  s = spaceRun().replaceAll(s, " ");
   return text::trim(s);
 }
 
