@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
         [controller = QPointer<orv::MatchReviewController>(&link->controller())](bool online) {
           if (controller) controller->connectionChanged(online);
         });
+    // A change between the controller's start and this line is not lost.
+    link->controller().connectionChanged(networkPath->isOnline());
   }
   std::unique_ptr<orv::AutomationHook> hook;
   if (automation && shell.window()) {

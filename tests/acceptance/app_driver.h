@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -14,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "testlib/x_display.h"
+
 // The real application binary started as a person starts it, with folders of
-// its own for settings, cache, data and its runtime socket, offscreen on a
-// 1920 × 1080 screen with the software renderer, and driven through the
-// window's automation socket: clicks and keys in, what the window shows out.
+// its own for settings, cache, data and its runtime socket, on an X server of
+// its own (a 1920 × 1080 screen with Mesa's OpenGL) with Qt's default
+// renderer. What a person does reaches it as the window system's pointer and
+// key events; what the window shows is read through its automation socket,
+// and its pictures are taken from the screen.
 namespace orv::test {
 
 // What the review list shows of one named item (see the automation hook).
@@ -37,6 +43,9 @@ class AppDriver {
   std::string dataFolder() const { return home_ + "/data"; }
   std::string cacheFolder() const { return home_ + "/cache"; }
 
+  // A variable of the application's environment at its next start.
+  void setVariable(const QString& name, const QString& value) { variables_[name] = value; }
+
   // Starts the binary with these arguments and waits for its window to call
   // back; false (with the program's output in `problem()`) when it does not.
   bool start(const QStringList& arguments);
@@ -44,9 +53,14 @@ class AppDriver {
   bool quit(int timeoutMs = 30000);
   bool running() const;
 
-  // One command and its answer line (empty on a lost connection).
+  // One command of the automation socket and its answer line (empty on a
+  // lost connection).
   QString command(const QString& line, int timeoutMs = 20000);
-  bool ok(const QString& line) { return command(line) == "ok"; }
+  // A command that answers "ok". What a person does with the pointer and
+  // the keys goes through the X server instead: "key SEQUENCE",
+  // "popup-pick TEXT" (a click on the entry) and "dialog-press TEXT" (a
+  // click on the button).
+  bool ok(const QString& line);
 
   // The named items on screen now.
   std::vector<ShownItem> items();
@@ -58,8 +72,22 @@ class AppDriver {
   // The group headers as "Title · count".
   QStringList headers();
 
+  // A click on the middle of a shown item, with the X server's pointer.
   bool click(const ShownItem& item, bool right = false);
+  // Keys as Qt names them ("Ctrl+Z", "Shift+F10", "Escape"), pressed on the
+  // X server's keyboard.
+  bool key(const QString& sequence);
+  // Clicks the entry of the open pop-up menu that starts with `text`.
+  bool pickFromPopup(const QString& text);
+  // Clicks the open dialog's button called `text`.
+  bool press(const QString& text);
+  // The window as the screen shows it, saved as a PNG; false, with a test
+  // failure, when the window is drawn blank (its content one colour, or its
+  // list one colour while rows are listed).
   bool shot(const std::string& path);
+  // The window's frame, its state and the list's origin (the automation
+  // socket's "window").
+  QJsonObject window();
   QJsonArray popup();
   std::optional<QJsonObject> dialog();
 
@@ -68,14 +96,27 @@ class AppDriver {
 
   std::string problem() const;
 
+  const XDisplay& display() const { return *display_; }
+
  private:
+  // Where a point of the review list lies on the screen.
+  QPoint onScreen(double x, double y);
+  // The window as the screen shows it (the whole screen saved at `path`
+  // first), with the window's place.
+  std::optional<QImage> grabWindow(const std::string& path, QJsonObject& place);
+  // Why the window's picture looks blank, or nothing when it does not.
+  std::optional<std::string> blankness(const QImage& picture, const QJsonObject& place);
+  // Whether the window is drawn on the screen now.
+  bool drawn();
+
   std::string home_;
   std::string socketPath_;
-  std::string screens_;
+  std::unique_ptr<XDisplay> display_;
   std::unique_ptr<QLocalServer> server_;
   std::unique_ptr<QProcess> process_;
   QLocalSocket* socket_ = nullptr;
   QByteArray output_;
+  std::map<QString, QString> variables_;
 };
 
 }  // namespace orv::test

@@ -1,8 +1,10 @@
 // The whole road as a new user takes it, in the real application: songs
 // named on the command line, their rows grouped by album with the Done line, a
 // second match picked from a row's picker, an album made consistent, an album
-// applied and undone, and the application started again. Each step saves the
-// window as a picture and checks what a person reads there.
+// applied and undone, applied again and left so, the application started
+// again with Undo putting that change back, and started once more with a
+// clean list. Each step saves the window as a picture and checks what a
+// person reads there.
 //
 // The steps run in order over one application and one folder of songs.
 
@@ -47,6 +49,8 @@ class Road : public testing::Test {
     std::unique_ptr<AppDriver> app;
     std::string shots;
     std::string appliedAlbum;  // the album whose group was applied
+    // What another program read from the songs applied again, before that apply.
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> tagsBeforeApply;
   };
   static inline World* world = nullptr;
 
@@ -187,6 +191,27 @@ TEST_F(Road, TheRowsAreGroupedUnderTheirAlbums) {
 #endif
 }
 
+TEST_F(Road, TheKeysOpenTheSelectedRowsMenuAgainAndAgain) {
+  // A row chosen with the pointer, its menu with the keyboard; after each
+  // menu the keys still reach the list.
+  const auto row = rowTitled("Grey Gulls");
+  ASSERT_TRUE(row) << "no row of Grey Gulls";
+  ASSERT_TRUE(app().click(*row));
+  for (const char* keys : {"Menu", "Shift+F10", "Menu"}) {
+    ASSERT_TRUE(app().key(keys));
+    ASSERT_TRUE(app().waitFor([] { return !app().popup().isEmpty(); }, 5000))
+        << keys << " opened no menu";
+    const auto entries = app().popup();
+    EXPECT_EQ(entries.first().toObject().value("text").toString(), "Edit Tags…") << keys;
+    // The menu opens at the row.
+    const auto at =
+        entries.first().toObject().value("y").toInt() - app().window().value("contentY").toInt();
+    EXPECT_NEAR(at, row->y + row->h / 2, 60) << keys;
+    ASSERT_TRUE(app().key("Escape"));
+    ASSERT_TRUE(app().waitFor([] { return app().popup().isEmpty(); }, 5000)) << keys;
+  }
+}
+
 TEST_F(Road, ASecondMatchIsPickedFromARowsPicker) {
 #if !__has_include("controller/pick_commands.h") || !ORV_WINDOW_PORTS
   GTEST_SKIP() << "waits for the rows' match menus and the window ports of the controller";
@@ -310,6 +335,102 @@ TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
       60000))
       << app().status().toStdString();
   ASSERT_TRUE(app().shot(shot("5-undone")));
+#endif
+}
+
+// The album is applied once more and left so: the window is closed with the
+// change in the files.
+TEST_F(Road, TheAlbumIsAppliedAgainAndLeftSo) {
+#if !ORV_WINDOW_APPLIES
+  GTEST_SKIP() << "the window does not make the apply and undo commands";
+#else
+  ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
+  const auto all = albumPaths(world->appliedAlbum);
+  for (const auto& path : all) world->tagsBeforeApply[path] = mutagenTags(path);
+  std::optional<ShownItem> apply;
+  app().waitFor(
+      [&] {
+        for (const auto& button : app().named("applyGroup")) {
+          const auto header = onLineOf(button, "headerTitle");
+          if (header && header->text.contains(QString::fromStdString(world->appliedAlbum)))
+            apply = button;
+        }
+        return apply.has_value();
+      },
+      10000);
+  ASSERT_TRUE(apply) << "the album offers no Apply after its undo: "
+                     << app().headers().join(" | ").toStdString();
+  ASSERT_TRUE(app().click(*apply));
+  if (app().waitFor([] { return app().dialog().has_value(); }, 3000)) {
+    QString press;
+    for (const auto& button : app().dialog()->value("buttons").toArray())
+      if (button.toString().startsWith("Apply")) press = button.toString();
+    ASSERT_FALSE(press.isEmpty()) << QJsonDocument(*app().dialog()).toJson().toStdString();
+    ASSERT_TRUE(app().ok("dialog-press " + press));
+  }
+  ASSERT_TRUE(app().waitFor(
+      [&] {
+        return std::any_of(all.begin(), all.end(), [](const auto& p) { return !unchanged(p); });
+      },
+      60000))
+      << "applied after an undo, the album is refused: " << app().status().toStdString();
+  ASSERT_TRUE(app().waitFor([] { return app().status().startsWith("Applied "); }, 10000))
+      << app().status().toStdString();
+  EXPECT_FALSE(app().status().contains("not changed")) << app().status().toStdString();
+  ASSERT_TRUE(app().shot(shot("5a-album-applied-again")));
+  for (const auto& path : all) {
+    if (unchanged(path)) continue;
+    const auto tags = mutagenTags(path);
+    ASSERT_TRUE(tags.count("album")) << path;
+    EXPECT_EQ(tags.at("album").front(), world->appliedAlbum) << path;
+  }
+  ASSERT_TRUE(app().quit()) << app().problem();
+#endif
+}
+
+// Started after an apply that was not undone: the list is empty, and Undo
+// asks about the change of the earlier launch before it puts every file back.
+TEST_F(Road, StartedAfterAnApplyUndoAsksAboutTheEarlierChangeAndPutsTheFilesBack) {
+#if !ORV_WINDOW_APPLIES
+  GTEST_SKIP() << "the window does not make the apply and undo commands";
+#else
+  ASSERT_FALSE(world->tagsBeforeApply.empty()) << "nothing was applied again";
+  ASSERT_TRUE(app().start({})) << app().problem();
+  ASSERT_TRUE(app().waitFor([] { return app().first("emptyMessage").has_value(); }, 30000))
+      << app().problem();
+  ASSERT_TRUE(app().shot(shot("5b-started-after-apply")));
+  EXPECT_TRUE(app().named("title").empty());
+  ASSERT_TRUE(app().first("undo").has_value());
+
+  ASSERT_TRUE(app().ok("key Ctrl+Z"));
+  ASSERT_TRUE(app().waitFor([] { return app().dialog().has_value(); }, 10000))
+      << "Undo does not ask about the earlier change\n"
+      << app().problem();
+  const QJsonObject question = *app().dialog();
+  EXPECT_TRUE(question.value("text").toString().startsWith("Undo the change applied "))
+      << QJsonDocument(question).toJson().toStdString();
+  EXPECT_TRUE(question.value("info").toString().contains("before Orvellion last opened"))
+      << QJsonDocument(question).toJson().toStdString();
+  QStringList buttons;
+  for (const auto& button : question.value("buttons").toArray()) buttons << button.toString();
+  EXPECT_TRUE(buttons.contains("Undo") && buttons.contains("Cancel"))
+      << buttons.join(", ").toStdString();
+  ASSERT_TRUE(app().shot(shot("5c-earlier-change-question")));
+  EXPECT_TRUE(std::any_of(world->paths.begin(), world->paths.end(), [](const auto& path) {
+    return !unchanged(path);
+  })) << "nothing is put back before the answer";
+  ASSERT_TRUE(app().ok("dialog-press Undo"));
+  ASSERT_TRUE(app().waitFor(
+      [] {
+        for (const auto& path : world->paths)
+          if (!unchanged(path)) return false;
+        return true;
+      },
+      60000))
+      << app().status().toStdString();
+  for (const auto& [path, tags] : world->tagsBeforeApply)
+    EXPECT_EQ(mutagenTags(path), tags) << path;
+  ASSERT_TRUE(app().shot(shot("5d-earlier-change-undone")));
 #endif
 }
 

@@ -184,6 +184,28 @@ struct HttpTestServer::State {
   }
 };
 
+HttpTestServer::Answerer HttpTestServer::withFaults(Answerer answerer, QuestionOf question,
+                                                    std::size_t every, std::vector<Reply> faults) {
+  struct Schedule {
+    std::mutex mutex;
+    std::map<std::string, std::size_t> asked;  // requests so far, by question
+    std::size_t questions = 0;
+    std::size_t faultsGiven = 0;
+  };
+  auto schedule = std::make_shared<Schedule>();
+  return [=](const Request& request) -> Reply {
+    const std::string asked = question(request);
+    {
+      std::lock_guard lock(schedule->mutex);
+      const std::size_t before = schedule->asked[asked]++;
+      if (before == 0 && every > 0 && !faults.empty() && schedule->questions++ % every == 0) {
+        return faults[schedule->faultsGiven++ % faults.size()];
+      }
+    }
+    return answerer(request);
+  };
+}
+
 HttpTestServer::HttpTestServer() : state_(std::make_shared<State>()) {
   State* state = state_.get();
   // One request per connection, so stopping never waits for idle keep-alives.

@@ -67,7 +67,7 @@ class HttpTestServer {
     std::string target;  // as sent: path and query
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::pair<std::string, std::string>> queryItems;  // decoded, by name
-    std::string body;  // as sent (the form of a POST)
+    std::string body;                                             // as sent (the form of a POST)
     // The fields of a form body (application/x-www-form-urlencoded), decoded.
     std::vector<std::pair<std::string, std::string>> formItems;
     double time = 0;  // seconds since the server started, on a monotonic clock
@@ -80,6 +80,16 @@ class HttpTestServer {
   // Makes the reply to a request; called on the server's threads, possibly
   // for several requests at once.
   using Answerer = std::function<Reply(const Request&)>;
+  // Names the question a request asks, so that a request sent again for it
+  // is known as the same question.
+  using QuestionOf = std::function<std::string(const Request&)>;
+
+  // A flaky service: `answerer` answers, except that one question in `every`
+  // (the first, then every `every`-th new question in the order they first
+  // arrive) meets the next of `faults` in turn on its first request; asked
+  // again, it is answered. Safe for requests that arrive at once.
+  static Answerer withFaults(Answerer answerer, QuestionOf question, std::size_t every,
+                             std::vector<Reply> faults);
 
   HttpTestServer();
   ~HttpTestServer();

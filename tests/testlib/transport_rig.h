@@ -26,13 +26,15 @@ struct TransportRig {
     return settings;
   }
 
+  // `readOnly`: the transport's requests are read-only queries.
   explicit TransportRig(CurlUrlLoader::Settings settings = loaderSettings(),
-                        HttpRetryPolicy policy = {}) {
+                        HttpRetryPolicy policy = {}, bool readOnly = false) {
     loader = std::make_shared<CurlUrlLoader>(settings);
     limiter = RateLimiter::on(clock, 1.0);
     HttpTransport::Settings transportSettings;
     transportSettings.userAgent = "Orvellion/1.0.4 ( tests@example.org )";
     transportSettings.policy = policy;
+    transportSettings.readOnly = readOnly;
     transport = std::make_unique<HttpTransport>(
         loader, limiter, transportSettings, [this] { return clock.now(); },
         [this](double seconds) {

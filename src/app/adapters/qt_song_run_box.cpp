@@ -51,7 +51,10 @@ QtSongRunBox::QtSongRunBox(QWidget* window, std::int64_t total, bool undo) : tot
 
   stop_ = new QPushButton(QString::fromUtf8(SongRunBoxTexts::stopButton), dialog_);
   stop_->setToolTip(boxText(SongRunBoxTexts::stopTooltip(undo)));
-  stop_->setDefault(true);
+  // Escape stops (the dialog's reject); Return, pressed while the songs are
+  // written, must not.
+  stop_->setAutoDefault(false);
+  stop_->setDefault(false);
   QObject::connect(stop_, &QPushButton::clicked, dialog_, &QDialog::reject);
 
   auto* buttons = new QHBoxLayout;

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
@@ -9,9 +11,11 @@
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -25,6 +29,25 @@ namespace {
 QString qt(const std::string& text) {
   return QString::fromStdString(text);
 }
+
+// A file dialog whose Open takes what is chosen, folders included; Qt's own
+// would open a chosen folder instead of returning it.
+class FilesAndFoldersDialog final : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    const bool allThere = !chosen.isEmpty() &&
+                          std::all_of(chosen.begin(), chosen.end(),
+                                      [](const QString& path) { return QFileInfo::exists(path); });
+    if (allThere) {
+      QDialog::accept();
+    } else {
+      QFileDialog::accept();
+    }
+  }
+};
 
 }  // namespace
 
@@ -44,33 +67,45 @@ void QtAlerts::present(const AlertRequest& request, std::function<void(int)> don
   box->setText(qt(request.title));
   box->setInformativeText(qt(request.informative));
   auto titles = request.buttons.empty() ? std::vector<std::string>{"OK"} : request.buttons;
+  const std::size_t escape = request.escapeButton < titles.size() ? request.escapeButton : 0;
   std::vector<QAbstractButton*> buttons;
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+    auto role = i == escape && i != 0 ? QMessageBox::RejectRole
+                : i == 0              ? QMessageBox::AcceptRole
+                                      : QMessageBox::ActionRole;
     buttons.push_back(box->addButton(qt(titles[i]), role));
   }
   box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
+  // Without this, Escape and the close button would click the first button
+  // of the reject role, which for an error's second button is its action.
+  box->setEscapeButton(buttons[escape]);
   box->setWindowModality(Qt::WindowModal);
-  QObject::connect(box, &QMessageBox::finished, box, [box, buttons, done = std::move(done)](int) {
-    if (!done) return;
-    auto* clicked = box->clickedButton();
-    int index = 0;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-      if (buttons[i] == clicked) index = static_cast<int>(i);
-    }
-    done(index);
-  });
+  QObject::connect(box, &QMessageBox::finished, box,
+                   [box, buttons, escape, done = std::move(done)](int) {
+                     if (!done) return;
+                     auto* clicked = box->clickedButton();
+                     int index = static_cast<int>(escape);
+                     for (std::size_t i = 0; i < buttons.size(); ++i) {
+                       if (buttons[i] == clicked) index = static_cast<int>(i);
+                     }
+                     done(index);
+                   });
   box->open();
 }
 
 void QtOpenPanel::choose(const OpenPanelRequest& request,
                          std::function<void(std::vector<std::string>)> done) {
   if (!window_) return;
-  auto* dialog = new QFileDialog(window_);
+  const bool filesAndFolders = request.chooseFiles && request.chooseFolders;
+  QFileDialog* dialog =
+      filesAndFolders ? new FilesAndFoldersDialog(window_) : new QFileDialog(window_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The desktop's own panel cannot choose files and folders at once.
+  if (filesAndFolders) dialog->setOption(QFileDialog::DontUseNativeDialog, true);
   dialog->setWindowTitle(qt(request.message));
   dialog->setLabelText(QFileDialog::LookIn, qt(request.message));
   if (!request.prompt.empty()) dialog->setLabelText(QFileDialog::Accept, qt(request.prompt));
+  if (!request.startFolder.empty()) dialog->setDirectory(qt(request.startFolder));
   if (!request.chooseFiles) {
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
@@ -79,7 +114,8 @@ void QtOpenPanel::choose(const OpenPanelRequest& request,
     if (!request.extensions.empty()) {
       QStringList patterns;
       for (const auto& extension : request.extensions) patterns << "*." + qt(extension);
-      dialog->setNameFilter("Audio files (" + patterns.join(' ') + ")");
+      const QString name = request.filterName.empty() ? "Audio files" : qt(request.filterName);
+      dialog->setNameFilter(name + " (" + patterns.join(' ') + ")");
     }
   }
   dialog->setWindowModality(Qt::WindowModal);
@@ -134,13 +170,34 @@ void QtKeepAwake::end() {
   fd_ = -1;
 }
 
+QtScreens::QtScreens(QWidget& window) : window_(&window) {
+  window.installEventFilter(this);
+}
+
 std::optional<double> QtScreens::availableContentHeight() const {
   if (!window_) return std::nullopt;
   QScreen* screen = window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return std::nullopt;
-  const double chrome = window_->frameGeometry().height() - window_->geometry().height();
+  double chrome = window_->frameGeometry().height() - window_->geometry().height();
+  // The menu bar lies above the content, inside the window.
+  if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
+    if (QWidget* bar = main->menuWidget(); bar && !bar->isHidden())
+      chrome += std::max(bar->height(), bar->sizeHint().height());
+  }
   return screen->availableGeometry().height() - chrome;
+}
+
+void QtScreens::watch(std::function<void()> changed) {
+  changed_ = std::move(changed);
+}
+
+bool QtScreens::eventFilter(QObject* watched, QEvent* event) {
+  // Shown, or moved to another screen.
+  if (watched == window_ && changed_ &&
+      (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal))
+    changed_();
+  return QObject::eventFilter(watched, event);
 }
 
 }  // namespace orv

@@ -24,7 +24,10 @@ class QtAlerts final : public Alerts {
   QPointer<QWidget> window_;
 };
 
-// Open panels: window-modal file dialogs.
+// Open panels: window-modal file dialogs. A panel that offers files and
+// folders lets one choice hold both: its Open button takes the chosen
+// folders as they are, beside the files, while a double click still opens a
+// folder.
 class QtOpenPanel final : public OpenPanel {
  public:
   explicit QtOpenPanel(QWidget& window) : window_(&window) {}
@@ -60,13 +63,21 @@ class QtKeepAwake final : public KeepAwake {
   int fd_ = -1;
 };
 
-class QtScreens final : public Screens {
+// The window's screen. Its chrome is the window system's frame and the
+// window's menu bar; it is measured again when the window is shown and
+// whenever it moves to another screen.
+class QtScreens final : public QObject, public Screens {
  public:
-  explicit QtScreens(QWidget& window) : window_(&window) {}
+  explicit QtScreens(QWidget& window);
   std::optional<double> availableContentHeight() const override;
+  void watch(std::function<void()> changed) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QPointer<QWidget> window_;
+  std::function<void()> changed_;
 };
 
 }  // namespace orv

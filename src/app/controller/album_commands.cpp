@@ -178,6 +178,7 @@ void AlbumCommands::consolidate(const std::string& key) {
   request.informative = ConsolidationProposal::sheetDetails(plan->targets.size(), plan->decision,
                                                             plan->groupDiscTotal.has_value());
   request.buttons = {consolidateButton, cancelButton};
+  request.escapeButton = 1;
   QPointer<MatchReviewController> self = controller_;
   std::weak_ptr<bool> alive = alive_;
   alerts->present(request, [=, this, plan = *plan](int button) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "controller/review_item.h"
+#include "controller/review_row_facts.h"
 #include "controller/worker_task.h"
 #include "support/text.h"
 
@@ -24,6 +25,8 @@ ApplyCommandGroup::ApplyCommandGroup(MatchReviewController& controller, Parts pa
   p.makeBox = std::move(parts.makeBox);
   p.formatTime = std::move(parts.formatTime);
   p.preflight = std::move(parts.preflight);
+  // The commands tell this group of the steps they load while they are made,
+  // before `commands_` holds them; the state is taken once they exist.
   commands_ = std::make_unique<ApplyCommands>(std::move(p));
   mirrorState();
 
@@ -53,9 +56,12 @@ ApplyCommandGroup::ApplyCommandGroup(MatchReviewController& controller, Parts pa
   };
   c_.hooks().undoHelpLine = [this] { return commands_->undoHelpLine(); };
   c_.hooks().journalProblemLine = [this] { return commands_->journalProblemLine(); };
+  // Undo offers the steps of an earlier launch with their help line at once.
+  c_.updateReviewModel();
 }
 
 void ApplyCommandGroup::mirrorState() {
+  if (!commands_) return;
   auto& s = c_.state();
   s.appliedOpIDs = commands_->steps().all();
   s.earlierStepCount = static_cast<int>(commands_->steps().earlierCount());
@@ -91,12 +97,13 @@ std::string ApplyCommandGroup::songName(const ReviewItem& item) {
 }
 
 ReviewMatchState ApplyCommandGroup::reviewState(const ReviewItem& item) {
-  if (item.pickedIndex) return ReviewMatchState::yourPick;
-  return item.verdict.isConfident ? ReviewMatchState::confident : ReviewMatchState::pickMatch;
+  return ReviewRowFacts::reviewState(item);
 }
 
 bool ApplyCommandGroup::musicShowsAfterSync(const std::string& path) {
-  return WritePreflight::isAppleMusicManaged(MatchReviewController::standardised(path));
+  // Only where a Music application exists (the Music group answers).
+  const auto& shows = c_.hooks().musicShowsAfterSync;
+  return shows && shows(MatchReviewController::standardised(path));
 }
 
 bool ApplyCommandGroup::identificationRunning() {
@@ -151,9 +158,13 @@ void ApplyCommandGroup::setDoneLead(std::optional<std::string> lead) {
   c_.state().doneLead = std::move(lead);
 }
 
-void ApplyCommandGroup::setUndoState(bool, const std::string&) {
+void ApplyCommandGroup::setUndoState(bool canUndo, const std::string& help) {
+  if (!commands_) return;  // taken once the commands exist
   mirrorState();
   c_.updateReviewModel();
+  // The commands know the journal and the steps: their word is final.
+  if (c_.model().canUndo() != canUndo) c_.model().setCanUndo(canUndo);
+  if (c_.model().undoHelp() != help) c_.model().setUndoHelp(help);
 }
 
 void ApplyCommandGroup::journalChanged() {
@@ -182,6 +193,7 @@ void ApplyCommandGroup::confirm(const std::string& message, const std::string& i
   request.title = message;
   request.informative = info;
   request.buttons = {button, "Cancel"};
+  request.escapeButton = 1;
   c_.ports().alerts->present(request, [confirmed = std::move(onConfirm)](int chosen) {
     if (chosen == 0 && confirmed) confirmed();
   });

@@ -19,7 +19,7 @@ class ApplyCommandGroup final : private ApplyHost {
  public:
   struct Parts {
     // The stamps of the pipeline's reads (give the pipeline this engine).
-    std::shared_ptr<const StampedTagReads> reads;
+    std::shared_ptr<StampedTagReads> reads;
     SongRunBoxFactory makeBox;
     std::function<std::string(JournalTime)> formatTime;
     WritePreflight::Environment preflight;

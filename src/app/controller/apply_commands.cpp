@@ -7,6 +7,7 @@
 #include "controller/review_item.h"
 #include "controller/row_write.h"
 #include "review/review_status_text.h"
+#include "support/path_parts.h"
 #include "support/text.h"
 
 namespace orv {
@@ -94,8 +95,9 @@ bool ApplyCommands::apply(ReviewItem& item) {
   item.writtenCover = shown.empty() ? std::nullopt : std::optional<Artwork>(shown.front());
   item.status = ReviewItem::Status::applied;
   item.writeError.reset();
-  const bool managed = WritePreflight::isAppleMusicManaged(item.url);
+  const bool managed = inMusicLibrary(item.url);
   if (result.outcome == RowWrite::Outcome::committed) {
+    restamp(*result.entryId, false);
     item.appliedOpID = result.entryId;
     if (bulkApplying_) {
       bulkOpIDs_.push_back(*result.entryId);
@@ -148,6 +150,25 @@ void ApplyCommands::readAgain(int id) {
   host_.renewRow(id);
   if (!host_.waitingForConnection()) host_.startProcessing();
   host_.refresh();
+}
+
+void ApplyCommands::restamp(std::int64_t entryId, bool putBack) {
+  UndoJournal* journal = parts_.journal.journal();
+  if (!parts_.reads || !journal) return;
+  try {
+    const std::optional<UndoJournal::Operation> op = journal->operation(entryId);
+    if (!op) return;
+    const std::optional<std::string> left =
+        putBack ? std::optional<std::string>(op->beforeSHA) : op->afterSHA;
+    if (left) parts_.reads->restamp(op->path, *left);
+  } catch (...) {
+    // The file keeps the stamp of its last read.
+  }
+}
+
+bool ApplyCommands::inMusicLibrary(const std::string& path) {
+  return host_.musicShowsAfterSync(path) &&
+         WritePreflight::isAppleMusicManaged(PathParts::standardized(path));
 }
 
 void ApplyCommands::skipItem(int id) {

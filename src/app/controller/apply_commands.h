@@ -34,8 +34,9 @@ class ApplyCommands {
     // Writes the tags into the hidden copy.
     std::shared_ptr<const TagEngine> tagEngine;
     // The stamps of the reads the rows' tags came from; none skips the check
-    // that a file is unchanged since it was read.
-    std::shared_ptr<const StampedTagReads> reads;
+    // that a file is unchanged since it was read. A file these commands
+    // rewrite or put back is stamped as they left it.
+    std::shared_ptr<StampedTagReads> reads;
     // Makes the progress box of long runs.
     SongRunBoxFactory makeBox;
     WritePreflight::Environment preflight;
@@ -102,6 +103,11 @@ class ApplyCommands {
   void refuseWithoutJournal();
   // The row's file is read again (after it changed since the last read).
   void readAgain(int id);
+  // The journal entry's file as these commands left it: written, or put back.
+  void restamp(std::int64_t entryId, bool putBack);
+  // The file lies in the Music application's library folder, where a Music
+  // application exists to show it.
+  bool inMusicLibrary(const std::string& path);
 
   Parts parts_;
   ApplyHost& host_;

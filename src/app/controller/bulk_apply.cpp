@@ -4,7 +4,6 @@
 #include "controller/bulk_apply_texts.h"
 #include "controller/review_item.h"
 #include "controller/row_write.h"
-#include "support/path_parts.h"
 
 // "Apply all confident" and the Apply of one album group: the rows that
 // qualify, a question when there are many, and one runner that writes them
@@ -18,10 +17,6 @@ bool confidentAndUntouched(const ReviewItem& item) {
          !item.hasUserChange() && item.qualifiesForApplyAll();
 }
 
-bool inMusicLibrary(const ReviewItem& item) {
-  return WritePreflight::isAppleMusicManaged(PathParts::standardized(item.url));
-}
-
 }  // namespace
 
 void ApplyCommands::applyAll() {
@@ -31,7 +26,7 @@ void ApplyCommands::applyAll() {
   for (ReviewItem* item : host_.rows()) {
     if (!confidentAndUntouched(*item)) continue;
     ids.push_back(item->id);
-    if (inMusicLibrary(*item)) ++inMusic;
+    if (inMusicLibrary(item->url)) ++inMusic;
   }
   const auto n = static_cast<std::int64_t>(ids.size());
   const BulkApplyTexts::Question question = BulkApplyTexts::allConfident(n, inMusic);
@@ -55,7 +50,7 @@ void ApplyCommands::applyGroup(const std::optional<std::string>& groupKey,
     }
     if (ids.empty()) title = item->groupTitle;
     ids.push_back(item->id);
-    if (inMusicLibrary(*item)) ++inMusic;
+    if (inMusicLibrary(item->url)) ++inMusic;
   }
   const auto n = static_cast<std::int64_t>(ids.size());
   const std::string name = BulkApplyTexts::groupName(groupKey, title);

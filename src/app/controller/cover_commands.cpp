@@ -42,7 +42,7 @@ CoverCommands::CoverCommands(MatchReviewController& controller) : controller_(co
   commands.forgetChosenCover = [this](int id) { forgetChosenCover(id); };
   commands.keepOwnCover = [this](int id) { keepOwnCover(id); };
   commands.useAlbumCover = [this](int id) { useAlbumCover(id); };
-  controller.hooks().alignAlbumCovers = [this] { alignAlbumCovers(); };
+  controller.hooks().alignAlbumCovers = [this] { return alignAlbumCovers(); };
 }
 
 CoverCommands::~CoverCommands() {
@@ -187,18 +187,16 @@ void CoverCommands::useAlbumCover(int id) {
 }
 
 Artwork CoverCommands::albumCoverCopy(const Artwork& cover) {
-  return albumCoverCopies_.copyOf(cover);
+  return albumCoverCopies().copyOf(cover);
 }
 
 bool CoverCommands::alignAlbumCovers() {
-  // A cleared list holds no album: its copies go with it.
-  if (controller_.items().empty()) albumCoverCopies_.clear();
   std::vector<ReviewItem*> items;
   items.reserve(controller_.items().size());
   for (const auto& item : controller_.items()) items.push_back(item.get());
   std::vector<int> changed;
   const bool any = AlbumCoverAlignment::alignAlbumCovers(items, controller_.state().bulkApplying,
-                                                         albumCoverCopies_, &changed);
+                                                         albumCoverCopies(), &changed);
   for (int id : changed) controller_.markChanged(id);
   return any;
 }

@@ -62,9 +62,9 @@ class CoverCommands {
   // one copy of a cover; true when a row's album cover changed. Installed as
   // `hooks().alignAlbumCovers`.
   bool alignAlbumCovers();
-  // The copies the album covers are written as; the list's display build
-  // should use this same object.
-  AlbumCoverCopies& albumCoverCopies() { return albumCoverCopies_; }
+  // The copies the album covers are written as: the controller's, which the
+  // list's display build uses too and Clear empties.
+  AlbumCoverCopies& albumCoverCopies() { return controller_.albumCoverCopies(); }
 
   static bool mayTakeChosenCover(const ReviewItem& item);
   // Whether the file is taken as a song (its cover is used) rather than as a
@@ -84,7 +84,6 @@ class CoverCommands {
 
   MatchReviewController& controller_;
   Collaborators collaborators_;
-  AlbumCoverCopies albumCoverCopies_;
   std::vector<std::shared_ptr<WorkerTask>> songReads_;
   // Held weakly by the song reads' results, which may land after the commands end.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

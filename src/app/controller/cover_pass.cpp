@@ -109,13 +109,44 @@ bool waitForPreselection(const Self& self, const RunPtr& run, int id,
   }
 }
 
+// Ends the search of every row the pass would still take as one that got no
+// answer, without a cover: the cover services did not answer pass after
+// pass. The rows stay open to a later pass and to the selected row's fetch.
+void giveUpCoverServices(MatchReviewController& controller, CoverPass::Run& run) {
+  auto& state = controller.state();
+  std::set<int> ended;
+  while (auto target = CoverPass::nextTarget(controller, ended)) {
+    ReviewItem& row = *target->first;
+    ended.insert(row.id);
+    row.coverAsksAgain = false;
+    row.artworkSearchEnded = true;
+    row.artworkSearchCutOff = true;
+    controller.markChanged(row.id);
+  }
+  if (controller.hooks().alignAlbumCovers) controller.hooks().alignAlbumCovers();
+  controller.scheduleModelPush();
+  run.abandoned = true;
+  ConnectionWait::logCutOff("cover pass gives up: the cover services do not answer");
+  state.coverServicesGivenUp = true;
+  CoverLanding::setPassFlag(controller, PassFlag::coverPassWaits, false);
+  CoverLanding::rewordDoneLineIfShown(controller);
+  controller.syncProgressToModel();
+}
+
 // Judges one fetch (interface thread). False when the pass stops for the
 // connection.
 bool afterFetch(MatchReviewController& controller, CoverPass::Run& run, int id,
                 const std::optional<Artwork>& art, const RowCoverFetch::Reach& reach) {
   run.fetching.reset();
   ReviewItem* item = controller.item(id);
+  auto& state = controller.state();
   if (!reach.failed) {
+    state.coverPassStops = 0;
+    if (state.coverServicesGivenUp) {
+      state.coverServicesGivenUp = false;
+      CoverLanding::rewordDoneLineIfShown(controller);
+      controller.syncProgressToModel();
+    }
     if (run.held && reach.answered) {
       if (auto* held = controller.item(run.held->id)) {
         if (CoverLanding::endCoverPassSearch(controller, *held, run.held->art, true)) {
@@ -134,6 +165,10 @@ bool afterFetch(MatchReviewController& controller, CoverPass::Run& run, int id,
     if (item) item->artworkFetchStarted = false;
     if (auto* held = controller.item(run.held->id)) held->artworkFetchStarted = false;
     run.held.reset();
+    if (state.pathSatisfied && ++state.coverPassStops >= CoverPass::stopLimit) {
+      giveUpCoverServices(controller, run);
+      return false;
+    }
     run.abandoned = true;  // nothing left to hand back
     CoverLanding::setPassFlag(controller, PassFlag::coverPassWaits, true);
     ConnectionWait::logCutOff("cover pass waits for the connection");

@@ -22,7 +22,11 @@ namespace orv {
 // later look-up proves the connection works, and is then counted as cut off;
 // a row is given up at its third counted cut-off (counted only while the
 // network path is satisfied). Two failed look-ups in a row stop the pass
-// until the cut-off timer or the returning connection starts it again. A
+// until the cut-off timer or the returning connection starts it again; the
+// third such stop in a row while online, with no fetch getting through in
+// between, gives the cover services up: every row still to fetch ends its
+// search as unanswered, and the Done line says once that covers could not be
+// fetched. A later pass, or the selected row's fetch, may still find them. A
 // preselected pick that waits for the connection is not waited for: the pass
 // ends saying that some covers wait, and starts again when the pick resumes.
 //
@@ -57,6 +61,8 @@ class CoverPass {
 
   // How often the pass looks whether a preselected pick's cover search ended.
   static constexpr double pickPollSeconds = 0.2;
+  // The stops for the connection after which the cover services are given up.
+  static constexpr int stopLimit = 3;
 
   struct Run;
 

@@ -64,14 +64,17 @@ std::optional<std::string> JournalAccess::problemLine() const {
 void JournalAccess::close(std::string problem) {
   if (!isOpen()) return;
   closedAfterOpening_ = true;
+  // The connection is shared: whoever else holds the journal sees it closed.
+  journal_->db().close();
   journal_.reset();
   if (!problem_) problem_ = std::move(problem);
 }
 
 void JournalAccess::closeOnJournalFailure(const OrvellionError& error) {
-  // A missing row is that row's trouble, not the journal's.
-  if (error.kind() != OrvellionError::Kind::journalUnavailable) return;
-  if (error.text().starts_with("no undo entry #")) return;
+  if (error.kind() != OrvellionError::Kind::journalUnavailable || !isOpen()) return;
+  // A refused row, a missing entry or a busy moment is that write's trouble:
+  // its row shows it and the journal stays open for the others.
+  if (journal_->databaseAnswers()) return;
   close(error.message());
 }
 

@@ -10,7 +10,7 @@
 namespace orv {
 
 // The controller's hold on the undo journal. The journal is open from the
-// controller's start until the window closes or the journal fails; once
+// controller's start until the window closes or its database fails; once
 // closed it stays closed, and every apply or undo is refused with the
 // journal's problem text instead of touching files.
 class JournalAccess {
@@ -49,11 +49,11 @@ class JournalAccess {
   // The text when the journal's connection was closed by its other holder.
   static constexpr const char* kClosedText = "The undo history was closed.";
 
-  // Closes the database and keeps `problem` as the reason; later calls keep
-  // the first reason.
+  // Closes the database (for every holder) and keeps `problem` as the
+  // reason; later calls keep the first reason.
   void close(std::string problem);
-  // Closes the journal when `error` says the journal itself failed (the
-  // database, or a row in a state it should not be in).
+  // Closes the journal until the next start when `error` came from the
+  // journal and its database no longer answers.
   void closeOnJournalFailure(const OrvellionError& error);
 
  private:

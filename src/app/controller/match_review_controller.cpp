@@ -61,6 +61,15 @@ MatchReviewController::MatchReviewController(Dependencies dependencies, Ports po
   if (!journal_ && journalError_) rememberProblem(*journalError_);
   updateReviewModel();
   fitMinimumToScreen();
+  if (ports_.screens) {
+    QPointer<MatchReviewController> self(this);
+    ports_.screens->watch([self] {
+      if (self) self->fitMinimumToScreen();
+    });
+  }
+  // The network's state at start is its first report: a launch offline
+  // knows it at once and starts the waiting songs when the network comes back.
+  if (const auto& path = pipeline_->parts().networkPath) connectionChanged(path->isOnline());
 }
 
 MatchReviewController::~MatchReviewController() {
@@ -172,15 +181,15 @@ void MatchReviewController::scheduleModelPush() {
 
 void MatchReviewController::updateReviewModel() {
   model_.setDisplays(makeDisplays());
-  model_.setJournalAvailable(journal_ != nullptr);
+  model_.setJournalAvailable(journal() != nullptr);
   std::optional<std::string> problem;
   if (hooks_.journalProblemLine) {
     problem = hooks_.journalProblemLine();
-  } else if (!journal_) {
+  } else if (!journal()) {
     problem = journalError_;
   }
   model_.setJournalProblem(problem);
-  model_.setCanUndo(journal_ != nullptr && !state_.appliedOpIDs.empty());
+  model_.setCanUndo(journal() != nullptr && !state_.appliedOpIDs.empty());
   if (hooks_.undoHelpLine) model_.setUndoHelp(hooks_.undoHelpLine());
   syncProgressToModel();
 }
@@ -294,6 +303,8 @@ void MatchReviewController::presentError(const std::string& message, const std::
   request.informative = extra ? message + "\n\n" + *extra : message;
   request.buttons = {"OK"};
   if (secondButton) request.buttons.push_back(*secondButton);
+  // The second button acts (Read Again, Leave As Is); OK changes nothing.
+  request.escapeButton = 0;
   QPointer<MatchReviewController> self(this);
   ports_.alerts->present(request, [self, onSecond = std::move(onSecond)](int button) {
     if (!self || self->closed_) return;

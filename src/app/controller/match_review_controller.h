@@ -127,8 +127,12 @@ class MatchReviewController : public QObject {
     // proposal recomputed for an option.
     std::function<bool(const ReviewItem&)> preselects;
     std::function<void(ReviewItem&, int pickedIndex, bool byUser)> recomputeProposal;
-    // Covers: give every album group its one front cover (before counts and pushes).
-    std::function<void()> alignAlbumCovers;
+    // Covers: give every album group its one front cover (before counts and
+    // pushes); true when a row's album cover changed.
+    std::function<bool()> alignAlbumCovers;
+    // Music: whether a change written to the file shows in the Music
+    // library after a sync (never where no Music application exists).
+    std::function<bool(const std::string& path)> musicShowsAfterSync;
     // Undo: the Undo button's help and the journal's warning-strip line.
     std::function<std::string()> undoHelpLine;
     std::function<std::optional<std::string>()> journalProblemLine;
@@ -180,6 +184,11 @@ class MatchReviewController : public QObject {
     bool albumPassWaits = false;
     bool coverPassActive = false;
     bool albumPassActive = false;
+    // Passes stopped for the connection in a row while the network path was
+    // satisfied, no cover fetch getting through in between; at the limit the
+    // cover services count as not answering and the pass gives them up.
+    int coverPassStops = 0;
+    bool coverServicesGivenUp = false;
     std::set<std::string> albumNamesCutOff;
     std::map<std::string, int> albumNameCutOffCounts;
     int cutOffRetrySkips = 0;
@@ -195,9 +204,6 @@ class MatchReviewController : public QObject {
     int writeFailures = 0;
     std::optional<std::string> doneLead;
     std::optional<std::string> shownDoneLine;
-    // Album covers to write, by the picture's SHA-256.
-    std::map<std::string, Artwork> albumCoverCopies;
-    std::set<std::string> albumCoversKept;  // SHA-256 of covers written as they are
     std::optional<std::string> shownUndoLine;
     bool bulkApplying = false;
     std::vector<std::int64_t> bulkOpIDs;
@@ -220,7 +226,11 @@ class MatchReviewController : public QObject {
   MatchPipeline& pipeline() { return *pipeline_; }
   const TagEngine& tagEngine() const { return *tagEngine_; }
   const std::shared_ptr<const TagEngine>& sharedTagEngine() const { return tagEngine_; }
-  UndoJournal* journal() const { return journal_.get(); }
+  // The undo journal while its database is open: none once it failed for
+  // good (the apply commands close it then) or the window closed.
+  UndoJournal* journal() const {
+    return journal_ && journal_->db().handle() ? journal_.get() : nullptr;
+  }
   const std::optional<std::string>& journalError() const { return journalError_; }
   State& state() { return state_; }
   const State& state() const { return state_; }
@@ -279,7 +289,8 @@ class MatchReviewController : public QObject {
   void clearPassFlag(PassFlag flag);
   // The rows as the list shows them (every album group given its one cover first).
   ReviewDisplayList makeDisplays() const;
-  // The copies of album covers to write, by the chosen cover's SHA-256.
+  // The copies of album covers to write, by the chosen cover's SHA-256: the
+  // list's one store of them, emptied when the list is cleared.
   AlbumCoverCopies& albumCoverCopies() const { return albumCovers_; }
 
   // The one error sheet of the review commands. The problem line is
@@ -326,6 +337,16 @@ class MatchReviewController : public QObject {
   // Rebuilds the album groups of the rows with this album-name key: the
   // albums group's hook when one is installed, else one group per owner.
   void regroup(const std::string& nameKey);
+
+  // --- Hearing ---
+  // The user saved a recognition key: every ready row identified without
+  // hearing (no key, a refused key, a service that did not answer) that the
+  // user has not worked on (picked, edited, given a cover or an album choice)
+  // is looked up again in a new row of its own, and the status line says
+  // so. Answers how many.
+  int lookUpAgainWithHearing();
+  // Whether the recognition service refused the key as it is set now.
+  bool hearingKeyRefused() const;
 
   // --- Connection waits ---
   // The network path became usable or not.

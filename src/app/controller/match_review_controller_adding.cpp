@@ -242,14 +242,14 @@ void MatchReviewController::clearList() {
   byID_.clear();
   byPath_.clear();
   displayCache_.clear();
-  state_.albumCoverCopies.clear();
-  state_.albumCoversKept.clear();
   albumCovers_.clear();
   // The look-up clients forget their answers on a worker: the command does
   // not wait for it.
   retire(WorkerTask::start([pipeline = *pipeline_](std::stop_token) { pipeline.forgetAnswers(); }));
   clearPassFlag(PassFlag::coverPassWaits);
   clearPassFlag(PassFlag::albumPassWaits);
+  state_.coverPassStops = 0;
+  state_.coverServicesGivenUp = false;
   state_.albumNamesCutOff.clear();
   cutOffRetryTask_.reset();
   auto waiters = std::move(pickWaiters_);

@@ -12,7 +12,7 @@ ReviewDisplayList MatchReviewController::makeDisplays() const {
   rows.reserve(items_.size());
   for (const auto& item : items_) rows.push_back(item.get());
   ReviewListFacts facts;
-  facts.journalOpen = journal_ != nullptr;
+  facts.journalOpen = journal() != nullptr;
   facts.bulkApplying = state_.bulkApplying;
   facts.consolidationWouldChange = hooks_.consolidationWouldChange;
   ReviewDisplayList built = displayCache_.build(rows, facts, albumCovers_);

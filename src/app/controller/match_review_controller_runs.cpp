@@ -1,8 +1,10 @@
 // Identification runs: one run of the match pipeline over the pending songs
 // at a time, its progress and outcomes in file order, the end of a run, the
-// Done line and keeping the machine awake.
+// Done line, keeping the machine awake, and looking songs up again once a
+// saved key may hear them.
 
 #include <algorithm>
+#include <set>
 
 #include "controller/match_review_controller.h"
 #include "controller/time_left.h"
@@ -154,6 +156,7 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     item->keepsOwnCover = false;
     item->failedTagsRead = failed->current.has_value();
     item->status = Status::failed;
+    item->hearing = Hearing::none;
     item->detail = failed->reason;
     item->headingFacts.reset();
     item->groupKey.reset();
@@ -177,6 +180,7 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     item->options = row.options;
     item->automaticProposal = confident ? std::optional<TagSet>(row.proposed) : std::nullopt;
     item->shazamHint = row.shazamHint;
+    item->hearing = row.hearing;
     item->keptOwnArtistsAlbum = row.keptOwnArtistsAlbum;
     item->pickedIndex.reset();
     item->pickIsPreselected = false;
@@ -194,23 +198,22 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
       auto key = GenreFill::albumKey(row.proposed.album);
       if (genre && key) item->storeGenres[*key] = *genre;
     }
+    // The first match the row plainly is, picked before the row joins an
+    // album group: the group is then the album the row proposes, and
+    // consolidating it keeps the pick's album, date and numbers.
+    if (hooks_.preselects && hooks_.preselects(*item)) {
+      item->preselectChecked = true;
+      item->pickIsPreselected = true;
+      if (hooks_.recomputeProposal) hooks_.recomputeProposal(*item, 0, false);
+    }
     setAlbumFacts(*item);
   }
 
-  // Regrouping may replace items; keep only the id from here on.
-  const int id = item->id;
+  // Regrouping may replace items: the row is not used from here on.
   std::optional<std::string> newKey;
   if (item->headingFacts) newKey = item->headingFacts->nameKey;
   if (newKey) regroup(*newKey);
   if (oldKey && oldKey != newKey) regroup(*oldKey);
-  if (outcome.identified()) {
-    ReviewItem* again = this->item(id);
-    if (again && hooks_.preselects && hooks_.preselects(*again)) {
-      again->preselectChecked = true;
-      again->pickIsPreselected = true;
-      if (hooks_.recomputeProposal) hooks_.recomputeProposal(*again, 0, false);
-    }
-  }
   state_.progressBar.value = std::min(state_.progressBar.value + 1, state_.progressBar.maximum);
   refresh();
 }
@@ -270,6 +273,42 @@ void MatchReviewController::finishProcessing() {
   readWaitingTags();
 }
 
+namespace {
+
+// The user's own work on a row, which a new look-up would throw away.
+bool workedOnByUser(const ReviewItem& item) {
+  return item.hasUserChange() || (item.pickedIndex && !item.pickIsPreselected) ||
+         item.keepsOwnCover || item.forceStudioAlbum || item.compilationOverride ||
+         item.consolidated;
+}
+
+}  // namespace
+
+int MatchReviewController::lookUpAgainWithHearing() {
+  if (closed_) return 0;
+  std::vector<int> again;
+  std::set<std::string> leftGroups;
+  for (const auto& item : items_) {
+    if (item->status != Status::ready || !deaf(item->hearing) || workedOnByUser(*item)) continue;
+    again.push_back(item->id);
+    if (item->headingFacts) leftGroups.insert(item->headingFacts->nameKey);
+  }
+  if (again.empty()) return 0;
+  // As a retry is: a new pending row in each one's place.
+  for (int id : again) replaceWithNewItem(id);
+  for (const auto& key : leftGroups) regroup(key);
+  markAllChanged();
+  setStatus(ReviewStatusText::lookingUpAgain(static_cast<std::int64_t>(again.size())));
+  if (!state_.connectionWait) startProcessing();
+  refresh();
+  return static_cast<int>(again.size());
+}
+
+bool MatchReviewController::hearingKeyRefused() const {
+  if (!pipeline_ || !pipeline_->parts().hearingKeyRefused) return false;
+  return pipeline_->parts().hearingKeyRefused();
+}
+
 void MatchReviewController::keepAwake(const std::shared_ptr<WorkerTask>& task) {
   if (!task || closed_) return;
   keepAwakeWork_.insert(task);
@@ -317,12 +356,20 @@ void MatchReviewController::showDoneSummary() {
   }
   std::string line = ReviewStatusText::done(identifiedCount(), makeDisplays());
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
+  ReviewStatusText::HearingNote hearing;
+  for (const auto& item : items_) {
+    hearing.unanswered += item->hearing == Hearing::unanswered ? 1 : 0;
+    hearing.answered += item->hearing == Hearing::answered ? 1 : 0;
+    hearing.keyRefused = hearing.keyRefused || item->hearing == Hearing::keyRefused;
+  }
+  line = ReviewStatusText::done(line, hearing);
   ReviewStatusText::PendingWork pending;
   pending.coversWait = state_.coverPassWaits;
   pending.albumsWait = state_.albumPassWaits;
   pending.coversRun = state_.coverPassActive;
   pending.albumsRun = state_.albumPassActive;
   pending.online = state_.pathSatisfied;
+  pending.coversGivenUp = state_.coverServicesGivenUp;
   state_.progressLabel = ReviewStatusText::done(line, pending);
   state_.shownDoneLine = state_.progressLabel;
 }

@@ -54,6 +54,9 @@ MusicCommands::MusicCommands(MatchReviewController& controller, std::shared_ptr<
       controllerAlive_(&controller),
       bridge_(bridge ? std::move(bridge) : std::make_shared<LinuxMusicBridge>()),
       temporaryBase_(std::move(temporaryBase)) {
+  controller_.hooks().musicShowsAfterSync = [this](const std::string& path) {
+    return musicShowsAfterSync(path);
+  };
   if (!available()) return;
   auto& commands = controller_.commands();
   commands.syncToAppleMusic = [this] { syncToAppleMusic(); };
@@ -61,6 +64,7 @@ MusicCommands::MusicCommands(MatchReviewController& controller, std::shared_ptr<
 }
 
 MusicCommands::~MusicCommands() {
+  if (controllerAlive_) controller_.hooks().musicShowsAfterSync = nullptr;
   if (controllerAlive_ && available()) {
     controller_.commands().syncToAppleMusic = nullptr;
     controller_.commands().openInMusic = nullptr;
@@ -248,6 +252,7 @@ void MusicCommands::offerAdd(const std::string& path, const std::string& title) 
   request.title = "“" + title + "” isn't in your Music library";
   request.informative = "Add it to your Music library to open it there.";
   request.buttons = {"Add to Music", "Cancel"};
+  request.escapeButton = 1;
   alerts->present(request, [this, alive = liveness(), path, title](int button) {
     if (alive() && button == 0) addToMusic(path, title);
   });

@@ -20,7 +20,8 @@ namespace orv {
 //
 // Where the bridge says no Music application exists (Linux), the group
 // installs no command: the window hides the Music button and menu entries,
-// and a call that still arrives does nothing.
+// and a call that still arrives does nothing. It installs the hook
+// musicShowsAfterSync, which then answers false for every file.
 //
 // Made and owned by whoever owns the controller, on the interface thread.
 // Dropping the group waits for the Music exchanges it started; answers that

@@ -48,11 +48,8 @@ class PickCommands::Host final : public PickRefreshHost {
     return ReviewRowFacts::isAlreadyFullyTagged(item);
   }
   bool alignAlbumCovers() override {
-    // The controller's hook does not tell whether a cover changed; the
-    // end-of-run line is then renewed for a fully-tagged change only.
-    if (controller_ && controller_->hooks().alignAlbumCovers)
-      controller_->hooks().alignAlbumCovers();
-    return false;
+    return controller_ && controller_->hooks().alignAlbumCovers &&
+           controller_->hooks().alignAlbumCovers();
   }
   void renewDoneLineIfShown() override {
     if (picks_) picks_->renewDoneLineIfShown();

@@ -195,7 +195,10 @@ void PickRefresh::afterLookups() {
   Current now = current();
   if (!now) return;
   ReviewItem& item = *now.item;
-  if (box_->firstFailure()) {
+  // Only the music database's answers complete the proposal; a cover or
+  // store host that did not answer costs the cover alone, which is settled
+  // below without holding the pick.
+  if (box_->firstDatabaseFailure()) {
     if (now.host->pathSatisfied()) ++item.pickCutOffs;
     if (item.pickCutOffs <= 2) {
       if (!item.pickWaitsForConnection) {
@@ -227,10 +230,16 @@ void PickRefresh::coverSettle() {
   if (!cover_ && (cutOff || noAnswer)) {
     if (now.host->pathSatisfied()) ++item.pickCutOffs;
     if (item.pickCutOffs <= 2) {
+      // The proposal is complete: the row can be applied without a cover at
+      // once, while the cover alone is asked again.
+      finish(cutOff, noAnswer);
       logCutOff(coverAgainLine + in_.fileName);
       auto self = shared_from_this();
       now.host->waitForConnection([self] {
-        if (self->current()) self->coverOnlyAgain();
+        const Current again = self->current();
+        if (again && again.item->status == ReviewItem::Status::ready && !again.item->artwork) {
+          self->coverOnlyAgain();
+        }
       });
       return;
     }
@@ -242,7 +251,11 @@ void PickRefresh::coverOnlyAgain() {
   box_ = std::make_shared<NetworkReach::Box>();
   cover_.reset();
   auto self = shared_from_this();
-  startCover([self] { self->coverSettle(); });
+  startCover([self] {
+    // The row may have been applied while its cover was asked again.
+    const Current now = self->current();
+    if (now && now.item->status == ReviewItem::Status::ready) self->coverSettle();
+  });
 }
 
 void PickRefresh::finish(bool cutOff, bool noAnswer) {
@@ -254,8 +267,11 @@ void PickRefresh::finish(bool cutOff, bool noAnswer) {
   item.artworkFetchInFlight = false;
   item.artworkSearchEnded = true;
   item.artworkSearchCutOff = cover_ ? cutOff : (cutOff || noAnswer);
+  // The alignment may give the row its album's cover: the row's answer is
+  // compared after it.
+  const bool coversMoved = now.host->alignAlbumCovers();
   const bool fullyTaggedChanged = now.host->isAlreadyFullyTagged(item) != wasFullyTagged;
-  if (now.host->alignAlbumCovers() || fullyTaggedChanged) now.host->renewDoneLineIfShown();
+  if (coversMoved || fullyTaggedChanged) now.host->renewDoneLineIfShown();
   now.host->scheduleModelPush();
 }
 

@@ -56,8 +56,11 @@ class PickRefreshExecutor {
 // date, the song's track and disc place, the place and date on an album the
 // file keeps, the store's genre) and a vetted cover. Each finding is written
 // into the row as it arrives, and the row is settled again. The look-ups of
-// one run share a fresh network record; a run that met a failure waits for
-// the connection and runs again, at most twice while the network path is up.
+// one run share a fresh network record; a run that met a failure of the music
+// database waits for the connection and runs again, at most twice while the
+// network path is up. A cover that got no answer does not hold the row: its
+// search ends at once as cut off, and the cover alone is asked again within
+// the same count.
 //
 // A newer pick of the row supersedes this one through the row's pick
 // generation: a superseded task finishes the look-ups it started and writes

@@ -153,6 +153,7 @@ ReviewDisplay makeReviewDisplay(ReviewItem& item, const RowContext& context) {
       .isAlreadyTagged = alreadyTagged,
       .alreadyTaggedNoCover = alreadyTagged && !hasCover,
       .isUserPick = item.pickedIndex && !item.pickIsPreselected,
+      .isPreselectedPick = item.pickedIndex && item.pickIsPreselected,
       .autoMatchConfident = item.verdict.isConfident,
       .isUserEdit = item.hasEdits(),
       .isChosenCover = item.chosenCover.has_value(),

@@ -15,6 +15,7 @@
 #include "model/tag_set.h"
 #include "musicbrainz/candidate.h"
 #include "pipeline/connection_wait.h"
+#include "recognition/hearing.h"
 #include "recognition/shazam_hint.h"
 #include "review/review_match_state.h"
 
@@ -92,6 +93,7 @@ class ReviewItem final {
   std::optional<std::string> preSkipDetail;
   std::optional<ReviewMatchState> stateBeforeApply;
   std::optional<ShazamHint> shazamHint;
+  Hearing hearing = Hearing::none;  // how listening to the song went at its last look-up
   bool forceStudioAlbum = false;
   std::optional<bool> compilationOverride;
   bool consolidated = false;

@@ -36,7 +36,9 @@ std::string hidingHome(std::string_view text, std::string_view home) {
 
 std::vector<std::string> remembering(std::string_view line, std::vector<std::string> lines) {
   std::string trimmed = text::trim(line);
-  if (trimmed.empty() || (!lines.empty() && lines.back() == trimmed)) return lines;
+  if (trimmed.empty() || (!lines.empty() && text::canonicallyEqual(lines.back(), trimmed))) {
+    return lines;
+  }
   lines.push_back(std::move(trimmed));
   if (lines.size() > rememberedLines) {
     lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(rememberedLines));

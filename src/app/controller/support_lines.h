@@ -14,7 +14,8 @@ namespace orv::SupportLines {
 std::string hidingHome(std::string_view text, std::string_view home);
 
 // The list with the trimmed line appended and cut to its last 8 lines; the
-// list unchanged when the trimmed line is empty or equals the last line.
+// list unchanged when the trimmed line is empty or equals the last line
+// (canonically equivalent texts are equal).
 std::vector<std::string> remembering(std::string_view line, std::vector<std::string> lines);
 
 inline constexpr std::size_t rememberedLines = 8;

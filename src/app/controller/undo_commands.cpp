@@ -106,7 +106,9 @@ void ApplyCommands::finishUndo(const UndoSteps::Step& step,
       settled.insert(item->id);
     }
   }
-  // Other rows of the files put back no longer show what the files hold.
+  // Other rows of the files put back no longer show what the files hold;
+  // the settled rows show it again, and the files are stamped as put back
+  // (the oldest entry of a file, put back last, gives its content).
   std::set<std::string> paths;
   if (UndoJournal* journal = parts_.journal.journal()) {
     for (std::int64_t id : restored) {
@@ -115,6 +117,7 @@ void ApplyCommands::finishUndo(const UndoSteps::Step& step,
       } catch (...) {
         // That entry's file is not looked for.
       }
+      restamp(id, true);
     }
   }
   std::vector<int> renew;

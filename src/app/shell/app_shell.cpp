@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "controller/support_lines.h"
 #include "shell/app_menus.h"
 #include "shell/build_info.h"
 #include "shell/legacy_defaults.h"
@@ -71,7 +72,12 @@ void AppShell::presentMainInterface() {
       *window_, fanartKeyService(settings_),
       [this](const std::string& l) { return openWebLink(l); }, this);
   acoustIDBox_ = new PersonalKeyBox(
-      *window_, acoustIDKeyService(settings_),
+      *window_,
+      acoustIDKeyService(
+          settings_, [this] { return controller_ && controller_->hearingKeyRefused(); },
+          [this] {
+            if (controller_) controller_->hearingKeySaved();
+          }),
       [this](const std::string& l) { return openWebLink(l); }, this);
   MenuCommands commands;
   commands.canUndo = [this] { return controller_ && controller_->canUndo(); };
@@ -93,6 +99,8 @@ void AppShell::presentMainInterface() {
 void AppShell::open(const QStringList& paths) {
   waiting_ += paths;
   if (window_) {
+    // A minimized window comes back as it was before (normal or maximized).
+    window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -126,8 +134,8 @@ SupportContact::Diagnostics AppShell::currentDiagnostics() const {
   }
   d.problems.clear();
   for (const auto& line : problems)
-    d.problems = SupportContact::remembering(SupportContact::hidingHome(line, home.value_or("")),
-                                             std::move(d.problems));
+    d.problems = SupportLines::remembering(SupportLines::hidingHome(line, home.value_or("")),
+                                           std::move(d.problems));
   d.appVersion = BuildInfo::version();
   d.build = BuildInfo::build();
   d.systemName = BuildInfo::systemName();

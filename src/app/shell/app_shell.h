@@ -33,6 +33,11 @@ class ShellReviewController {
   // lines of the session (the shell hides the home folder and fills in the
   // build and the system).
   virtual SupportContact::Diagnostics listDiagnostics() const = 0;
+  // The user saved an AcoustID key: songs identified without hearing are
+  // looked up again with it.
+  virtual void hearingKeySaved() {}
+  // Whether AcoustID refused the key as it is set now.
+  virtual bool hearingKeyRefused() const { return false; }
 };
 
 // The application's start-up, its one window, the files it is asked to open

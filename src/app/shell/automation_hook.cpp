@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTimer>
 
 #include "views/review_host.h"
@@ -30,6 +31,11 @@ QString json(const QJsonValue& value) {
   if (value.isArray())
     return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
   return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+}
+
+// A rectangle of the screen as JSON fields.
+QJsonObject place(const QRect& r) {
+  return QJsonObject{{"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}};
 }
 
 QString textOf(const QObject& item, const char* property) {
@@ -122,6 +128,7 @@ QString AutomationHook::answer(const QString& line) {
   if (command == "click") return click(rest.split(' ', Qt::SkipEmptyParts));
   if (command == "key") return key(rest);
   if (command == "menu") return menu(rest);
+  if (command == "window") return windowPlace();
   if (command == "popup") return popup({});
   if (command == "popup-pick") return popup(rest);
   if (command == "dialog") return dialog({});
@@ -134,6 +141,34 @@ QString AutomationHook::answer(const QString& line) {
     return "ok";
   }
   return "error: unknown command " + command;
+}
+
+QString AutomationHook::windowPlace() const {
+  QJsonObject out = place(window_->frameGeometry());
+  if (review_ && review_->quick()) {
+    const QPoint origin = review_->quick()->mapToGlobal(QPoint(0, 0));
+    out.insert("contentX", origin.x());
+    out.insert("contentY", origin.y());
+    out.insert("contentW", review_->quick()->width());
+    out.insert("contentH", review_->quick()->height());
+    // Where the keys go inside the list: the item with the active focus.
+    const QQuickItem* focused = review_->quick()->quickWindow()->activeFocusItem();
+    out.insert("focusItem", !focused ? QString()
+                            : focused->objectName().isEmpty()
+                                ? QString::fromLatin1(focused->metaObject()->className())
+                                : focused->objectName());
+  }
+  const Qt::WindowStates state = window_->windowState();
+  out.insert("state", state & Qt::WindowMinimized   ? "minimized"
+                      : state & Qt::WindowMaximized ? "maximized"
+                                                    : "normal");
+  out.insert("visible", window_->isVisible());
+  out.insert("active", window_->isActiveWindow());
+  const QWidget* focus = QApplication::focusWidget();
+  out.insert("focusWidget",
+             focus ? QString::fromLatin1(focus->metaObject()->className()) : QString());
+  out.insert("minimumHeight", window_->minimumHeight());
+  return json(out);
 }
 
 QString AutomationHook::items() const {
@@ -226,7 +261,11 @@ QString AutomationHook::popup(const QString& pick) {
       });
       return "ok";
     }
-    texts.append(QJsonObject{{"text", text}, {"enabled", action->isEnabled()}});
+    QJsonObject entry = place(QRect(menu->mapToGlobal(menu->actionGeometry(action).topLeft()),
+                                    menu->actionGeometry(action).size()));
+    entry.insert("text", text);
+    entry.insert("enabled", action->isEnabled());
+    texts.append(entry);
   }
   if (!pick.isEmpty()) return "error: no pop-up command " + pick;
   return json(texts);
@@ -245,7 +284,7 @@ QString AutomationHook::dialog(const QString& press) {
     out.insert("text", box->text());
     out.insert("info", box->informativeText());
   }
-  QJsonArray buttons;
+  QJsonArray buttons, places;
   for (QAbstractButton* button : open->findChildren<QAbstractButton*>()) {
     if (!button->isVisible()) continue;
     const QString text = plain(button->text());
@@ -254,9 +293,13 @@ QString AutomationHook::dialog(const QString& press) {
       return "ok";
     }
     buttons.append(text);
+    QJsonObject at = place(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    at.insert("text", text);
+    places.append(at);
   }
   if (!press.isEmpty()) return "error: no button " + press;
   out.insert("buttons", buttons);
+  out.insert("places", places);
   return json(out);
 }
 

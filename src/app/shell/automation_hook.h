@@ -22,12 +22,20 @@ class ReviewHost;
 //   click X Y [right]      a mouse click at a point of the review list
 //   key SEQUENCE           a key press ("Ctrl+Z", "Return", "Down"...)
 //   menu TITLE|ITEM        the menu bar's command, chosen
-//   popup                  the texts of the open pop-up menu (JSON)
+//   window                 the window's frame and the list's origin on the
+//                          screen, its state, whether it is active, where
+//                          the keys go and its minimum height (JSON)
+//   popup                  the texts of the open pop-up menu and where each
+//                          entry lies on the screen (JSON)
 //   popup-pick TEXT        the pop-up's command that starts with TEXT, chosen
-//   dialog                 the open dialog's title, text and buttons (JSON)
+//   dialog                 the open dialog's title, text and buttons, and
+//                          where each button lies on the screen (JSON)
 //   dialog-press TEXT      the dialog's button of that text, pressed
 //   shot PATH              the window saved as a PNG picture
 //   quit                   the window closed, as its close button does
+//
+// Places on the screen let a test act as a person does, with the window
+// system's own pointer and keys; click and key act inside the application.
 //
 // Each answer is one line: "ok", "error: ..." or a JSON text. The same
 // variable lets the web look-ups use plain http on the loopback host, where
@@ -49,6 +57,7 @@ class AutomationHook : public QObject {
  private:
   void readCommands();
   QString items() const;
+  QString windowPlace() const;
   QString click(const QStringList& words);
   QString key(const QString& sequence);
   QString menu(const QString& path);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
@@ -25,7 +26,14 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   if (auto text = settings_.string(WindowFrame::autosaveName)) {
     if (auto frame = WindowFrame::parseFrameText(*text)) {
       resize(frame->size().expandedTo(smallestSize));
-      move(frame->topLeft());
+      std::vector<QRect> screens;
+      if (QScreen* primary = QGuiApplication::primaryScreen())
+        screens.push_back(primary->availableGeometry());
+      for (QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+          screens.push_back(screen->availableGeometry());
+      const QRect saved(frame->topLeft(), size());
+      move(WindowFrame::placeOnScreens(saved, screens).value_or(saved.topLeft()));
     }
   }
 }
@@ -38,6 +46,19 @@ bool MainWindow::hasSheet() const {
   for (const QDialog* dialog : findChildren<QDialog*>())
     if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal) return true;
   return false;
+}
+
+bool MainWindow::event(QEvent* event) {
+  // The content's minimum changes with its screen (and the rows): the
+  // window's follows, the menu bar counted.
+  if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
+  return QMainWindow::event(event);
+}
+
+void MainWindow::fitMinimumSize() {
+  QSize wanted = smallestSize;
+  if (QLayout* frame = layout()) wanted = wanted.expandedTo(frame->totalMinimumSize());
+  if (minimumSize() != wanted) setMinimumSize(wanted);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

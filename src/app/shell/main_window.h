@@ -9,7 +9,8 @@ namespace orv {
 class SettingsStore;
 
 // The application's one window: 1100 × 660 at first, never smaller than
-// 820 × 520, titled "Orvellion". Its frame is kept in the settings under
+// 820 × 520 nor than its content's minimum with the menu bar above it,
+// titled "Orvellion". Its frame is kept in the settings under
 // "OrvellionMainWindow": a saved frame is taken back when the window is made
 // and the frame is saved again when it closes.
 class MainWindow : public QMainWindow {
@@ -31,8 +32,11 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  void fitMinimumSize();
+
   SettingsStore& settings_;
 };
 

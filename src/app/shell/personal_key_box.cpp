@@ -92,7 +92,7 @@ void PersonalKeyBox::edit() {
 
 void PersonalKeyBox::show(const QString& current) {
   if (window_.hasSheet()) return;
-  auto* box = new PersonalKeyDialog(service_.texts, current, &window_);
+  auto* box = new PersonalKeyDialog(service_.texts(), current, &window_);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::WindowModal);
   connect(box, &PersonalKeyDialog::chosen, this,
@@ -139,24 +139,34 @@ void PersonalKeyBox::reopen() {
 PersonalKeyBox::Service fanartKeyService(SettingsStore& settings) {
   const std::string page =
       settings.string("OrvellionFanartKeyPage").value_or(FanartKeyPrompt::defaultKeyPageURL);
-  return {FanartKeyPrompt::texts(), page,
+  return {[] { return FanartKeyPrompt::texts(); }, page,
           [&settings] { return FanartConfig::personalKey(settings); },
           [&settings](const std::string& typed) { FanartConfig::setPersonalKey(typed, settings); }};
 }
 
 namespace AcoustIDKey {
 
-FanartKeyPrompt::Texts texts() {
+FanartKeyPrompt::Texts texts(bool refused) {
   FanartKeyPrompt::Texts t;
   t.messageText = "AcoustID Key";
-  t.informativeText =
-      "Orvellion recognises a song by its sound through AcoustID.  It needs a key of your own "
-      "for that: AcoustID gives one free for every application you register.\n\n"
-      "It is optional: without one, Orvellion finds matches from the file's tags and name, "
-      "and you pick.\n\n"
-      "Get a Key\u2026 opens AcoustID's key page in your browser.  Log in there and register "
-      "an application to get its key; this box comes back when you return to Orvellion, ready "
-      "for you to paste it.";
+  if (refused) {
+    t.informativeText =
+        "AcoustID refused this key, so Orvellion does not send it again: songs are identified "
+        "by their tags and names until you enter another key.\n\n"
+        "Get a Key\u2026 opens AcoustID's key page in your browser for a new one.  Log in "
+        "there and register an application (or open one you registered) to see its key; this "
+        "box comes back when you return to Orvellion, ready for you to paste it.  Saving it "
+        "looks the songs that were not heard up again.";
+  } else {
+    t.informativeText =
+        "Orvellion recognises a song by its sound through AcoustID.  It needs a key of your own "
+        "for that: AcoustID gives one free for every application you register.\n\n"
+        "It is optional: without one, Orvellion finds matches from the file's tags and name, "
+        "and you pick.\n\n"
+        "Get a Key\u2026 opens AcoustID's key page in your browser.  Log in there and register "
+        "an application to get its key; this box comes back when you return to Orvellion, ready "
+        "for you to paste it.";
+  }
   t.fieldPlaceholder = "Paste your AcoustID key";
   t.fieldToolTip = "Your AcoustID application key.  Leave it empty to use none.";
   t.saveTitle = "Save";
@@ -184,11 +194,17 @@ void save(const std::string& typed, SettingsStore& settings) {
 
 }  // namespace AcoustIDKey
 
-PersonalKeyBox::Service acoustIDKeyService(SettingsStore& settings) {
+PersonalKeyBox::Service acoustIDKeyService(SettingsStore& settings,
+                                           std::function<bool()> keyRefused,
+                                           std::function<void()> saved) {
   const std::string page =
       settings.string(AcoustIDKey::keyPageSetting).value_or(AcoustIDKey::defaultKeyPageURL);
-  return {AcoustIDKey::texts(), page, [&settings] { return AcoustIDKey::stored(settings); },
-          [&settings](const std::string& typed) { AcoustIDKey::save(typed, settings); }};
+  return {[keyRefused] { return AcoustIDKey::texts(keyRefused && keyRefused()); }, page,
+          [&settings] { return AcoustIDKey::stored(settings); },
+          [&settings, saved](const std::string& typed) {
+            AcoustIDKey::save(typed, settings);
+            if (saved && !AcoustIDKey::stored(settings).empty()) saved();
+          }};
 }
 
 }  // namespace orv

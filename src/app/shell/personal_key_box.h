@@ -50,7 +50,9 @@ class PersonalKeyBox : public QObject {
 
  public:
   struct Service {
-    FanartKeyPrompt::Texts texts;
+    // The box's texts, asked each time it is shown (they may tell the
+    // stored key's standing).
+    std::function<FanartKeyPrompt::Texts()> texts;
     std::string keyPageURL;
     std::function<std::string()> storedKey;
     std::function<void(const std::string& typed)> saveKey;
@@ -97,12 +99,18 @@ namespace AcoustIDKey {
 inline constexpr const char* setting = "OrvellionAcoustIDKey";
 inline constexpr const char* keyPageSetting = "OrvellionAcoustIDKeyPage";
 inline constexpr const char* defaultKeyPageURL = "https://acoustid.org/new-application";
-FanartKeyPrompt::Texts texts();
+// The box's texts; with `refused`, they say that AcoustID refused the stored
+// key and how to get a new one.
+FanartKeyPrompt::Texts texts(bool refused = false);
 std::string stored(const SettingsStore& settings);
 // Stores the trimmed key; a blank text removes it.
 void save(const std::string& typed, SettingsStore& settings);
 }  // namespace AcoustIDKey
 
-PersonalKeyBox::Service acoustIDKeyService(SettingsStore& settings);
+// `keyRefused` tells whether AcoustID refused the stored key (none: never);
+// `saved` runs after a key that is not blank was saved (none: nothing).
+PersonalKeyBox::Service acoustIDKeyService(SettingsStore& settings,
+                                           std::function<bool()> keyRefused = {},
+                                           std::function<void()> saved = {});
 
 }  // namespace orv

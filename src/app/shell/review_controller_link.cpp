@@ -24,7 +24,7 @@ namespace orv {
 ReviewControllerLink::ReviewControllerLink(MainWindow& window,
                                            MatchReviewController::Dependencies dependencies,
                                            MatchReviewController::Ports ports,
-                                           std::shared_ptr<const StampedTagReads> reads) {
+                                           std::shared_ptr<StampedTagReads> reads) {
   if (!ports.alerts) ports.alerts = (alerts_ = std::make_unique<QtAlerts>(window)).get();
   if (!ports.openPanel)
     ports.openPanel = (openPanel_ = std::make_unique<QtOpenPanel>(window)).get();
@@ -122,6 +122,14 @@ bool ReviewControllerLink::canUndo() const {
 
 void ReviewControllerLink::undoLast() {
   if (controller_->commands().undoLast) controller_->commands().undoLast();
+}
+
+void ReviewControllerLink::hearingKeySaved() {
+  controller_->lookUpAgainWithHearing();
+}
+
+bool ReviewControllerLink::hearingKeyRefused() const {
+  return controller_->hearingKeyRefused();
 }
 
 SupportContact::Diagnostics ReviewControllerLink::listDiagnostics() const {

@@ -41,13 +41,15 @@ class ReviewControllerLink final : public ShellReviewController {
   // check before a write (none: not checked).
   ReviewControllerLink(MainWindow& window, MatchReviewController::Dependencies dependencies,
                        MatchReviewController::Ports ports,
-                       std::shared_ptr<const StampedTagReads> reads = nullptr);
+                       std::shared_ptr<StampedTagReads> reads = nullptr);
   ~ReviewControllerLink() override;
 
   void enqueue(const std::vector<std::string>& paths) override;
   bool canUndo() const override;
   void undoLast() override;
   SupportContact::Diagnostics listDiagnostics() const override;
+  void hearingKeySaved() override;
+  bool hearingKeyRefused() const override;
 
   MatchReviewController& controller() { return *controller_; }
   ReviewHost& host() { return *host_; }

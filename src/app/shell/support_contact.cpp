@@ -1,10 +1,5 @@
 #include "shell/support_contact.h"
 
-#include <stdexcept>
-
-#include "support/regex.h"
-#include "support/text.h"
-
 namespace orv::SupportContact {
 
 namespace {
@@ -94,26 +89,6 @@ std::optional<std::string> mailtoURL(std::string_view subject, std::string_view 
 
 std::string mailAppDidNotOpenText(std::string_view address) {
   return "Your message is still copied.  Paste it into an email to " + std::string(address) + ".";
-}
-
-std::string hidingHome(std::string_view text, std::string_view home) {
-  if (!home.empty() && home.back() == '/') home.remove_suffix(1);
-  if (home.empty()) return std::string(text);
-  try {
-    const Regex pattern(Regex::escape(home) + "(?=/|$|[^A-Za-z0-9._-])");
-    return pattern.replaceAll(text, [](const Regex::Match&) { return std::string("~"); });
-  } catch (const std::invalid_argument&) {
-    return std::string(text);
-  }
-}
-
-std::vector<std::string> remembering(std::string_view problem, std::vector<std::string> list) {
-  std::string line = text::trim(problem);
-  if (line.empty()) return list;
-  if (!list.empty() && text::canonicallyEqual(list.back(), line)) return list;
-  list.push_back(std::move(line));
-  if (list.size() > problemLimit) list.erase(list.begin(), list.end() - problemLimit);
-  return list;
 }
 
 std::string diagnosticsBlock(const Diagnostics& d) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "controller/support_lines.h"
+
 // The texts of a support message or problem report: the mail link, what the
 // copied alert says, the session's problem list with the home folder hidden,
 // and the diagnostics block every message ends with. Nothing here shows a
@@ -16,8 +18,9 @@ inline constexpr std::string_view defaultSupportAddress = "support@orvellion.app
 // The setting that may name another support address.
 inline constexpr std::string_view supportAddressSetting = "OrvellionSupportAddress";
 
-// The problem list keeps this many lines, the newest last.
-inline constexpr std::size_t problemLimit = 8;
+// The problem list keeps this many lines, the newest last (the lines are
+// remembered and their home folder hidden by SupportLines).
+inline constexpr std::size_t problemLimit = SupportLines::rememberedLines;
 
 struct Diagnostics {
   std::string appVersion;
@@ -44,14 +47,6 @@ std::optional<std::string> mailtoURL(std::string_view subject, std::string_view 
                                      std::string_view address = defaultSupportAddress);
 
 std::string mailAppDidNotOpenText(std::string_view address = defaultSupportAddress);
-
-// `text` with the home folder replaced by "~" wherever the folder's path ends
-// a path component ("/", the end, or a character that cannot continue a name).
-std::string hidingHome(std::string_view text, std::string_view home);
-
-// The list with the trimmed problem appended, unless it is blank or repeats
-// the last line; at most the last `problemLimit` lines are kept.
-std::vector<std::string> remembering(std::string_view problem, std::vector<std::string> list);
 
 std::string diagnosticsBlock(const Diagnostics& d);
 

@@ -18,6 +18,20 @@ std::optional<QRectF> saneFrame(const QRectF& frame, const QRectF& available) {
                 available.y() + (available.height() - height) / 2, width, height);
 }
 
+std::optional<QPoint> placeOnScreens(const QRect& frame, const std::vector<QRect>& screens,
+                                     int visible) {
+  if (screens.empty()) return std::nullopt;
+  for (const QRect& screen : screens) {
+    const QRect shown = frame.intersected(screen);
+    if (shown.width() >= std::min(visible, frame.width()) &&
+        shown.height() >= std::min(visible, frame.height()))
+      return std::nullopt;
+  }
+  const QRect& primary = screens.front();
+  return QPoint(primary.x() + std::max(0, (primary.width() - frame.width()) / 2),
+                primary.y() + std::max(0, (primary.height() - frame.height()) / 2));
+}
+
 void clampToSaneSize(QWidget& window) {
   QScreen* screen = window.screen();
   if (!screen) screen = QGuiApplication::primaryScreen();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -19,6 +21,14 @@ inline constexpr const char* autosaveName = "OrvellionMainWindow";
 // 1280 × 860); otherwise each side cut to that limit, centred in the free
 // area. Never enlarges.
 std::optional<QRectF> saneFrame(const QRectF& frame, const QRectF& available);
+
+// Where a saved frame goes on the screens there are now (their free areas,
+// the primary one first): absent when it still lies on one (at least
+// `visible` × `visible` of it on a single screen); otherwise the top-left
+// corner that centres it on the primary screen. A screen taken away since
+// the frame was saved would otherwise leave the window where no one sees it.
+std::optional<QPoint> placeOnScreens(const QRect& frame, const std::vector<QRect>& screens,
+                                     int visible = 50);
 
 // Shrinks `window` by the rule above on its screen (or the primary screen);
 // a window without a screen keeps its frame.

@@ -17,6 +17,7 @@
 #include "views/review_menus.h"
 #include "views/review_model.h"
 #include "views/review_view_state.h"
+#include "views/scene_graph_choice.h"
 #include "views/thumbnail_provider.h"
 #include "views/thumbnail_store.h"
 
@@ -48,6 +49,7 @@ ReviewHost::ReviewHost(ReviewModel& model, Ports ports, QWidget* parent)
   rows_ = new ReviewListModel(model_, *viewState_, *thumbnails_, this);
   chrome_ = new ReviewChrome(model_, *viewState_, this);
 
+  SceneGraphChoice::ensure();
   quick_ = new QQuickWidget(this);
   quick_->setResizeMode(QQuickWidget::SizeRootObjectToView);
   quick_->setFocusPolicy(Qt::StrongFocus);
@@ -55,6 +57,7 @@ ReviewHost::ReviewHost(ReviewModel& model, Ports ports, QWidget* parent)
   menus_ = new ReviewMenus(*viewState_, *actions_, *quick_, this);
   connect(menus_, &ReviewMenus::musicCommandsShownChanged, this,
           &ReviewHost::musicCommandsShownChanged);
+  connect(menus_, &ReviewMenus::menuClosed, this, &ReviewHost::focusList, Qt::QueuedConnection);
 
   QQmlEngine* engine = quick_->engine();
   engine->addImageProvider(QStringLiteral("thumb"), new ThumbnailProvider(*thumbnails_));
@@ -75,12 +78,23 @@ ReviewHost::ReviewHost(ReviewModel& model, Ports ports, QWidget* parent)
                             {"host", QVariant::fromValue(static_cast<QObject*>(this))},
                         });
   if (!root) qWarning().noquote() << component->errorString();
-  quick_->setContent(kRootView, component, root);
+  // No URL: given one, the widget builds the root again from it, without the
+  // properties above, whenever it moves to a new window under OpenGL.
+  quick_->setContent(QUrl(), component, root);
+  // A scene graph that fails later is reported, not fatal.
+  connect(quick_, &QQuickWidget::sceneGraphError, this,
+          [](QQuickWindow::SceneGraphError, const QString& message) {
+            qWarning().noquote() << "The review list cannot be drawn:" << message;
+          });
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(quick_);
   setFocusProxy(quick_);
+  // Whenever the widget takes the focus back (a new window under OpenGL, a
+  // closed menu, another window left), the scene's own focus goes back to
+  // the list: the scene does not keep it across those changes by itself.
+  quick_->installEventFilter(this);
 
   connect(&model_, &ReviewModel::changed, this, [this] { fitMinimumSize(); });
   fitMinimumSize();
@@ -103,6 +117,22 @@ void ReviewHost::setMusicCommandsShown(bool shown) {
 
 QMenu* ReviewHost::openMenu() const {
   return menus_->openMenu();
+}
+
+void ReviewHost::focusList() {
+  QQuickItem* root = rootItem();
+  if (!root) return;
+  if (auto* layer = root->findChild<QQuickItem*>(QStringLiteral("focusLayer"));
+      layer && !layer->hasActiveFocus())
+    layer->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+bool ReviewHost::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == quick_ && event->type() == QEvent::FocusIn) {
+    // After the widget has passed the focus on to its scene.
+    QMetaObject::invokeMethod(this, &ReviewHost::focusList, Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 bool ReviewHost::openLink(const QString& link) {

@@ -67,12 +67,18 @@ class ReviewHost : public QWidget {
   // The match menu or context menu shown now; null when none is.
   QMenu* openMenu() const;
 
+  // Gives the keyboard focus to the list, where its keys are read.
+  void focusList();
+
   // Renders the content now (also offscreen) and returns it, or saves it.
   QImage grabContent();
   bool saveContentPng(const QString& path);
 
  signals:
   void musicCommandsShownChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitMinimumSize();

@@ -30,6 +30,11 @@ bool ReviewViewState::handleKey(int key, Qt::KeyboardModifiers modifiers, const 
     case Qt::Key_Enter:
       if (const ReviewDisplay* d = selectedDisplay()) primaryAction(*d);
       return true;
+    case Qt::Key_Menu:
+      return requestContextMenu();
+    case Qt::Key_F10:
+      if (modifiers & Qt::ShiftModifier) return requestContextMenu();
+      return false;
     default:
       break;
   }

@@ -77,6 +77,7 @@ void ReviewMenus::show(QMenu* menu, double sceneX, double sceneY) {
   connect(menu, &QMenu::aboutToHide, &host_, [this] {
     host_.activateWindow();
     host_.setFocus();
+    emit menuClosed();
   });
   open_ = menu;
   const QPoint at = host_.mapToGlobal(QPointF(sceneX, sceneY).toPoint());

@@ -54,6 +54,8 @@ class ReviewMenus : public QObject {
 
  signals:
   void musicCommandsShownChanged();
+  // A menu closed: the keys go back to the list.
+  void menuClosed();
 
  private:
   void show(QMenu* menu, double sceneX, double sceneY);

@@ -185,6 +185,18 @@ bool ReviewViewState::dropOnWindow(const QList<QUrl>& links) {
   return true;
 }
 
+void ReviewViewState::dragEntered(const QList<QUrl>& links) {
+  setDropTargeted(!filePaths(links).empty());
+}
+
+bool ReviewViewState::requestContextMenu() {
+  const ReviewDisplay* d = selectedDisplay();
+  if (!d) return false;
+  setScrollTarget(d->id);
+  emit contextMenuRequested(d->id);
+  return true;
+}
+
 void ReviewViewState::setDropTargeted(bool targeted) {
   if (targeted == dropTargeted_) return;
   dropTargeted_ = targeted;
@@ -235,6 +247,11 @@ bool ReviewViewState::dropOnCover(qint64 id, const QVariant& links) {
 bool ReviewViewState::dropOnWindow(const QVariant& links) {
   const std::vector<QUrl> urls = urlsOf(links);
   return dropOnWindow(QList<QUrl>(urls.begin(), urls.end()));
+}
+
+void ReviewViewState::dragEntered(const QVariant& links) {
+  const std::vector<QUrl> urls = urlsOf(links);
+  dragEntered(QList<QUrl>(urls.begin(), urls.end()));
 }
 
 }  // namespace orv

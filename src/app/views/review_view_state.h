@@ -140,6 +140,12 @@ class ReviewViewState : public QObject {
   bool dropOnCover(std::int64_t id, const QList<QUrl>& links);
   // Links dropped on the window: the files are added as music.
   bool dropOnWindow(const QList<QUrl>& links);
+  // Links dragged over the window: the drop outline lights only when file
+  // links are among them.
+  void dragEntered(const QList<QUrl>& links);
+  // The selected song's context menu, asked for from the keyboard (the Menu
+  // key, Shift+F10); false with no selection.
+  bool requestContextMenu();
 
   // QML's forms.
   Q_INVOKABLE bool handleKey(int key, int modifiers, const QString& text);
@@ -148,6 +154,7 @@ class ReviewViewState : public QObject {
   Q_INVOKABLE void primaryAction(qint64 id);
   Q_INVOKABLE bool dropOnCover(qint64 id, const QVariant& links);
   Q_INVOKABLE bool dropOnWindow(const QVariant& links);
+  Q_INVOKABLE void dragEntered(const QVariant& links);
   // The list area came on screen: it holds the keyboard focus, and the
   // selected row, if any, is announced to the controller again.
   Q_INVOKABLE void listCameOnScreen();
@@ -185,6 +192,8 @@ class ReviewViewState : public QObject {
   void rowsChanged();
   void dropTargetedChanged();
   void listFocusedChanged();
+  // Show this song's context menu at its row (the view knows where it is).
+  void contextMenuRequested(qint64 id);
 
  private:
   void rebuildRows();

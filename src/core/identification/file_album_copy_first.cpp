@@ -17,6 +17,7 @@
 #include "recognition/option_ordering.h"
 #include "support/text.h"
 #include "textkeys/candidate_text_keys.h"
+#include "textkeys/placeholder_tags.h"
 
 namespace orv::FileAlbumCopyFirst {
 
@@ -32,11 +33,13 @@ struct FileTexts {
   std::string searchTitle;
 };
 
-std::optional<FileTexts> fileTexts(const TagSet& current) {
+// A ripper's placeholders ("Unknown Album", "Track 07") name nothing to
+// search for.
+std::optional<FileTexts> fileTexts(const TagSet& tags) {
+  const TagSet current = PlaceholderTags::withoutPlaceholders(tags);
   if (!current.album) return std::nullopt;
   const std::string album = text::trim(*current.album);
-  const std::string lowered = text::lowercased(album);
-  if (album.empty() || lowered == "unknown" || lowered == "unknown album") return std::nullopt;
+  if (album.empty()) return std::nullopt;
   const std::optional<std::string> title = text::trimmedNonEmpty(current.title);
   const std::optional<std::string> artist = text::trimmedNonEmpty(current.artist);
   if (!title || !artist) return std::nullopt;

@@ -38,10 +38,11 @@ void listen(IdentificationRun& run, const ShazamRecognizing& shazam) {
   run.window = searchWindow(run.fileDuration());
   run.hints.clear();
   if (run.cancelled()) return;
-  std::vector<ShazamHint> heard =
-      answerOr(std::vector<ShazamHint>{}, [&] { return shazam.hints(run.url); });
-  if (heard.size() > kMaxHints) heard.resize(kMaxHints);
-  run.hints = std::move(heard);
+  Listening listening =
+      answerOr(Listening{{}, Hearing::none}, [&] { return shazam.listen(run.url); });
+  if (listening.hints.size() > kMaxHints) listening.hints.resize(kMaxHints);
+  run.hints = std::move(listening.hints);
+  run.hearing = listening.hearing;
 }
 
 bool chooseLead(IdentificationRun& run) {

@@ -14,8 +14,9 @@
 namespace orv::HintStages {
 
 // Stage 0: sets the run's window and asks the run's recogniser (the one the
-// service holds) for up to two hints. A failed request, and one made in a
-// cancelled task (which is not made), count as no hints.
+// service holds) for up to two hints, and keeps how the listening went. A
+// failed request, and one made in a cancelled task (which is not made), count
+// as no hints, not listened to.
 void listen(IdentificationRun& run, const ShazamRecognizing& shazam);
 
 // Stage 1: sets the usable hints, the lead hint and the sample hint, and

@@ -13,6 +13,7 @@
 #include "musicbrainz/candidate.h"
 #include "musicbrainz/musicbrainz_searching.h"
 #include "recognition/fingerprint.h"
+#include "recognition/hearing.h"
 #include "recognition/shazam_hint.h"
 
 namespace orv {
@@ -46,9 +47,11 @@ struct IdentificationRun {
 
   // --- Stage 0: the recording lengths that windowed searches accept (the
   // file length +/- 7 s, the lower end not below 0); none when the file
-  // length is not above 0. The hints: at most two, in window order.
+  // length is not above 0. The hints: at most two, in window order; how the
+  // listening went.
   std::optional<LengthRange> window;
   std::vector<ShazamHint> hints;
+  Hearing hearing = Hearing::none;
 
   // --- Stage 1: the hints with a non-blank ISRC or title, in order; the hint
   // the search follows; the usable hint credited to the file's own artist when

@@ -48,7 +48,9 @@ IdentificationService::ReviewRow IdentificationService::identifyShazamPrimary(
   run.mb = &mb;
   run.discogsSearch = discogsSearch.get();
   run.stop = TaskContext::currentStopToken();
-  return stages.row(run, shazam);
+  ReviewRow row = stages.row(run, shazam);
+  row.hearing = run.hearing;
+  return row;
 }
 
 }  // namespace orv

@@ -13,6 +13,7 @@
 #include "musicbrainz/musicbrainz_searching.h"
 #include "recognition/fingerprint.h"
 #include "recognition/fingerprint_engine.h"
+#include "recognition/hearing.h"
 #include "recognition/shazam_hint.h"
 #include "recognition/shazam_recognizer.h"
 #include "recognition/song_length_engine.h"
@@ -41,6 +42,9 @@ struct IdentificationService {
     std::vector<CandidateSelection::ScoredCandidate> options;  // in the order offered
     std::optional<ShazamHint> shazamHint;
     std::optional<std::string> keptOwnArtistsAlbum;
+    // How listening to the song went (none when the recognition-first
+    // identification did not run).
+    Hearing hearing = Hearing::none;
 
     // A row that proposes nothing: `current` as the proposal, no difference,
     // a verdict without candidate (not confident, score 0, margin 0).

@@ -10,6 +10,7 @@
 #include "matching/filename_query_seed.h"
 #include "matching/ranked_options.h"
 #include "recognition/review_reason.h"
+#include "textkeys/placeholder_tags.h"
 
 namespace orv::NoLeadFallback {
 
@@ -34,10 +35,12 @@ Options seededOptions(const IdentificationRun& run, const FilenameQuerySeed::See
   std::vector<std::string> titles = {*seed.title};
   const std::vector<std::string> retries = FilenameQuerySeed::retryTitles(*seed.title);
   titles.insert(titles.end(), retries.begin(), retries.end());
+  // A placeholder album ("Unknown Album") is no album to prefer.
+  const TagSet current = PlaceholderTags::withoutPlaceholders(run.current);
   for (const std::string& title : titles) {
     if (run.cancelled()) continue;
-    Options options = IdentificationService::seedOptions(
-        title, seed.artist, run.current, run.window, run.fileDuration(), *run.mb, run.stop);
+    Options options = IdentificationService::seedOptions(title, seed.artist, current, run.window,
+                                                         run.fileDuration(), *run.mb, run.stop);
     if (!options.empty())
       return FileAlbumCopyFirst::options(run, std::move(options), run.usableHints);
   }

@@ -5,6 +5,7 @@
 #include "support/regex.h"
 #include "support/text.h"
 #include "textkeys/candidate_text_keys.h"
+#include "textkeys/placeholder_tags.h"
 
 namespace orv::FilenameQuerySeed {
 namespace {
@@ -301,7 +302,10 @@ std::vector<std::string> retryTitles(std::string_view title) {
   return titles;
 }
 
-Seed seed(std::string_view path, const TagSet& current) {
+Seed seed(std::string_view path, const TagSet& tags) {
+  // A ripper's "Track 07" or "Unknown Artist" names nothing: the file name
+  // speaks in its place.
+  const TagSet current = PlaceholderTags::withoutPlaceholders(tags);
   const std::optional<std::string> artist = text::trimmedNonEmpty(current.artist);
   if (auto title = text::trimmedNonEmpty(current.title)) {
     const std::string cleaned = cleanedTitleTag(*title);

@@ -35,7 +35,8 @@ inline constexpr std::array<std::string_view, 21> numberWords = {
 
 // The seed of the file at `path` with the tags `current`: a present title tag
 // wins and the file name is not read; otherwise the cleaned file name gives the
-// title. A title tag is cleaned of a track number and noise groups. "Artist -
+// title. A ripper's placeholder ("Track 07", "Unknown Artist") counts as no
+// tag. A title tag is cleaned of a track number and noise groups. "Artist -
 // Title" gives the title and the artist when the file has no artist tag, or
 // the title when the artist tag names the same artist (case, diacritics and
 // punctuation aside); a title tag also splits at an en or em dash, but not

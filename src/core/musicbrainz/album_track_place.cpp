@@ -9,6 +9,7 @@
 #include "textkeys/ascii_text.h"
 #include "textkeys/candidate_text_keys.h"
 #include "textkeys/title_words.h"
+#include "textkeys/version_kinds.h"
 
 namespace orv::AlbumTrackNumbers {
 
@@ -86,28 +87,32 @@ std::optional<AlbumTrackPlace> place(const Entries& entries, const std::string& 
   const Entries earliest =
       firstYear ? filtered(pool, [&](const Entry& e) { return yearOf(e) == firstYear; }) : pool;
 
-  // 4. The searched recording, else recordings of the same title, else the
-  // searched recording on a later release.
+  // 4. The searched recording on the earliest releases, else on any release
+  // of the group, so that a place comes from a release that holds the
+  // recording itself; only then recordings of the same title, and of the
+  // same version: a demo, live take or remix of the title is another
+  // recording, and its place is not the song's.
   const auto sameRecording = [&](const Entry& e) { return e.recordingID == recordingID; };
   Entries candidates = filtered(earliest, sameRecording);
+  if (candidates.empty()) candidates = filtered(pool, sameRecording);
+  const auto kinds = ShazamPrimaryRules::versionKinds(title);
+  const auto titled = [&](auto sameTitle) {
+    return closest(filtered(earliest,
+                            [&](const Entry& e) {
+                              return e.recordingTitle && sameTitle(*e.recordingTitle) &&
+                                     ShazamPrimaryRules::versionKinds(e.recordingTitle) == kinds;
+                            }),
+                   fileDuration);
+  };
   if (candidates.empty() && title) {
     const std::string wanted = AlbumRecovery::normalizeForMatch(*title);
-    candidates = closest(filtered(earliest,
-                                  [&](const Entry& e) {
-                                    return e.recordingTitle && AlbumRecovery::normalizeForMatch(
-                                                                   *e.recordingTitle) == wanted;
-                                  }),
-                         fileDuration);
+    candidates =
+        titled([&](const std::string& t) { return AlbumRecovery::normalizeForMatch(t) == wanted; });
   }
   if (candidates.empty() && title) {
-    candidates = closest(filtered(earliest,
-                                  [&](const Entry& e) {
-                                    return e.recordingTitle &&
-                                           ShazamPrimaryRules::titlesAlike(e.recordingTitle, title);
-                                  }),
-                         fileDuration);
+    candidates =
+        titled([&](const std::string& t) { return ShazamPrimaryRules::titlesAlike(t, title); });
   }
-  if (candidates.empty()) candidates = filtered(pool, sameRecording);
   if (candidates.empty()) return std::nullopt;
 
   // 5. Earliest release first; without dates, in disc and track order.

@@ -98,7 +98,7 @@ class MusicBrainzClient final : public MusicBrainzSearching,
                                                          const std::vector<std::string>& among,
                                                          const std::string& artistMBID) override;
 
-  // AnswerMemory: empties the eleven memo tables. GETs in flight and the
+  // AnswerMemory: empties the twelve memo tables. GETs in flight and the
   // limiter are left alone; an answer that arrives afterwards is stored in the
   // emptied tables.
   void forgetAnswers() override;
@@ -125,7 +125,7 @@ class MusicBrainzClient final : public MusicBrainzSearching,
     friend bool operator==(const GroupFirstDate&, const GroupFirstDate&) = default;
   };
 
-  // The eleven memo tables.
+  // The twelve memo tables.
   struct Memo {
     std::map<std::string, std::vector<Candidate>> cache;
     std::map<std::string, std::vector<AlbumRef>> albumCache;
@@ -137,6 +137,9 @@ class MusicBrainzClient final : public MusicBrainzSearching,
     std::map<std::string, std::optional<AlbumTrackPlace>> trackPlaces;
     // Bodies of the recent group-scoped searches, oldest first.
     std::vector<std::pair<std::string, Bytes>> albumSearches;
+    // The track entries of every group-scoped search, by URL: the bodies
+    // above are pushed out, while the entries serve the whole run.
+    std::map<std::string, std::vector<AlbumTrackNumbers::Entry>> albumEntries;
     std::map<std::string, bool> aliasAnswers;
     std::map<std::string, bool> albumNamesKnown;
     std::map<std::string, std::optional<std::string>> artistIDs;
@@ -179,6 +182,8 @@ class MusicBrainzClient final : public MusicBrainzSearching,
   void forgetAlbumSearch(const std::string& url);
   template <class Decode>
   auto decodeAlbumSearch(const std::string& url, Decode&& decode);
+  // The track entries of a group-scoped search, remembered or asked.
+  std::vector<AlbumTrackNumbers::Entry> albumEntries(const std::string& url);
   std::string songSearchURL(const std::string& releaseGroupMBID, const std::string& title,
                             std::optional<double> fileDuration) const;
 

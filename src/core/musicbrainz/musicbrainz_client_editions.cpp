@@ -51,7 +51,17 @@ Bytes MusicBrainzClient::albumSearch(const std::string& url) {
     }
   }
   Bytes body = fetch(url);
+  // The entries outlive the body among the recent ones, so that a later
+  // question about the same song and album (a pick's, after many songs) is
+  // answered without asking again.
+  std::optional<std::vector<AlbumTrackNumbers::Entry>> entries;
+  try {
+    entries = MusicBrainzResponse::decodeTrackPlaces(body.view());
+  } catch (const OrvellionError&) {
+    // The caller's decoder reports the body.
+  }
   std::lock_guard lock(mutex_);
+  if (entries) memo_.albumEntries[url] = std::move(*entries);
   auto& recent = memo_.albumSearches;
   if (recent.size() >= kRecentAlbumSearches) recent.erase(recent.begin());
   recent.emplace_back(url, body);
@@ -104,8 +114,7 @@ std::optional<AlbumTrackPlace> MusicBrainzClient::albumTrackPlace(
                           "|" + CandidateSelection::norm(title) + "|" +
                           MusicBrainzRequest::lengthClause(songWindow(fileDuration));
   return answer(&Memo::trackPlaces, key, [&] {
-    const std::string url = songSearchURL(releaseGroupMBID, title, fileDuration);
-    const auto entries = decodeAlbumSearch(url, &MusicBrainzResponse::decodeTrackPlaces);
+    const auto entries = albumEntries(songSearchURL(releaseGroupMBID, title, fileDuration));
     return Fresh<std::optional<AlbumTrackPlace>>{
         AlbumTrackNumbers::place(entries, releaseGroupMBID, recordingID, title, fileDuration)};
   });
@@ -120,8 +129,12 @@ std::optional<AlbumTrackPlace> MusicBrainzClient::songTrackPlace(
 std::vector<AlbumTrackNumbers::Entry> MusicBrainzClient::albumEditions(
     const std::string& releaseGroupMBID, const std::string& title,
     std::optional<double> fileDuration) {
-  return decodeAlbumSearch(songSearchURL(releaseGroupMBID, title, fileDuration),
-                           &MusicBrainzResponse::decodeTrackPlaces);
+  return albumEntries(songSearchURL(releaseGroupMBID, title, fileDuration));
+}
+
+std::vector<AlbumTrackNumbers::Entry> MusicBrainzClient::albumEntries(const std::string& url) {
+  if (auto remembered = recall(&Memo::albumEntries, url)) return std::move(*remembered);
+  return decodeAlbumSearch(url, &MusicBrainzResponse::decodeTrackPlaces);
 }
 
 }  // namespace orv

@@ -57,6 +57,9 @@ class MatchPipeline {
     // The run's pause before a cut-off song is looked up again, and the time of
     // trace lines; none: the system clock.
     Clock* clock = nullptr;
+    // Whether the recognition service refused the user's key as it is set
+    // now; none: it never did.
+    std::function<bool()> hearingKeyRefused;
   };
 
   // Where the web services are and who asks: every host is a setting.

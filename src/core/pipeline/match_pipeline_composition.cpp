@@ -77,6 +77,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   }
 
   std::shared_ptr<AcoustIDClient> acoustID;
+  AcoustIDRecognizer::KeySource acoustIDKey;
   std::shared_ptr<const ShazamRecognizing> recognizer = settings.recognizer;
   if (!recognizer) {
     CurlUrlLoader::Settings acoustIDLoader;
@@ -105,7 +106,8 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
     }
     AcoustIDRecognizer::Parts recognizerParts;
     recognizerParts.client = acoustID;
-    recognizerParts.key = AcoustIDRecognizer::keyFrom(settings.userSettings);
+    acoustIDKey = AcoustIDRecognizer::keyFrom(settings.userSettings);
+    recognizerParts.key = acoustIDKey;
     recognizerParts.standIn = std::make_shared<ShazamRecognizer>();
     recognizer = std::make_shared<AcoustIDRecognizer>(std::move(recognizerParts));
   }
@@ -122,7 +124,13 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   parts.artworkFetcher = fetcher;
   parts.albumBrowser = browsing;
   parts.answerMemories = {client, fetcher};
-  if (acoustID) parts.answerMemories.push_back(acoustID);
+  if (acoustID) {
+    parts.answerMemories.push_back(acoustID);
+    parts.hearingKeyRefused = [acoustID, acoustIDKey] {
+      const std::optional<std::string> key = acoustIDKey();
+      return key && acoustID->refuses(*key);
+    };
+  }
   parts.networkPath = settings.networkPath;
   parts.clock = settings.clock;
   return MatchPipeline(std::move(parts));

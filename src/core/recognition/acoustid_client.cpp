@@ -5,6 +5,7 @@
 #include "support/log.h"
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
+#include "support/task_context.h"
 
 namespace orv {
 
@@ -33,10 +34,60 @@ HttpTransport::Settings transportSettings(const AcoustIDClient::Settings& settin
   out.logCategory = kCategory;
   // A failed fingerprint look-up costs a lead at most, never the match.
   out.reachService = NetworkReach::Service::other;
+  out.readOnly = true;
   return out;
 }
 
+// What a failed transfer says about the fingerprint service (the transport's
+// own texts speak of the music database).
+std::string transferFailure(const OrvellionError& error) {
+  switch (error.kind()) {
+    case OrvellionError::Kind::offline:
+      return "AcoustID could not be reached";
+    case OrvellionError::Kind::requestTimedOut:
+      return "AcoustID did not answer in time";
+    case OrvellionError::Kind::musicBrainzLookupFailed:
+      return error.text();
+    default:
+      return error.message();
+  }
+}
+
 }  // namespace
+
+// Lets one look-up go under the key's standing: at once with an accepted key;
+// with a key not yet judged, when no other look-up is trying one, this one
+// then trying it. Throws invalidAPIKey for a refused key (also one refused
+// while this look-up waited) and a cancelled look-up failure when the task is
+// cancelled during the wait.
+class AcoustIDClient::KeyTrial {
+ public:
+  KeyTrial(AcoustIDClient& client, const std::string& key) : client_(client) {
+    std::unique_lock lock(client.mutex_);
+    const bool admitted = client.keyJudged_.wait(lock, TaskContext::currentStopToken(), [&] {
+      return client.refusedKey_ == key || client.acceptedKey_ == key || !client.trying_;
+    });
+    if (!admitted) {
+      throw OrvellionError::acoustIDLookupFailed(std::nullopt, describe(UrlErrorCode::cancelled));
+    }
+    if (client.refusedKey_ == key) throw OrvellionError::invalidAPIKey();
+    if (client.acceptedKey_ != key) client.trying_ = trying_ = true;
+  }
+  ~KeyTrial() {
+    if (!trying_) return;
+    {
+      std::lock_guard lock(client_.mutex_);
+      client_.trying_ = false;
+    }
+    client_.keyJudged_.notify_all();
+  }
+  KeyTrial(const KeyTrial&) = delete;
+  KeyTrial& operator=(const KeyTrial&) = delete;
+
+ private:
+  AcoustIDClient& client_;
+  bool trying_ = false;
+};
 
 AcoustIDClient::AcoustIDClient(std::shared_ptr<UrlLoader> loader,
                                std::shared_ptr<RateLimiter> limiter, Settings settings,
@@ -60,21 +111,45 @@ AcoustIDAnswer AcoustIDClient::lookup(const std::string& fingerprint, std::int64
     std::lock_guard lock(mutex_);
     if (auto it = remembered_.find(memoryKey); it != remembered_.end()) return it->second;
   }
+  const KeyTrial trial(*this, key);
+  AcoustIDAnswer answer = ask(fingerprint, durationSeconds, key);
+  std::lock_guard lock(mutex_);
+  acceptedKey_ = key;
+  remembered_.emplace(memoryKey, answer);
+  return answer;
+}
+
+AcoustIDAnswer AcoustIDClient::ask(const std::string& fingerprint, std::int64_t durationSeconds,
+                                   const std::string& key) {
   HttpResult result;
   try {
     result =
         transport_.performPOSTWithRetry(lookupURL(), formBody(fingerprint, durationSeconds, key));
   } catch (const OrvellionError& error) {
-    // The transport speaks of the music database; this is the fingerprint service.
-    const std::string detail = error.kind() == OrvellionError::Kind::musicBrainzLookupFailed
-                                   ? error.text()
-                                   : error.message();
-    throw OrvellionError::acoustIDLookupFailed(std::nullopt, withoutKey(detail, key));
+    throw OrvellionError::acoustIDLookupFailed(std::nullopt,
+                                               withoutKey(transferFailure(error), key));
   }
-  AcoustIDAnswer answer = answerOf(result, key);
+  try {
+    return answerOf(result, key);
+  } catch (const OrvellionError& error) {
+    if (error.kind() != OrvellionError::Kind::invalidAPIKey) throw;
+    bool first = false;
+    {
+      std::lock_guard lock(mutex_);
+      first = refusedKey_ != key;
+      refusedKey_ = key;
+      if (acceptedKey_ == key) acceptedKey_.reset();
+    }
+    if (first) {
+      Log::error(kCategory, error.message());
+    }
+    throw;
+  }
+}
+
+bool AcoustIDClient::refuses(const std::string& key) const {
   std::lock_guard lock(mutex_);
-  remembered_.emplace(memoryKey, answer);
-  return answer;
+  return refusedKey_ == key;
 }
 
 AcoustIDAnswer AcoustIDClient::answerOf(const HttpResult& result, const std::string& key) const {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "musicbrainz/answer_memory.h"
@@ -16,12 +18,20 @@ namespace orv {
 // documents (client key, duration in whole seconds, the compressed
 // fingerprint, meta "recordings releasegroups compress") to `/v2/lookup` at
 // the configured host, through the HTTP transport: paced at three requests a
-// second (the service's published limit), busy answers retried with back-off
-// and Retry-After, the body capped by the loader. The key travels in the form
-// only, so no log line, trace or error text holds it.
+// second (the service's published limit). A look-up only reads, so a dropped
+// connection, a server error and a busy answer are all asked again, with
+// back-off and Retry-After, inside the retry budget; the body is capped by
+// the loader. The key travels in the form only, so no log line, trace or
+// error text holds it.
+//
+// The key's standing: a key the service has not yet accepted is tried by one
+// look-up at a time (the others wait for its answer), and a key it refused is
+// never sent again: later look-ups with it fail at once. So a refused key
+// costs one refused request, not one per song in flight, and another key is
+// tried at once.
 //
 // Answers are remembered per fingerprint and duration until forgetAnswers().
-// Safe to call from several threads; the memory is the only shared state.
+// Safe to call from several threads.
 class AcoustIDClient final : public AnswerMemory {
  public:
   struct Settings {
@@ -40,13 +50,17 @@ class AcoustIDClient final : public AnswerMemory {
                  HttpTransport::Sleep sleep = {});
 
   // The service's answer for a fingerprint. Throws OrvellionError:
-  // invalidAPIKey when the key is refused, acoustIDRateLimited when the
-  // service stays busy, acoustIDLookupFailed (with the HTTP status or the
-  // service's error code when there is one) for every other failure, a body
-  // that does not read included.
+  // invalidAPIKey when the key is refused (now or before), acoustIDRateLimited
+  // when the service stays busy, acoustIDLookupFailed (with the HTTP status or
+  // the service's error code when there is one) for every other failure, a
+  // body that does not read included.
   AcoustIDAnswer lookup(const std::string& fingerprint, std::int64_t durationSeconds,
                         const std::string& key);
 
+  // Whether the service refused this key.
+  bool refuses(const std::string& key) const;
+
+  // Forgets the answers; a refused key stays refused.
   void forgetAnswers() override;
 
   // The encoded form of a look-up (every value percent-encoded).
@@ -55,12 +69,23 @@ class AcoustIDClient final : public AnswerMemory {
   std::string lookupURL() const { return settings_.baseURL + "/v2/lookup"; }
 
  private:
+  class KeyTrial;
+
   AcoustIDAnswer answerOf(const HttpResult& result, const std::string& key) const;
+  AcoustIDAnswer ask(const std::string& fingerprint, std::int64_t durationSeconds,
+                     const std::string& key);
 
   Settings settings_;
   HttpTransport transport_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::map<std::string, AcoustIDAnswer> remembered_;
+  // The key's standing, under mutex_: the last key the service accepted and
+  // the last it refused, and whether a look-up is trying a key not yet
+  // accepted (keyJudged_ is told when it ends).
+  std::optional<std::string> acceptedKey_;
+  std::optional<std::string> refusedKey_;
+  bool trying_ = false;
+  std::condition_variable_any keyJudged_;
 };
 
 }  // namespace orv

@@ -31,13 +31,13 @@ struct FirstToEnd {
   std::mutex mutex;
   std::condition_variable ended;
   bool done = false;
-  std::vector<ShazamHint> hints;
+  Listening listening;
 
-  void finish(std::vector<ShazamHint> answer) {
+  void finish(Listening answer) {
     std::lock_guard guard(mutex);
     if (!done) {
       done = true;
-      hints = std::move(answer);
+      listening = std::move(answer);
     }
     ended.notify_all();
   }
@@ -67,12 +67,24 @@ std::optional<ShazamHint> AcoustIDRecognizer::recognize(const std::string& path)
 }
 
 std::vector<ShazamHint> AcoustIDRecognizer::hints(const std::string& path) const {
+  return listen(path).hints;
+}
+
+Listening AcoustIDRecognizer::listen(const std::string& path) const {
   const std::optional<std::string> key = parts_.key ? parts_.key() : std::nullopt;
   if (!key || !parts_.client) {
     static std::once_flag told;
     std::call_once(told,
                    [] { Log::info(kAcoustIDCategory, OrvellionError::apiKeyMissing().message()); });
-    return parts_.standIn ? parts_.standIn->hints(path) : std::vector<ShazamHint>{};
+    std::vector<ShazamHint> heard;
+    if (parts_.standIn) {
+      try {
+        heard = parts_.standIn->hints(path);
+      } catch (const std::exception&) {
+        // The stand-in hears nothing it cannot open.
+      }
+    }
+    return {std::move(heard), Hearing::withoutKey};
   }
 
   // The look-up sees the caller's cancellation and the timer's.
@@ -83,48 +95,71 @@ std::vector<ShazamHint> AcoustIDRecognizer::hints(const std::string& path) const
   {
     std::jthread work([&] {
       const TaskScope scope(child);
-      first.finish(listen(path, *key));
+      first.finish(lookUp(path, *key));
     });
     std::jthread timer([&] {
       const TaskScope scope(child);
       parts_.clock->sleepFor(timeoutSeconds, child->stopToken());
-      first.finish({});
+      // Only the caller's cancellation stops the timer before the look-up ends.
+      const bool cancelled = TaskContext::isCancelled();
+      if (!cancelled) {
+        Log::info(kAcoustIDCategory,
+                  fileNameOf(path) + ": AcoustID did not answer within " +
+                      numbers::format(static_cast<std::int64_t>(timeoutSeconds)) + " seconds");
+      }
+      first.finish({{}, cancelled ? Hearing::none : Hearing::unanswered});
     });
     first.wait();
     group.request_stop();
   }
-  return std::move(first.hints);
+  return std::move(first.listening);
 }
 
-std::vector<ShazamHint> AcoustIDRecognizer::listen(const std::string& path,
-                                                   const std::string& key) const {
+Listening AcoustIDRecognizer::lookUp(const std::string& path, const std::string& key) const {
   const std::string name = fileNameOf(path);
+  SongFingerprint print;
+  std::optional<double> seconds;
   try {
-    const SongFingerprint print = parts_.fingerprinter(path);
-    const std::optional<double> seconds = parts_.measure(path, print);
+    print = parts_.fingerprinter(path);
+    seconds = parts_.measure(path, print);
     if (!seconds || !(*seconds >= 1)) {
       throw OrvellionError::fingerprintFailed("the song's length is not known");
     }
-    if (TaskContext::isCancelled()) return {};
-    const auto duration = static_cast<std::int64_t>(std::llround(*seconds));
-    const AcoustIDAnswer answer = parts_.client->lookup(print.compressed, duration, key);
-    const auto heard = AcoustIDHints::heard(answer, *seconds);
-    for (const auto& h : heard) {
-      Log::info(kAcoustIDCategory,
-                "HEARD " + name + ": recording=" + h.recordingID.value_or("nil") + " score=" +
-                    numbers::formatFixed(h.score, 3) + " title=" + h.hint.title.value_or("nil") +
-                    " artist=" + h.hint.artist.value_or("nil"));
-    }
-    std::vector<ShazamHint> found = AcoustIDHints::hints(heard, *seconds);
-    if (found.empty()) Log::info(kAcoustIDCategory, "NO MATCH " + name);
-    return found;
   } catch (const OrvellionError& error) {
     Log::error(kAcoustIDCategory, name + ": " + error.message());
+    return {{}, Hearing::none};
   } catch (const std::exception& error) {
     Log::error(kAcoustIDCategory,
                name + ": " + OrvellionError::fingerprintFailed(error.what()).message());
+    return {{}, Hearing::none};
   }
-  return {};
+  if (TaskContext::isCancelled()) return {{}, Hearing::none};
+
+  AcoustIDAnswer answer;
+  try {
+    const auto duration = static_cast<std::int64_t>(std::llround(*seconds));
+    answer = parts_.client->lookup(print.compressed, duration, key);
+  } catch (const OrvellionError& error) {
+    // The client logs a refusal once; a song after it is refused without asking.
+    if (error.kind() == OrvellionError::Kind::invalidAPIKey) return {{}, Hearing::keyRefused};
+    if (TaskContext::isCancelled()) return {{}, Hearing::none};
+    Log::error(kAcoustIDCategory, name + ": " + error.message());
+    return {{}, Hearing::unanswered};
+  } catch (const std::exception& error) {
+    Log::error(kAcoustIDCategory, name + ": AcoustID lookup failed: " + error.what());
+    return {{}, Hearing::unanswered};
+  }
+
+  const auto heard = AcoustIDHints::heard(answer, *seconds);
+  for (const auto& h : heard) {
+    Log::info(kAcoustIDCategory, "HEARD " + name + ": recording=" + h.recordingID.value_or("nil") +
+                                     " score=" + numbers::formatFixed(h.score, 3) +
+                                     " title=" + h.hint.title.value_or("nil") +
+                                     " artist=" + h.hint.artist.value_or("nil"));
+  }
+  std::vector<ShazamHint> found = AcoustIDHints::hints(heard, *seconds);
+  if (found.empty()) Log::info(kAcoustIDCategory, "NO MATCH " + name);
+  return {std::move(found), Hearing::answered};
 }
 
 std::optional<double> AcoustIDRecognizer::songSeconds(const std::string& path,

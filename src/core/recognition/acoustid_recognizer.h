@@ -20,11 +20,14 @@ namespace orv {
 // fingerprinting, the look-up) races a 20-second timer: when the timer wins,
 // nothing is heard.
 //
-// The client key is the user's (AcoustIDConfig), read afresh for every song.
-// Without one the recogniser is the stand-in (which hears nothing) and says
-// so once in the log; no fingerprint is made or sent. A refused key, the rate
-// limit and every other failure are logged with the system's texts and count
-// as nothing heard for that song; the key itself is never logged.
+// The client key is the user's (AcoustIDConfig), read afresh for every song,
+// so a key entered while the application runs counts at once. Without one
+// the recogniser is the stand-in (which hears nothing) and says so once in
+// the log; no fingerprint is made or sent. A refused key, the rate limit and
+// every other failure are logged with the system's texts and count as
+// nothing heard for that song; `listen` tells which (a key the service
+// refused is not sent again, see AcoustIDClient). The key itself is never
+// logged.
 class AcoustIDRecognizer final : public ShazamRecognizing {
  public:
   // The key as read for one song; absent when the user has none.
@@ -51,6 +54,8 @@ class AcoustIDRecognizer final : public ShazamRecognizing {
 
   std::optional<ShazamHint> recognize(const std::string& path) const override;
   std::vector<ShazamHint> hints(const std::string& path) const override;
+  // Never throws: a song that cannot be fingerprinted is not heard (none).
+  Listening listen(const std::string& path) const override;
 
   // The song's playing time: the container's header, else the sound decoded
   // when the fingerprint reached the song's end, else the container's
@@ -60,7 +65,7 @@ class AcoustIDRecognizer final : public ShazamRecognizing {
   static constexpr double timeoutSeconds = ShazamRecognizer::timeoutSeconds;
 
  private:
-  std::vector<ShazamHint> listen(const std::string& path, const std::string& key) const;
+  Listening lookUp(const std::string& path, const std::string& key) const;
 
   Parts parts_;
 };

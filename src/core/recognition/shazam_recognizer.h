@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "recognition/hearing.h"
 #include "recognition/recognition_service.h"
 #include "recognition/shazam_hint.h"
 #include "support/clock.h"
@@ -22,6 +23,11 @@ class ShazamRecognizing {
   virtual std::optional<ShazamHint> recognize(const std::string& path) const = 0;
   // The hints of up to two matching windows, in window order.
   virtual std::vector<ShazamHint> hints(const std::string& path) const = 0;
+  // The hints with how the listening went. A recogniser that cannot tell
+  // answers its hints as heard; one that can (the AcoustID recogniser) says
+  // when a refused key or a silent service kept it from hearing. May throw
+  // as `hints` does.
+  virtual Listening listen(const std::string& path) const { return {hints(path)}; }
 };
 
 // Listens to up to four windows of 11 seconds of a song (ShazamWindowPlan),

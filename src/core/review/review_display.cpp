@@ -115,7 +115,10 @@ std::string ReviewDisplay::applyTooltip() const {
   if (artworkFetchInFlight) return "Loading cover art\u2026";
   if (!canApply) {
     if (isAlreadyTagged) return "Already tagged correctly - nothing to apply";
-    if (changes.empty() && (state == ReviewMatchState::confident || isUserPick)) {
+    // A preselected match stands for the user's own pick here: the row has
+    // its match, only nothing to write yet.
+    if (changes.empty() &&
+        (state == ReviewMatchState::confident || isUserPick || isPreselectedPick)) {
       return "Nothing to apply - the tags are already right and only the cover art is missing";
     }
     if (candidates.empty()) return "No match to apply";

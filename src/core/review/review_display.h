@@ -65,6 +65,7 @@ struct ReviewDisplay {
   bool isAlreadyTagged = false;
   bool alreadyTaggedNoCover = false;
   bool isUserPick = false;
+  bool isPreselectedPick = false;  // a match picked for the user by the preselection
   bool autoMatchConfident = false;
   bool isUserEdit = false;
   bool isChosenCover = false;

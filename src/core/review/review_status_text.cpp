@@ -63,7 +63,35 @@ std::string done(std::string_view line, const std::optional<std::string>& after)
   return *after + std::string(kJoin) + std::string(line);
 }
 
-std::string done(std::string_view line, const PendingWork& p) {
+std::string done(std::string_view line, const HearingNote& hearing, std::string_view localeName) {
+  std::string out(line);
+  if (hearing.keyRefused) {
+    out += std::string(kJoin) +
+           "AcoustID refused your key, so songs were identified by their tags and names.  Enter "
+           "a new one with Orvellion > AcoustID Key\u2026";
+  }
+  if (hearing.unanswered > 0 && hearing.answered == 0) {
+    out += std::string(kJoin) +
+           "Hearing was unavailable: AcoustID did not answer, so songs were identified by their "
+           "tags and names.";
+  } else if (hearing.unanswered > 0) {
+    out += std::string(kJoin) + numbers::formatForDisplay(hearing.unanswered, localeName) +
+           (hearing.unanswered == 1 ? " song" : " songs") +
+           " could not be heard: AcoustID did not answer.";
+  }
+  return out;
+}
+
+std::string lookingUpAgain(std::int64_t songs, std::string_view localeName) {
+  return "Looking " + numbers::formatForDisplay(songs, localeName) +
+         (songs == 1 ? " song" : " songs") + " up again with your AcoustID key.";
+}
+
+std::string done(std::string_view given, const PendingWork& p) {
+  std::string line(given);
+  if (p.coversGivenUp) {
+    line += std::string(kJoin) + "Covers could not be fetched: the cover services did not answer.";
+  }
   std::string sentence;
   if (p.coversWait || p.albumsWait) {
     if (p.online) {
@@ -82,9 +110,9 @@ std::string done(std::string_view line, const PendingWork& p) {
                eitherOrBoth(p.coversRun, p.albumsRun, "covers", "albums", "albums and covers") +
                ".";
   } else {
-    return std::string(line);
+    return line;
   }
-  return std::string(line) + std::string(kJoin) + sentence;
+  return line + std::string(kJoin) + sentence;
 }
 
 std::string applied(std::string_view line, std::int64_t inMusic) {

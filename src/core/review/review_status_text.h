@@ -32,6 +32,22 @@ std::string done(std::int64_t identified, const ReviewDisplayList& displays,
 // The line after an earlier text kept from before the run.
 std::string done(std::string_view line, const std::optional<std::string>& after);
 
+// What listening to the listed songs adds to the end-of-run line: the songs
+// the recognition service did not answer for, the songs it answered for, and
+// whether it refused the user's key.
+struct HearingNote {
+  std::int64_t unanswered = 0;
+  std::int64_t answered = 0;
+  bool keyRefused = false;
+};
+// The line with a sentence for a refused key and one for the songs that could
+// not be heard ("Hearing was unavailable: …" when none was heard); the line
+// as it is when every song was heard or none was asked.
+std::string done(std::string_view line, const HearingNote& hearing,
+                 std::string_view localeName = {});
+// The line shown when songs are looked up again after the user saved a key.
+std::string lookingUpAgain(std::int64_t songs, std::string_view localeName = {});
+
 // What background work is still pending at the end of a run.
 struct PendingWork {
   bool coversWait = false;  // the cover pass has unanswered searches to retry
@@ -39,9 +55,12 @@ struct PendingWork {
   bool coversRun = false;   // the cover pass is still running
   bool albumsRun = false;   // the album-check pass is still running
   bool online = false;      // the network path is satisfied
+  // The cover services did not answer and the cover pass gave them up.
+  bool coversGivenUp = false;
 };
 // The line with at most one sentence about pending work. Waiting takes
-// precedence over running.
+// precedence over running. Cover services given up add a sentence of their
+// own before it.
 std::string done(std::string_view line, const PendingWork& pending);
 
 // The line after applying several songs, with the sync hint when some of

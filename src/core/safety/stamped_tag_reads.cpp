@@ -31,6 +31,18 @@ std::optional<FileStamp> StampedTagReads::stampOf(const std::string& path) const
   return found->second;
 }
 
+void StampedTagReads::restamp(const std::string& path, const std::string& sha256) {
+  std::optional<FileStamp> now;
+  try {
+    now = FileStamps::take(path, false);
+  } catch (...) {
+    return;
+  }
+  now->sha256 = sha256;
+  std::lock_guard lock(mutex_);
+  if (auto found = stamps_.find(path); found != stamps_.end()) found->second = std::move(*now);
+}
+
 void StampedTagReads::forgetAll() {
   std::lock_guard lock(mutex_);
   stamps_.clear();

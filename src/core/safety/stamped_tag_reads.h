@@ -25,6 +25,14 @@ class StampedTagReads final : public TagEngine {
   // The stamp of the last successful read of `path`; none when the file was
   // never read or could not be examined.
   std::optional<FileStamp> stampOf(const std::string& path) const;
+  // The application itself rewrote or put back the file at `path` (putting
+  // back makes it a new file), leaving content whose SHA-256 is `sha256`: a
+  // later write is checked against the file as the application left it. The
+  // stamp becomes the file's attributes now with that digest, so that a
+  // change by another program since still shows, in the attributes or in the
+  // content. Nothing changes for a file never read or one that cannot be
+  // examined.
+  void restamp(const std::string& path, const std::string& sha256);
   // Forgets every stamp (a cleared list).
   void forgetAll();
 

@@ -116,9 +116,10 @@ std::string OrvellionError::message() const {
     case Kind::discogsLookupFailed:
       return "Discogs search failed: " + t;
     case Kind::invalidAPIKey:
-      return "Orvellion's AcoustID key was rejected; fingerprint lookup is unavailable.";
+      return "Your AcoustID key was refused; fingerprint lookup is unavailable until you enter "
+             "another.";
     case Kind::apiKeyMissing:
-      return "No AcoustID key is embedded in this build; fingerprint lookup is unavailable.";
+      return "No AcoustID key is set; fingerprint lookup is unavailable.";
     case Kind::acoustIDRateLimited:
       return "AcoustID rate limit reached; please try again in a moment.";
     case Kind::offline:

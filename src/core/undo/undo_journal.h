@@ -104,6 +104,10 @@ class UndoJournal {
   // so that a damaged row can never point a removal outside the folder.
   std::optional<std::string> backupFilePath(const std::string& name) const;
   SQLiteDB& db() { return *db_; }
+  // The database still answers a read of its rows. A closed connection, or a
+  // file that is no longer a database or is damaged, does not; a failure of
+  // one row's write leaves it answering.
+  bool databaseAnswers() noexcept;
 
   // --- rows ---------------------------------------------------------------
   std::optional<Operation> operation(std::int64_t id);

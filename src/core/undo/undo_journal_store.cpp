@@ -160,6 +160,15 @@ UndoJournal::Operation UndoJournal::row(const Statement& s) {
   return op;
 }
 
+bool UndoJournal::databaseAnswers() noexcept {
+  try {
+    Statement count = db_->prepare("SELECT count(*) FROM operations;");
+    return count.step();
+  } catch (...) {
+    return false;
+  }
+}
+
 std::optional<UndoJournal::Operation> UndoJournal::operation(std::int64_t id) {
   Statement select =
       db_->prepare(std::string("SELECT ") + kOperationColumns + " FROM operations WHERE id=?;");

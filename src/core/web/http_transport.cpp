@@ -25,19 +25,6 @@ bool isServerError(int status) {
   return status >= 500;
 }
 
-// The answer the transport ends with: a server error (after the busy retries,
-// for a 503) is a failure of the music database in the per-file record, so
-// that a song whose every question met one waits for the service as for an
-// unreachable one, instead of reading as a song that matched nothing.
-HttpResult finalAnswer(HttpResult result) {
-  if (isServerError(result.response.status)) {
-    if (auto record = NetworkReach::current()) {
-      record->noteFailure(UrlErrorCode::badServerResponse, NetworkReach::Service::musicDatabase);
-    }
-  }
-  return result;
-}
-
 std::string decimal(std::int64_t value) {
   return numbers::format(value);
 }
@@ -52,6 +39,20 @@ HttpTransport::HttpTransport(std::shared_ptr<UrlLoader> session,
       settings_(std::move(settings)),
       clock_(clock ? std::move(clock) : ClockFunction([] { return Clock::system().now(); })),
       sleep_(sleep ? std::move(sleep) : Sleep(&HTTPRetry::realSleep)) {}
+
+// The answer the transport ends with: a server error (after the retries) is a
+// failure of the asked service in the per-file record, so that a song whose
+// every database question met one waits for the database as for an
+// unreachable one, instead of reading as a song that matched nothing. Another
+// service's server error costs what that service gives, never the song's wait.
+HttpResult HttpTransport::finalAnswer(HttpResult result) const {
+  if (isServerError(result.response.status)) {
+    if (auto record = NetworkReach::current()) {
+      record->noteFailure(UrlErrorCode::badServerResponse, settings_.reachService);
+    }
+  }
+  return result;
+}
 
 void HttpTransport::failCancelled() {
   throw OrvellionError::musicBrainzLookupFailed(describe(UrlErrorCode::cancelled));
@@ -142,6 +143,22 @@ HttpResult HttpTransport::sendWithRetry(const std::string& url,
         if (TaskContext::isCancelled()) failCancelled();
         continue;
       }
+      const double elapsed = clock_() - *start;
+      if (settings_.readOnly && error.code() == UrlErrorCode::networkConnectionLost &&
+          attempt < policy.maxAttempts && elapsed < policy.maxElapsed &&
+          !TaskContext::isCancelled()) {
+        // The service did not say it is busy, so the other requests keep
+        // their pace; only this one waits before it is sent again.
+        const double wait = std::min(policy.maxElapsed - elapsed,
+                                     backoffDelay(HttpResponse{}, attempt, clock_(), policy));
+        Log::info(settings_.logCategory, named + ": connection lost \u2014 retry " +
+                                             decimal(attempt) + "/" + decimal(policy.maxAttempts) +
+                                             " in " + numbers::formatFixed(wait, 6) + "s");
+        sleep_(wait);
+        ++attempt;
+        if (TaskContext::isCancelled()) failCancelled();
+        continue;
+      }
       Log::error(
           settings_.logCategory,
           named + ": URLError " + decimal(numericValue(error.code())) + " " + error.description());
@@ -152,16 +169,17 @@ HttpResult HttpTransport::sendWithRetry(const std::string& url,
     }
 
     int status = result.response.status;
-    if (!isBusy(status)) return finalAnswer(std::move(result));
+    const bool retried = isBusy(status) || (settings_.readOnly && isServerError(status));
+    if (!retried) return finalAnswer(std::move(result));
 
     double elapsed = clock_() - *start;
     if (attempt < policy.maxAttempts && elapsed < policy.maxElapsed) {
       double delay = backoffDelay(result.response, attempt, clock_(), policy);
       double wait = std::min(policy.maxElapsed - elapsed, delay);
       Log::info(settings_.logCategory,
-                named + ": HTTP " + decimal(status) + " busy (who " +
-                    result.response.header("X-RateLimit-Who").value_or("-") + ", remaining " +
-                    result.response.header("X-RateLimit-Remaining").value_or("-") +
+                named + ": HTTP " + decimal(status) + (isBusy(status) ? " busy" : " server error") +
+                    " (who " + result.response.header("X-RateLimit-Who").value_or("-") +
+                    ", remaining " + result.response.header("X-RateLimit-Remaining").value_or("-") +
                     ") \u2014 retry " + decimal(attempt) + "/" + decimal(policy.maxAttempts) +
                     " in " + numbers::formatFixed(wait, 6) + "s");
       limiter_->holdOff(wait);

@@ -31,7 +31,9 @@ struct HttpRetryPolicy {
 // once and shared, every attempt is paced by the limiter, busy answers (429,
 // 503) are retried with back-off and Retry-After inside a time budget, a
 // time-out gets one more try, and transfer failures become OrvellionError
-// and are noted in the caller's per-file network record.
+// and are noted in the caller's per-file network record. A read-only query
+// (Settings::readOnly) is also asked again after a dropped connection or any
+// server error, with the same back-off and inside the same budget.
 //
 // Calls block the calling thread; cancellation is the calling task's stop
 // token (support/task_context.h).
@@ -48,6 +50,9 @@ class HttpTransport {
     std::string logCategory = "musicbrainz";
     // The service a failed transfer is noted against in the per-file record.
     NetworkReach::Service reachService = NetworkReach::Service::musicDatabase;
+    // The requests only read, so sending one again is harmless: a dropped
+    // connection and a server error are retried like a busy answer.
+    bool readOnly = false;
   };
 
   // What the asker of a shared GET hands to the callers that waited for it.
@@ -85,6 +90,7 @@ class HttpTransport {
 
  private:
   [[noreturn]] static void failCancelled();
+  HttpResult finalAnswer(HttpResult result) const;
   HttpResult sendWithRetry(const std::string& url, const std::optional<std::string>& formBody);
   HttpResult perform(const std::string& url, const std::optional<std::string>& formBody);
   void trace(const std::string& middle, const std::string& url);

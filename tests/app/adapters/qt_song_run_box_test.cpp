@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
@@ -18,15 +19,31 @@
 namespace orv {
 namespace {
 
-TEST(QtSongRunBoxTest, StopDuringASongEndsTheRunAfterItAndShowsWhereItStopped) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int argc = 1;
-  char name[] = "orv_test_app";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  QWidget window;
-  window.show();
+// An application with a shown window for the box to sit on.
+class QtSongRunBoxTest : public ::testing::Test {
+ protected:
+  QtSongRunBoxTest() { window.show(); }
 
+  static int& argc() {
+    static int count = 1;
+    return count;
+  }
+  static char** argv() {
+    static char name[] = "orv_test_app";
+    static char* values[] = {name, nullptr};
+    return values;
+  }
+  static bool offscreen() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return true;
+  }
+
+  bool platform_ = offscreen();
+  QApplication app{argc(), argv()};
+  QWidget window;
+};
+
+TEST_F(QtSongRunBoxTest, StopDuringASongEndsTheRunAfterItAndShowsWhereItStopped) {
   auto made = std::make_unique<QtSongRunBox>(&window, 6, false);
   QtSongRunBox* box = made.get();
   EXPECT_EQ(box->dialog()->windowModality(), Qt::WindowModal);
@@ -59,14 +76,7 @@ TEST(QtSongRunBoxTest, StopDuringASongEndsTheRunAfterItAndShowsWhereItStopped) {
   EXPECT_FALSE(box->dialog()->isVisible());
 }
 
-TEST(QtSongRunBoxTest, ACompleteRunClosesTheBoxItself) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  int argc = 1;
-  char name[] = "orv_test_app";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  QWidget window;
-  window.show();
+TEST_F(QtSongRunBoxTest, ACompleteRunClosesTheBoxItself) {
   auto made = std::make_unique<QtSongRunBox>(&window, 6, true);
   QtSongRunBox* box = made.get();
   EXPECT_EQ(box->dialog()->windowTitle(), QString::fromUtf8("Undoing 6 songs\u2026"));
@@ -78,6 +88,28 @@ TEST(QtSongRunBoxTest, ACompleteRunClosesTheBoxItself) {
   EXPECT_EQ(stopped, false);
   EXPECT_FALSE(box->dialog()->isVisible());
   EXPECT_EQ(box->countLabel()->text(), "6 of 6 songs");
+}
+
+TEST_F(QtSongRunBoxTest, EscapeStopsTheRunAndReturnDoesNot) {
+  QtSongRunBox box(&window, 8, false);
+  std::optional<bool> endedByRunner;
+  box.open([&](bool byRunner) { endedByRunner = byRunner; });
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(box.dialog()));
+  QApplication::setActiveWindow(box.dialog());
+
+  // Return, on the box or on its focused button, writes on.
+  QTest::keyClick(box.dialog(), Qt::Key_Return);
+  QTest::keyClick(box.dialog(), Qt::Key_Enter);
+  box.stopButton()->setFocus();
+  QTest::keyClick(box.stopButton(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(endedByRunner);
+  EXPECT_TRUE(box.dialog()->isVisible());
+
+  QTest::keyClick(box.dialog(), Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(endedByRunner, false);  // the person ended it: the run stops
+  EXPECT_FALSE(box.dialog()->isVisible());
 }
 
 }  // namespace

@@ -112,9 +112,12 @@ std::vector<Song> library() {
 
 class AlbumGroupsScenario : public ::testing::Test {
  protected:
+  // The songs the library is made of.
+  virtual std::vector<Song> songsToMake() const { return library(); }
+
   void SetUp() override {
     ensureScenarioApplication();
-    songs = library();
+    songs = songsToMake();
     std::vector<test::TaggedMp3> files;
     for (const Song& song : songs) {
       files.push_back({dir.path() + "/library/" + song.file, song.frames, false});
@@ -294,6 +297,7 @@ TEST_F(AlbumGroupsScenario, GroupsFixesAndConsolidationAreStagedAndNothingIsWrit
   EXPECT_EQ(alerts.requests[0].informative,
             ConsolidationProposal::sheetDetails(2, plan->decision, true));
   EXPECT_EQ(alerts.requests[0].buttons, (std::vector<std::string>{"Consolidate", "Cancel"}));
+  EXPECT_EQ(alerts.requests[0].escapeButton, 1u) << "Escape cancels";
   alerts.answers[0](0);
   for (const char* file : {"t1.mp3", "t2.mp3"}) {
     EXPECT_EQ(row(file).proposed.discTotal, 2) << file;
@@ -307,6 +311,67 @@ TEST_F(AlbumGroupsScenario, GroupsFixesAndConsolidationAreStagedAndNothingIsWrit
   EXPECT_FALSE(albums->consolidationChangesByKey().at(tidewater));
 
   // Nothing of it reached the files.
+  expectFilesUnchanged();
+}
+
+// Two songs of a live album, each confidently matched to its live take: the
+// match changes the title and the credit, and the album stays.
+class LiveAlbumScenario : public AlbumGroupsScenario {
+ protected:
+  std::vector<Song> songsToMake() const override {
+    const ReleaseGroupRef pier = test::group("rg-l", "Live at the Pier", "Album", {"Live"});
+    auto frames = [](std::string title, std::string track) {
+      return std::vector<std::pair<std::string, std::string>>{{"TIT2", std::move(title)},
+                                                              {"TPE1", "marlow"},
+                                                              {"TALB", "Live at the Pier"},
+                                                              {"TRCK", std::move(track)}};
+    };
+    return {{"l1.mp3", frames("Night Ferry", "1"),
+             test::song("rec-l1", "Night Ferry (Live at the Pier)", "Marlow", 200, {pier})},
+            {"l2.mp3", frames("Quay", "2"),
+             test::song("rec-l2", "Quay (Live at the Pier)", "Marlow", 200, {pier})}};
+  }
+};
+
+TEST_F(LiveAlbumScenario, ConsolidationKeepsEveryOtherChangeAndTheRowsApply) {
+  runAll();
+  ASSERT_TRUE(waitUntil([&] { return !controller->state().albumPassActive; }));
+  const std::string key = *row("l1.mp3").groupKey;
+  ASSERT_EQ(row("l2.mp3").groupKey, key);
+  std::map<std::string, TagSet> confident;
+  for (const char* file : {"l1.mp3", "l2.mp3"}) {
+    ASSERT_TRUE(row(file).verdict.isConfident) << file;
+    confident[file] = row(file).proposed;
+  }
+
+  controller->commands().consolidate(key);
+  ASSERT_EQ(alerts.answers.size(), 1u);
+  alerts.answers[0](0);
+
+  const auto displays = controller->makeDisplays();
+  for (const char* file : {"l1.mp3", "l2.mp3"}) {
+    SCOPED_TRACE(file);
+    const ReviewItem& live = row(file);
+    EXPECT_TRUE(live.consolidated);
+    // The album-consistent fields are the group's; the title and the credit
+    // the match proposed stay.
+    EXPECT_EQ(live.proposed.album, "Live at the Pier");
+    EXPECT_EQ(live.proposed.title, confident[file].title);
+    EXPECT_EQ(live.proposed.artist, "Marlow");
+    EXPECT_EQ(live.proposed.year, confident[file].year);
+    EXPECT_EQ(live.proposed.trackNumber, confident[file].trackNumber);
+    EXPECT_TRUE(live.diff.contains(TagDiff::Field::title));
+    EXPECT_TRUE(live.diff.contains(TagDiff::Field::artist));
+    EXPECT_TRUE(live.canApplySingle());
+    EXPECT_FALSE(live.artworkFetchInFlight);
+    for (const ReviewDisplay& shown : displays) {
+      if (shown.id == live.id) {
+        EXPECT_FALSE(shown.changes.empty());
+      }
+    }
+  }
+  EXPECT_EQ(controller->statusText(),
+            "Consolidated 2 files into \u201CLive at the Pier\u201D - review, then Apply.");
   expectFilesUnchanged();
 }
 

@@ -11,6 +11,7 @@
 #include "controller/apply_commands.h"
 #include "controller/review_item.h"
 #include "model/tag_diff.h"
+#include "review_test_items.h"
 #include "safety/stamped_tag_reads.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
@@ -188,12 +189,7 @@ class ApplyCommandsTest : public ::testing::Test {
     item.proposed.title = "New Title " + std::to_string(n);
     item.proposed.artist = "New Artist";
     item.proposed.album = "New Album";
-    item.diff = TagDiff::between(TagNormalization::normalized(item.current),
-                                 TagNormalization::normalized(item.proposed));
-    item.verdict.isConfident = true;
-    item.verdict.adjustedScore = 0.95;
-    item.verdict.margin = 0.5;
-    item.status = ReviewItem::Status::ready;
+    proposeConfidently(item);
     return item;
   }
 

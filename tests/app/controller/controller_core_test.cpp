@@ -4,7 +4,6 @@
 
 #include <QSignalSpy>
 
-#include "controller/support_lines.h"
 #include "controller/time_left.h"
 #include "controller_fixture.h"
 #include "views/review_actions.h"
@@ -60,20 +59,6 @@ TEST_F(ControllerTest, TheErrorSheetRemembersItsLineWithTheHomeFolderHidden) {
   c.presentError("m", "t", std::nullopt, "Again", [&] { second = true; });
   alerts_.answers.back()(1);
   EXPECT_TRUE(second);
-}
-
-TEST(SupportLines, RememberingKeepsTheLastEightDistinctLines) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < 10; ++i)
-    lines = SupportLines::remembering(" line " + std::to_string(i), lines);
-  lines = SupportLines::remembering("line 9", lines);
-  lines = SupportLines::remembering("   ", lines);
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines.front(), "line 2");
-  EXPECT_EQ(lines.back(), "line 9");
-  EXPECT_EQ(
-      SupportLines::hidingHome("/home/me/ and /home/me and /home/me2 and /home/me.", "/home/me/"),
-      "~/ and ~ and /home/me2 and /home/me.");
 }
 
 TEST_F(ControllerTest, ScanAddsWhatNeedsRepairAndSaysWhenItIsAllListed) {

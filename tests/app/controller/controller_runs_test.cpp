@@ -224,6 +224,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "automatically once you're back online.  Nothing was changed."}),
     [](const auto& info) { return std::string(info.param.what); });
 
+TEST_F(ControllerTest, ALaunchOfflineShowsTheWaitingLineAndStartsWhenTheNetworkIsBack) {
+  // Offline before the window opens: the network reports no change.
+  lookups_.path->setOnline(false);
+  lookups_.setDatabaseUp(false);
+  EXPECT_FALSE(controller().state().pathSatisfied);
+  controller().enqueue({song("a.mp3"), song("b.mp3")});
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(controller().statusText(),
+            "No internet connection.  2 songs are waiting and will be identified automatically "
+            "once you're back online.  Nothing was changed.");
+
+  lookups_.setDatabaseUp(true);
+  lookups_.path->setOnline(true);
+  controller().connectionChanged(true);
+  EXPECT_TRUE(controller().isProcessing()) << "back online: the songs start at once";
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(statuses(), (std::vector<Status>(2, Status::ready)));
+}
+
 TEST_F(ControllerTest, SkippingTheLastWaitingSongEndsTheWaitAtTheNextRefresh) {
   auto a = song("a.mp3");
   lookups_.setDatabaseUp(false);

@@ -8,6 +8,7 @@
 #include "controller/cover_commands.h"
 #include "controller/journal_access.h"
 #include "cover_test_rig.h"
+#include "review_test_items.h"
 #include "safety/stamped_tag_reads.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
@@ -53,14 +54,9 @@ class CoverApplyFilesTest : public CoverControllerTest {
     item.current = reads_->read(path);
     item.proposed = item.current;
     item.proposed.title = "New Title";
-    item.diff = TagDiff::between(TagNormalization::normalized(item.current),
-                                 TagNormalization::normalized(item.proposed));
-    item.verdict.isConfident = true;
-    item.verdict.adjustedScore = 0.95;
-    item.verdict.margin = 0.5;
+    test::proposeConfidently(item);
     item.artworkFetchStarted = true;
     item.artworkSearchEnded = true;
-    item.status = Status::ready;
     return item;
   }
 

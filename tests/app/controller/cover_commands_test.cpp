@@ -299,6 +299,14 @@ TEST_F(CoverCommandsTest, AlbumGroupsShareOneSizedCopyOfTheirCover) {
   EXPECT_EQ(rows[3]->tagSetToWrite().artworks.at(0).sha256Hex, picture("red.jpg").sha256Hex);
   controller().hooks().alignAlbumCovers();
   EXPECT_FALSE(rows[3]->albumCover);
+
+  // The list's rows take the same copies: the large cover is shrunk once,
+  // and Clear lets the copies go with the rows.
+  EXPECT_EQ(&commands_->albumCoverCopies(), &controller().albumCoverCopies());
+  controller().updateReviewModel();
+  EXPECT_EQ(controller().albumCoverCopies().shrunkCount(), 1u);
+  controller().clearList();
+  EXPECT_EQ(controller().albumCoverCopies().shrunkCount(), 0u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // left loading, and the rows with changes can be applied without a cover.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "controller/cover_pass.h"
 #include "controller/journal_access.h"
 #include "controller/pick_commands.h"
@@ -150,6 +152,69 @@ TEST_F(CoverSearchEndsTest, ServicesThatNeverAnswerEndEverySearchAtTheThirdCutOf
                  [](const HttpTestServer::Request&) { return HttpTestServer::Reply::dropped(); });
   runAndPass();
   expectNoRowLoading(true);
+}
+
+// Cover and store hosts that never answer, for a whole run of five songs:
+// the two picks made during the run can be applied without waiting for a
+// cover, the pass gives the services up after its third stop for the
+// connection, the Done line says so once, and nothing asks them again.
+TEST_F(CoverSearchEndsTest, CoverServicesThatNeverAnswerAreGivenUpAfterABoundedNumberOfAsks) {
+  server_.answer("/",
+                 [](const HttpTestServer::Request&) { return HttpTestServer::Reply::dropped(); });
+  std::vector<std::string> files{
+      runSong("anchor.mp3", "Anchor", "the quiet hours", std::nullopt, true, 1),
+      runSong("beacon.mp3", "Beacon", "the quiet hours", std::nullopt, true, 2)};
+  for (int n = 3; n <= 5; ++n) {
+    files.push_back(runSong("stranger" + std::to_string(n) + ".mp3",
+                            "Stranger " + std::to_string(n), "Somebody Else", std::nullopt, true,
+                            n));
+  }
+  controller().enqueue(files);
+  ASSERT_TRUE(runFinished());
+  ASSERT_TRUE(controller().statusText().starts_with("Done. ")) << controller().statusText();
+  // No wait for the connection is needed: the picks end their cover search
+  // as unanswered and can be applied.
+  const auto& items = controller().items();
+  ASSERT_TRUE(waitUntil(
+      [&] { return !items[0]->artworkFetchInFlight && !items[1]->artworkFetchInFlight; }));
+  for (int i : {0, 1}) {
+    const ReviewDisplay& d = display(items[i]->id);
+    EXPECT_TRUE(items[i]->pickIsPreselected) << i;
+    EXPECT_TRUE(d.canApply) << i << ": " << d.applyTooltip();
+    EXPECT_TRUE(items[i]->artworkSearchCutOff) << i;
+  }
+
+  // The pass stops for the connection three times, then gives the services up.
+  for (int round = 0; round < 6 && !controller().state().coverServicesGivenUp; ++round) {
+    ASSERT_TRUE(waitUntil([&] { return passIdle() || controller().state().coverPassWaits; }));
+    spin(100);
+    timers_.advance(31);
+    spin(100);
+  }
+  ASSERT_TRUE(controller().state().coverServicesGivenUp);
+  ASSERT_TRUE(waitUntil([&] { return passIdle(); }));
+  const std::string given = "Covers could not be fetched: the cover services did not answer.";
+  const std::string status = controller().statusText();
+  EXPECT_TRUE(status.starts_with("Done. ")) << status;
+  EXPECT_EQ(status.find(given), status.rfind(given)) << status;
+  EXPECT_NE(status.find(given), std::string::npos) << status;
+  EXPECT_EQ(status.find("tried again"), std::string::npos) << status;
+  for (const auto& item : items) {
+    SCOPED_TRACE(item->url);
+    EXPECT_FALSE(loading(display(item->id)));
+    EXPECT_TRUE(item->artworkSearchEnded);
+    EXPECT_TRUE(item->artworkSearchCutOff);
+  }
+
+  // Later timers ask nothing more.
+  const std::size_t asked = server_.requests().size();
+  for (int round = 0; round < 4; ++round) {
+    timers_.advance(31);
+    spin(100);
+  }
+  EXPECT_EQ(server_.requests().size(), asked);
+  std::cout << "[ requests ] to cover and store hosts that never answer: " << asked << "\n";
+  EXPECT_LE(asked, 60u);
 }
 
 // A selected row whose cover search finds nothing ends its search at once:

@@ -191,6 +191,7 @@ TEST_F(MusicCommandsTest, AddedCopiesAreSyncedFromTheirRepairedFiles) {
   EXPECT_EQ(alerts.shown[0].title, "“Blue Train” isn't in your Music library");
   EXPECT_EQ(alerts.shown[0].informative, "Add it to your Music library to open it there.");
   EXPECT_EQ(alerts.shown[0].buttons, (std::vector<std::string>{"Add to Music", "Cancel"}));
+  EXPECT_EQ(alerts.shown[0].escapeButton, 1u) << "Escape cancels";
   EXPECT_TRUE(controller->state().sessionProblems.empty());
   alerts.answers[0](1);  // Cancel adds nothing
   ASSERT_TRUE(settle());

@@ -267,14 +267,15 @@ TEST_F(PickRefreshTest, ARowThatLeftTheListIsNotWritten) {
   EXPECT_TRUE(host->item.artworkFetchInFlight);
 }
 
-// Every album question records a failure in the bound network record until
-// `failures` have been met.
-void failFirst(test::ScriptedMusicDatabase& db, int failures) {
+// The first release date question records a failure of `service` in the
+// bound network record until `failures` have been met.
+void failFirst(test::ScriptedMusicDatabase& db, int failures,
+               NetworkReach::Service service = NetworkReach::Service::musicDatabase) {
   auto count = std::make_shared<std::atomic<int>>(0);
-  db.onCall = [count, failures](const std::string& call) {
+  db.onCall = [count, failures, service](const std::string& call) {
     if (call.rfind("firstReleaseDate", 0) != 0) return;
     if (count->fetch_add(1) < failures) {
-      if (auto box = NetworkReach::current()) box->noteFailure(UrlErrorCode::timedOut);
+      if (auto box = NetworkReach::current()) box->noteFailure(UrlErrorCode::timedOut, service);
     }
   };
 }
@@ -304,6 +305,36 @@ TEST_F(PickRefreshTest, OnlineCutOffsWaitTwiceThenSettleWithWhatWasFound) {
   const std::string text = traceText();
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_NE(text.find(line), std::string::npos) << text;
+}
+
+// A cover or store host that does not answer costs the cover alone: the
+// pick's findings stand, its search ends at once as unanswered so that the
+// row can be applied, and the cover alone is asked again.
+TEST_F(PickRefreshTest, AnUnansweredCoverHostDoesNotHoldThePick) {
+  db->script<std::optional<std::string>>("firstReleaseDate").on(kGroupA, std::string("1998-03-02"));
+  placeOn(kGroupA, {1, 1, 3, 10});
+  failFirst(*db, 100, NetworkReach::Service::other);
+
+  pick(kGroupA, "Lanterns");
+  ASSERT_TRUE(settles());
+  EXPECT_FALSE(host->item.pickWaitsForConnection);
+  EXPECT_FALSE(host->item.artworkFetchInFlight);
+  EXPECT_TRUE(host->item.artworkSearchEnded);
+  EXPECT_TRUE(host->item.artworkSearchCutOff);
+  EXPECT_EQ(host->item.proposed.releaseDate, "1998-03-02");
+  EXPECT_EQ(host->item.proposed.trackNumber, 3);
+  EXPECT_EQ(db->calls("firstReleaseDate").size(), 1u);
+
+  // The cover alone is asked again once the connection is judged; this time
+  // nothing fails.
+  ASSERT_EQ(host->waiting.size(), 1u);
+  host->resume();
+  executor->drain();
+  EXPECT_TRUE(host->waiting.empty());
+  EXPECT_FALSE(host->item.artworkSearchCutOff);
+  EXPECT_EQ(db->calls("firstReleaseDate").size(), 1u);
+  const std::string text = traceText();
+  EXPECT_NE(text.find("\tpick cover asks again: Night Drive.mp3\n"), std::string::npos) << text;
 }
 
 TEST_F(PickRefreshTest, OfflineFailuresDoNotCountAndThePickCompletesOnceBack) {

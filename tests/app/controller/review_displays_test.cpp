@@ -159,6 +159,26 @@ TEST(ReviewDisplays, ButtonTitles) {
   EXPECT_FALSE(built(*item).albumOverrideTitle);
 }
 
+// A match the preselection picked that leaves the tags as they are: the row
+// has its match, so Apply says there is nothing to write rather than asking
+// for a pick.
+TEST(ReviewDisplays, APreselectedPickThatChangesNothingHasNothingToApply) {
+  auto item = newItem(1);
+  makeReady(*item, false, 0.7);
+  item->proposed = item->current;
+  item->diff = TagDiff{};
+  item->pickedIndex = 0;
+  item->pickIsPreselected = true;
+  item->artworkFetchStarted = true;  // a cover search still to end
+  const ReviewDisplay d = built(*item);
+  EXPECT_FALSE(d.canApply);
+  EXPECT_FALSE(d.isAlreadyTagged);
+  EXPECT_FALSE(d.isUserPick);
+  EXPECT_TRUE(d.isPreselectedPick);
+  EXPECT_EQ(d.applyTooltip(),
+            "Nothing to apply - the tags are already right and only the cover art is missing");
+}
+
 TEST(ReviewDisplays, OwnAlbumAnswerIsKeptUntilTheAlbumChanges) {
   auto item = newItem(1);
   makeReady(*item, true);

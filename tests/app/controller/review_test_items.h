@@ -60,6 +60,17 @@ inline void makeReady(ReviewItem& item, bool confident, double score = 0.95, dou
   item.verdict.margin = margin;
 }
 
+// A ready row whose confident match proposes its `proposed` tags (the diff
+// taken from its `current` ones).
+inline void proposeConfidently(ReviewItem& item) {
+  item.diff = TagDiff::between(TagNormalization::normalized(item.current),
+                               TagNormalization::normalized(item.proposed));
+  item.verdict.isConfident = true;
+  item.verdict.adjustedScore = 0.95;
+  item.verdict.margin = 0.5;
+  item.status = ReviewItem::Status::ready;
+}
+
 inline std::vector<ReviewItem*> pointers(const std::vector<std::unique_ptr<ReviewItem>>& items) {
   std::vector<ReviewItem*> out;
   for (const auto& i : items) out.push_back(i.get());

@@ -245,13 +245,17 @@ TEST_F(RowWriteFiles, AClosedJournalRefusesEveryWrite) {
       << result.message;
   EXPECT_EQ(test::readFile(path), before);
 
-  // A journal failure closes it too, keeping the failure's text.
+  // A journal failure closes it too, keeping the failure's text, once its
+  // database no longer answers; before that, the failure is one write's.
   JournalAccess other = openJournal();
   other.closeOnJournalFailure(OrvellionError::journalUnavailable("no undo entry #4"));
   EXPECT_TRUE(other.isOpen()) << "a missing row is not the journal's failure";
-  other.closeOnJournalFailure(OrvellionError::journalUnavailable("step failed (10): disk I/O"));
+  other.closeOnJournalFailure(OrvellionError::journalUnavailable("step failed (19)"));
+  EXPECT_TRUE(other.isOpen()) << "a refused row is not the journal's failure";
+  test::writeFile(other.journal()->databasePath(), std::string(8192, 'x'));
+  other.closeOnJournalFailure(OrvellionError::journalUnavailable("step failed (26)"));
   EXPECT_FALSE(other.isOpen());
-  EXPECT_EQ(other.refusal(), "The undo history is unavailable: step failed (10): disk I/O");
+  EXPECT_EQ(other.refusal(), "The undo history is unavailable: step failed (26)");
 }
 
 }  // namespace

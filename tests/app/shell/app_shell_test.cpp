@@ -115,6 +115,74 @@ TEST_F(ShellTest, FilesOpenedBeforeTheControllerWaitAndFollowInOrder) {
   EXPECT_EQ(controller->enqueued.back(), "/music/d.m4a");
 }
 
+TEST_F(ShellTest, SongsOpenedWhileTheWindowIsMinimizedBringItBackActive) {
+  start();
+  MainWindow* window = shell->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // Minimized from a normal and from a maximized window: it comes back as it was.
+  for (const Qt::WindowState before : {Qt::WindowNoState, Qt::WindowMaximized}) {
+    window->setWindowState(before);
+    window->showMinimized();
+    ASSERT_TRUE(window->isMinimized());
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    shell->open({"/music/e.mp3"});  // from the file manager or a second launch
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(window->windowState() & Qt::WindowMaximized, before & Qt::WindowMaximized);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  }
+  EXPECT_EQ(controller->enqueued.size(), 2u);
+}
+
+TEST_F(ShellTest, ASavedFrameOnNoScreenComesBackOntoTheScreen) {
+  // Saved on a second screen that is gone now.
+  settings.setString("OrvellionMainWindow", "2400 300 900 600");
+  start();
+  MainWindow* window = shell->window();
+  const QRect free = window->screen()->availableGeometry();
+  EXPECT_TRUE(free.contains(window->frameGeometry())) << window->frameGeometry().x();
+  EXPECT_EQ(window->size(), QSize(900, 600));
+}
+
+TEST(WindowFrame, AFrameOnNoScreenIsCentredOnThePrimaryOne) {
+  const std::vector<QRect> screens{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  struct Case {
+    QRect frame;
+    std::optional<QPoint> expected;
+  };
+  const Case cases[] = {
+      {{100, 100, 900, 600}, std::nullopt},
+      {{2000, 100, 900, 600}, std::nullopt},       // on the second screen
+      {{1880, 100, 900, 600}, std::nullopt},       // across both
+      {{-850, 100, 900, 600}, std::nullopt},       // 50 pixels showing: still reachable
+      {{-880, 100, 900, 600}, QPoint(510, 240)},   // 20 pixels showing: lost
+      {{3300, 100, 900, 600}, QPoint(510, 240)},   // right of every screen
+      {{100, -2000, 900, 600}, QPoint(510, 240)},  // above
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WindowFrame::placeOnScreens(c.frame, screens), c.expected) << c.frame.x();
+  EXPECT_FALSE(WindowFrame::placeOnScreens({5000, 0, 900, 600}, {}));
+}
+
+TEST_F(ShellTest, TheWindowIsNeverSmallerThanItsContentWithTheMenuBar) {
+  start();
+  MainWindow* window = shell->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  EXPECT_EQ(window->minimumSize(), QSize(820, 520));
+  // The review list asks for 940 × 580 on a large screen, 940 × 400 on a small one.
+  for (const int height : {580, 400}) {
+    window->centralWidget()->setMinimumSize(940, height);
+    QTest::qWait(20);
+    const int bar = window->menuBar()->sizeHint().height();
+    ASSERT_GT(bar, 0);
+    EXPECT_EQ(window->minimumSize(), QSize(940, std::max(520, height + bar))) << height;
+  }
+}
+
 TEST_F(ShellTest, AQuietStartShowsTheWindowWithoutTakingTheFocus) {
   start(true);
   EXPECT_TRUE(shell->window()->isVisible());

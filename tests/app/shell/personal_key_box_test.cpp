@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -96,6 +97,50 @@ TEST_P(KeyBoxes, GetAKeyOpensThePageAndTheBoxComesBackOnce) {
   QTest::qWait(0);
   keyBox().returnDelayEnded();
   EXPECT_FALSE(keyBox().box());
+}
+
+// The box's long text: the one label that wraps.
+QString informativeText(PersonalKeyDialog& box) {
+  for (QLabel* label : box.findChildren<QLabel*>()) {
+    if (label->wordWrap()) return label->text();
+  }
+  return {};
+}
+
+TEST_F(ShellTest, TheAcoustIDKeyBoxTellsARefusedKeyAndASavedKeyIsHeardWith) {
+  start();
+  PersonalKeyBox& keyBox = *shell->acoustIDKeyBox();
+  auto save = [&](const QString& typed) {
+    keyBox.edit();
+    ASSERT_TRUE(keyBox.box());
+    keyBox.box()->field()->setText(typed);
+    keyBox.box()->button(Choice::save)->click();
+    QTest::qWait(0);
+  };
+
+  keyBox.edit();
+  ASSERT_TRUE(keyBox.box());
+  EXPECT_FALSE(informativeText(*keyBox.box()).contains("refused"));
+  keyBox.box()->reject();
+  QTest::qWait(0);
+
+  controller->keyRefused = true;
+  keyBox.edit();
+  ASSERT_TRUE(keyBox.box());
+  const QString told = informativeText(*keyBox.box());
+  EXPECT_TRUE(told.startsWith("AcoustID refused this key")) << told.toStdString();
+  EXPECT_TRUE(told.contains("Get a Key\u2026 opens AcoustID's key page")) << told.toStdString();
+  keyBox.box()->reject();
+  QTest::qWait(0);
+  EXPECT_EQ(controller->keysSaved, 0);
+
+  // A saved key is used at once; removing the key hears nothing new.
+  save("  new-key ");
+  EXPECT_EQ(settings.string("OrvellionAcoustIDKey"), "new-key");
+  EXPECT_EQ(controller->keysSaved, 1);
+  save("   ");
+  EXPECT_FALSE(settings.string("OrvellionAcoustIDKey"));
+  EXPECT_EQ(controller->keysSaved, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

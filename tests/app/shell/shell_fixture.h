@@ -26,11 +26,15 @@ struct RecordingController final : ShellReviewController {
   bool canUndo() const override { return undoSteps > 0; }
   void undoLast() override { --undoSteps, ++undos; }
   SupportContact::Diagnostics listDiagnostics() const override { return diagnostics; }
+  void hearingKeySaved() override { ++keysSaved; }
+  bool hearingKeyRefused() const override { return keyRefused; }
 
   std::vector<std::string> enqueued;
   int undoSteps = 0;
   int undos = 0;
   SupportContact::Diagnostics diagnostics;
+  int keysSaved = 0;
+  bool keyRefused = false;
 };
 
 // A shell over in-memory settings whose spill folders live in a temporary

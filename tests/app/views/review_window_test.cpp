@@ -269,5 +269,70 @@ TEST(ReviewWindowTest, KeysReachTheViewState) {
   EXPECT_EQ(window.announcer.said, (std::vector<std::string>{"Summer Rain, Check fix"}));
 }
 
+TEST(ReviewWindowTest, TheContextMenuOpensFromTheKeyboardAtTheSelectedRow) {
+  ReviewWindow window(everyKindOfRow());
+  window.host.viewState().select(ReviewFilter::all);
+  window.host.quick()->setFocus();
+  window.settle();
+  // Nothing selected: the keys open nothing.
+  window.host.viewState().setSelectedID(std::nullopt);
+  QTest::keyClick(window.host.quick(), Qt::Key_Menu);
+  EXPECT_EQ(window.host.openMenu(), nullptr);
+
+  window.host.viewState().clickRow(4);
+  window.settle();
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  for (const Press press :
+       {Press{Qt::Key_Menu, Qt::NoModifier}, Press{Qt::Key_F10, Qt::ShiftModifier}}) {
+    QTest::keyClick(window.host.quick(), press.key, press.modifiers);
+    window.settle();
+    QMenu* menu = window.host.openMenu();
+    ASSERT_NE(menu, nullptr) << press.key;
+    QStringList entries;
+    for (QAction* a : menu->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"Edit Tags…", "Choose Cover…", "Show in File Manager"}));
+    // At the row, not at the pointer.
+    QQuickItem* row = tracks(window).at(4);
+    const QRectF place = row->mapRectToScene(QRectF(0, 0, row->width(), row->height()));
+    const QPoint at = window.host.quick()->mapFromGlobal(menu->pos());
+    EXPECT_GE(at.y(), place.top() - 2) << press.key;
+    EXPECT_LE(at.y(), place.bottom() + 2) << press.key;
+    menu->close();
+    window.settle();
+  }
+  // F10 alone is not the menu's key.
+  QTest::keyClick(window.host.quick(), Qt::Key_F10);
+  window.settle();
+  EXPECT_EQ(window.host.openMenu(), nullptr);
+}
+
+TEST(ReviewWindowTest, TheDropOutlineLightsOnlyForFileLinks) {
+  ReviewWindow window(everyKindOfRow());
+  QQuickItem* outline = window.find("dropOutline");
+  ASSERT_NE(outline, nullptr);
+  const QPoint at(500, 120);
+  auto drag = [&](const QList<QUrl>& links) {
+    QMimeData mime;
+    mime.setUrls(links);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.host.quick(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.host.quick(), &move);
+    window.settle();
+    const bool lit = outline->isVisible();
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window.host.quick(), &leave);
+    window.settle();
+    EXPECT_FALSE(outline->isVisible()) << "gone when the drag leaves";
+    return lit;
+  };
+  EXPECT_FALSE(drag({QUrl("https://example.com/song.mp3")}));
+  EXPECT_TRUE(drag({QUrl::fromLocalFile("/music/song.mp3")}));
+  EXPECT_TRUE(drag({QUrl("https://example.com/a"), QUrl::fromLocalFile("/music/song.mp3")}));
+}
+
 }  // namespace
 }  // namespace orv::test

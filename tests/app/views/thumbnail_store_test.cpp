@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "review_sample_rows.h"
+#include "views/thumbnail_provider.h"
 #include "views/thumbnail_store.h"
 
 namespace orv::test {
@@ -53,6 +54,29 @@ TEST(ThumbnailStoreTest, KeepsByIdentityAndEmptiesWhenFull) {
   store.retainOnly({"k600"});
   EXPECT_TRUE(store.image("k1").isNull());
   EXPECT_FALSE(store.image("k600").isNull());
+}
+
+TEST(ThumbnailProviderTest, RoundedThumbnailsAreTheMiddleSquareWithTransparentCorners) {
+  ThumbnailStore store;
+  store.sourceFor(png(1000, 500), std::string("wide"));
+  ThumbnailProvider provider(store);
+  QSize size;
+  const QImage plain = provider.requestImage("wide", &size, {});
+  EXPECT_EQ(plain.size(), QSize(176, 88));
+
+  const QImage round = provider.requestImage("wide?round=7/44", &size, {});
+  ASSERT_EQ(round.size(), QSize(88, 88));
+  EXPECT_EQ(size, QSize(88, 88));
+  // A radius of 7 points on 44 is 14 pixels on 88: the corners are clear,
+  // the edges between them and the middle are the picture.
+  for (const QPoint corner :
+       {QPoint(0, 0), QPoint(87, 0), QPoint(0, 87), QPoint(87, 87), QPoint(2, 2), QPoint(85, 85)})
+    EXPECT_EQ(qAlpha(round.pixel(corner)), 0) << corner.x() << "," << corner.y();
+  for (const QPoint inside :
+       {QPoint(44, 44), QPoint(0, 44), QPoint(44, 0), QPoint(87, 44), QPoint(14, 14)})
+    EXPECT_EQ(round.pixelColor(inside).toRgb(), QColor(Qt::darkCyan))
+        << inside.x() << "," << inside.y();
+  EXPECT_TRUE(provider.requestImage("unknown?round=7/44", &size, {}).isNull());
 }
 
 }  // namespace

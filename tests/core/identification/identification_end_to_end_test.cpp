@@ -8,7 +8,9 @@
 #include <set>
 
 #include "end_to_end_rig.h"
+#include "matching/album_recovery.h"
 #include "model/tag_diff.h"
+#include "pipeline/match_pipeline.h"
 #include "testlib/candidate_records.h"
 
 namespace orv {
@@ -157,6 +159,141 @@ TEST(IdentificationEndToEnd, AHeardISRCIsPickedEarlyAndProposedOnItsAlbum) {
             (Fields{TagDiff::Field::album, TagDiff::Field::releaseDate, TagDiff::Field::year}));
   EXPECT_EQ(optionLines(row), Lines{kThinking + " | x"});
   EXPECT_EQ(row.shazamHint, rig.recognizer->heard.front());
+}
+
+// Marlow's "Sea Songs" (2005), whose deluxe edition of 2006 adds a second
+// disc of demos, and a best-of of 2010 that holds the album version only.
+const std::string kMarlow = "Marlow";
+const std::string kMarlowID = "4c9b6a21-3d0e-4f7a-8b5c-2e1d0f9a8b7c";
+const std::string kSeaSongs = "6b1f4e2a-8c3d-4e5f-9a0b-1c2d3e4f5a6b";
+const std::string kBestOf = "7c2a5f3b-9d4e-4f60-8b1c-2d3e4f5a6b7c";
+const std::string kHarbour = "8d3b6a4c-0e5f-4a71-9c2d-3e4f5a6b7c8d";      // the album version
+const std::string kHarbourDemo = "9e4c7b5d-1f6a-4b82-8d3e-4f5a6b7c8d9e";  // deluxe only
+
+Json seaSongs() {
+  return releaseGroup(kSeaSongs, "Sea Songs", "Album");
+}
+
+Json harbour() {
+  const Json marlow = credit(kMarlow, kMarlowID);
+  return test::recording(
+      kHarbour, "Harbour", marlow, 203000, "2005-03-01",
+      Json::array(
+          {release("a1b2c3d4-0000-4000-8000-000000000001", "Sea Songs", "2005-03-01", seaSongs(),
+                   marlow, 1, 1, 3, 10, 203000),
+           release("a1b2c3d4-0000-4000-8000-000000000002", "Sea Songs (Deluxe Edition)",
+                   "2006-11-10", seaSongs(), marlow, 1, 2, 3, 10, 203000),
+           release("a1b2c3d4-0000-4000-8000-000000000003", "The Best of Marlow", "2010-05-07",
+                   releaseGroup(kBestOf, "The Best of Marlow", "Album", {"Compilation"}), marlow, 1,
+                   1, 5, 14, 203000)}));
+}
+
+Json harbourDemo() {
+  const Json marlow = credit(kMarlow, kMarlowID);
+  return test::recording(
+      kHarbourDemo, "Harbour (Demo)", marlow, 200000, "2006-11-10",
+      Json::array({release("a1b2c3d4-0000-4000-8000-000000000002", "Sea Songs (Deluxe Edition)",
+                           "2006-11-10", seaSongs(), marlow, 2, 2, 1, 5, 200000)}));
+}
+
+// A demo that only the deluxe edition holds keeps the place it has there, not
+// the album version's on the first edition; the album version keeps its own;
+// and an album offered by name that does not hold the demo offers it no place.
+TEST(IdentificationEndToEnd, ADemoOnlyOnTheDeluxeEditionKeepsItsDeluxePlace) {
+  test::EndToEndRig rig;
+  MatchPipeline::Parts parts;
+  parts.identify = [&rig](const std::string& url, const TagSet& current) {
+    return rig.service.identify(url, current);
+  };
+  parts.tagEngine = std::make_shared<FileTagEngine>();
+  parts.albumBrowser = rig.client;
+  parts.clock = &rig.clock;
+  const MatchPipeline pipeline(parts);
+
+  struct Song {
+    std::string file;
+    double seconds;
+    std::string title;
+    std::string track;
+    std::string disc;
+    std::string isrc;
+    Json recording;
+    AlbumTrackPlace place;
+  };
+  const Song songs[] = {
+      {"2-01 Harbour (Demo).mp3",
+       200,
+       "Harbour (Demo)",
+       "1/5",
+       "2/2",
+       "GBXYZ0600001",
+       harbourDemo(),
+       {.disc = 2, .discTotal = 2, .track = 1, .trackTotal = 5}},
+      {"03 Harbour.mp3",
+       203,
+       "Harbour",
+       "3/10",
+       "1/1",
+       "GBXYZ0500003",
+       harbour(),
+       {.disc = 1, .discTotal = 1, .track = 3, .trackTotal = 10}},
+  };
+  for (const Song& song : songs) {
+    SCOPED_TRACE(song.title);
+    const std::string path = rig.song(
+        song.file, song.seconds,
+        {{"TIT2", song.title}, {"TPE1", kMarlow}, {"TRCK", song.track}, {"TPOS", song.disc}});
+    rig.recognizer->heard = {hint(song.title, kMarlow, song.isrc),
+                             hint(song.title, kMarlow, song.isrc)};
+    const auto window = rig.window(path);
+    const std::string id = song.recording["id"];
+    rig.server.route(rig.isrc(song.isrc), Reply::ok(isrcAnswer(song.isrc, song.recording)));
+    rig.server.route(rig.lookup(id), Reply::ok(test::lookupAnswer(song.recording)));
+    const std::string titleSearch = rig.search(query("Harbour", kMarlow) + rig.lengths(window));
+    const std::string studioSearch =
+        rig.search(query("Harbour", kMarlow) + kStudioOnly + rig.lengths(window));
+    const std::string onAlbum = rig.inGroup(kSeaSongs, "Harbour", window);
+    rig.server.route(titleSearch, Reply::ok(test::searchAnswer({song.recording})));
+    rig.server.route(studioSearch, Reply::ok(test::searchAnswer({song.recording})));
+    // The album's search for the title finds both recordings in either window.
+    rig.server.route(onAlbum, Reply::ok(test::searchAnswer({harbour(), harbourDemo()})));
+
+    const std::size_t before = rig.asked().size();
+    const ProcessedFile processed = pipeline.process(path);
+    const auto* identified = processed.outcome.identified();
+    ASSERT_TRUE(identified);
+    const auto& row = identified->row;
+    ASSERT_TRUE(row.verdict.isConfident);
+    EXPECT_EQ(row.verdict.candidate->recordingID, id);
+    EXPECT_EQ(row.proposed.album, "Sea Songs");
+    EXPECT_EQ(row.proposed.trackNumber, song.place.track);
+    EXPECT_EQ(row.proposed.trackTotal, song.place.trackTotal);
+    EXPECT_EQ(row.proposed.discNumber, song.place.disc);
+    EXPECT_EQ(row.proposed.discTotal, song.place.discTotal);
+    const Lines all = rig.asked();
+    const Lines asked(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_EQ(asked,
+              (Lines{rig.isrc(song.isrc), rig.lookup(id), titleSearch, studioSearch, onAlbum}));
+  }
+  expectEachAskedOnce(rig.asked());
+
+  // The album check offers both titles on the best-of by name: the album
+  // version gets its place there; the demo, which the best-of does not hold,
+  // gets none.
+  const AlbumRef bestOf{.id = kBestOf,
+                        .title = "The Best of Marlow",
+                        .artistName = kMarlow,
+                        .isCompilation = true,
+                        .date = "2010-05-07"};
+  for (double seconds : {200.0, 203.0}) {
+    rig.server.route(rig.inGroup(kBestOf, "Harbour", HintStages::searchWindow(seconds)),
+                     Reply::ok(test::searchAnswer({harbour()})));
+  }
+  const auto demoOption = AlbumRecovery::option(bestOf, "Harbour (Demo)", kMarlow);
+  const auto albumOption = AlbumRecovery::option(bestOf, "Harbour", kMarlow);
+  EXPECT_EQ(pipeline.albumTrackPlace(kBestOf, demoOption.candidate, 200.0), std::nullopt);
+  EXPECT_EQ(pipeline.albumTrackPlace(kBestOf, albumOption.candidate, 203.0),
+            (AlbumTrackPlace{.disc = 1, .discTotal = 1, .track = 5, .trackTotal = 14}));
 }
 
 TEST(IdentificationEndToEnd, AHeardTitleIsFoundOnItsStudioAlbumRatherThanACompilation) {
@@ -323,6 +460,23 @@ TEST(IdentificationEndToEnd, NothingHeardAndNoTagsTheFileNameFindsTheSong) {
   EXPECT_EQ(rig.current, TagSet{});
   EXPECT_EQ(rig.asked(), Lines{seeded});
   expectEachAskedOnce(rig.asked());
+  expectProposesNothing(row);
+  EXPECT_EQ(optionLines(row), Lines{kChristmas + " | Seasonal Shift"});
+}
+
+// A ripper's placeholders are no tags: the file's name is searched.
+TEST(IdentificationEndToEnd, NothingHeardARippersPlaceholdersLeaveTheSearchToTheFileName) {
+  test::EndToEndRig rig;
+  const std::string path =
+      rig.song("07 Calexico - Christmas All Over Again.mp3", 217,
+               {{"TIT2", "Track 07"}, {"TPE1", "Unknown Artist"}, {"TALB", "Unknown Album"}});
+  const std::string seeded = rig.search(query("Christmas All Over Again", kCalexico));
+  rig.server.route(seeded, Reply::ok(test::searchAnswer({test::sampleRecording(kChristmas)})));
+
+  const auto row = rig.identify(path);
+
+  EXPECT_EQ(rig.current.title, "Track 07");
+  EXPECT_EQ(rig.asked(), Lines{seeded});
   expectProposesNothing(row);
   EXPECT_EQ(optionLines(row), Lines{kChristmas + " | Seasonal Shift"});
 }

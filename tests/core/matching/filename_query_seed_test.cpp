@@ -38,6 +38,17 @@ TEST(FilenameQuerySeed, TagsWinOverTheFileName) {
             (Seed{"Hello", std::nullopt}));
 }
 
+// A ripper's "Track 07" and "Unknown Artist" are no tags: the name speaks.
+TEST(FilenameQuerySeed, PlaceholderTagsLeaveTheSeedToTheFileName) {
+  EXPECT_EQ(FilenameQuerySeed::seed("/m/07 - Ann Lee - Blue Morning.mp3",
+                                    tags("Track 07", "Unknown Artist")),
+            (Seed{"Blue Morning", "Ann Lee"}));
+  EXPECT_EQ(FilenameQuerySeed::seed("/m/07 Blue Morning.mp3", tags("Track 7", "Ann Lee")),
+            (Seed{"Blue Morning", "Ann Lee"}));
+  EXPECT_EQ(FilenameQuerySeed::seed("/m/Track 07.mp3", tags("Blue Morning", "Unknown Artist")),
+            (Seed{"Blue Morning", std::nullopt}));
+}
+
 TEST(FilenameQuerySeed, SeedsFromRealisticNames) {
   struct Case {
     const char* path;

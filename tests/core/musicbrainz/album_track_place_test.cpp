@@ -105,6 +105,35 @@ TEST(AlbumTrackPlace, NearestRecordingOfTheTitle) {
   EXPECT_EQ(placeOf({alike}, "r", std::string("Song")), std::nullopt);
 }
 
+// A demo that only the deluxe edition holds (disc 2, track 1 of 5), beside
+// the album version of its title on every edition (track 3 of 10).
+TEST(AlbumTrackPlace, TheRecordingOnALaterEditionBeforeAnotherOfItsTitle) {
+  const auto timed = [](Entry e, double seconds) {
+    e.recordingLength = seconds;
+    return e;
+  };
+  const std::vector<Entry> entries = {
+      timed(entry("album", "Song", "2005-03-01", at(1, 1, 3, 10)), 203),
+      timed(entry("album", "Song", "2006-11-10", at(1, 2, 3, 10)), 203),
+      timed(entry("demo", "Song (Demo)", "2006-11-10", at(2, 2, 1, 5)), 200),
+  };
+  EXPECT_EQ(placeOf(entries, "demo", std::string("Song (Demo)"), 200.0), at(2, 2, 1, 5));
+  EXPECT_EQ(placeOf(entries, "album", std::string("Song"), 203.0), at(1, 1, 3, 10));
+
+  // Without the recording (an album offered by name), the title finds the
+  // song only in its own version: another version is another recording.
+  struct Case {
+    const char* title;
+    OptPlace place;
+  };
+  for (const Case& c : {Case{"Song", at(1, 1, 3, 10)}, Case{"song (Remastered)", at(1, 1, 3, 10)},
+                        Case{"Song (Demo)", std::nullopt}, Case{"Song (Club Remix)", std::nullopt},
+                        Case{"Song (Live)", std::nullopt}}) {
+    EXPECT_EQ(placeOf(entries, "the album's own id", std::string(c.title), 201.0), c.place)
+        << c.title;
+  }
+}
+
 TEST(AlbumTrackPlace, Vote) {
   const auto track = [](const char* date, std::int64_t n) {
     return entry("r", "Song", std::string(date), at(1, 1, n, 12));

@@ -92,20 +92,35 @@ TEST(ClientEditions, ATrackPlaceIsChosenFromTheSearchAndRememberedEvenWhenAbsent
   EXPECT_EQ(rig.asked(), 2u);
 }
 
-TEST(ClientEditions, SixteenSearchBodiesAreKept) {
+// The bodies of the last sixteen group-scoped searches are kept for the
+// editions of a song; the track entries of every search are remembered for
+// the run, so that a later question about the same song and album (a pick's,
+// after many songs) asks nothing again.
+TEST(ClientEditions, SixteenSearchBodiesAreKeptAndTheTrackEntriesOfEverySearch) {
   test::ClientRig rig;
   rig.server.route("/ws/2/recording", Reply::ok(test::searchAnswer({}, 0)));
-  const auto ask = [&](int group) {
+  rig.server.answer("/ws/2/release-group/", [](const test::HttpTestServer::Request&) {
+    return Reply::ok(R"({"first-release-date":"2001"})");
+  });
+  const auto searches = [&] { return rig.server.requests("/ws/2/recording").size(); };
+  const auto entries = [&](int group) {
     rig.client->albumEditions("g-" + std::to_string(group), "Alone Again Or", std::nullopt);
   };
-  for (int group = 0; group < 16; ++group) ask(group);
-  ask(0);
-  EXPECT_EQ(rig.asked(), 16u);
-  ask(16);  // pushes out the oldest
-  ask(1);
-  EXPECT_EQ(rig.asked(), 17u);
-  ask(0);
-  EXPECT_EQ(rig.asked(), 18u);
+  const auto editions = [&](int group) {
+    EXPECT_TRUE(
+        rig.client->songEditions("g-" + std::to_string(group), "Alone Again Or", std::nullopt));
+  };
+  for (int group = 0; group < 16; ++group) entries(group);
+  entries(0);
+  editions(0);
+  EXPECT_EQ(searches(), 16u);
+  entries(16);  // pushes out the oldest body
+  editions(1);
+  EXPECT_EQ(searches(), 17u);
+  editions(0);
+  EXPECT_EQ(searches(), 18u);
+  for (int group = 0; group <= 16; ++group) entries(group);
+  EXPECT_EQ(searches(), 18u);
 }
 
 }  // namespace

@@ -102,15 +102,16 @@ TEST(ClientMemo, EmptyAnswersAreRememberedAndAHitTellsTheCallersRecord) {
   EXPECT_TRUE(record->gotAnswer());
   EXPECT_FALSE(record->firstFailure());
 
-  // A recent search body answered again is no remembered answer of its own.
+  // The track entries of a group-scoped search are remembered like every
+  // other answer, an empty one included.
   mb.albumEditions(kGroup, "Nothing", std::nullopt);
-  auto quiet = std::make_shared<NetworkReach::Box>();
+  auto remembered = std::make_shared<NetworkReach::Box>();
   {
-    NetworkReach::Binding binding(quiet);
+    NetworkReach::Binding binding(remembered);
     mb.albumEditions(kGroup, "Nothing", std::nullopt);
   }
   EXPECT_EQ(rig.asked(), 2u);
-  EXPECT_FALSE(quiet->gotAnswer());
+  EXPECT_TRUE(remembered->gotAnswer());
 }
 
 // A recording look-up answer whose releases name their groups with first

@@ -151,7 +151,7 @@ TEST(AcoustIDRecognizer, EveryFailureIsNothingHeardWithTheSystemsText) {
        "AcoustID lookup failed: expected a number at results[0].score"},
       {"server failure",
        {Reply::withStatus(500, "<html>oops</html>")},
-       1,
+       4,
        "AcoustID lookup failed (error 500): HTTP 500"},
       {"other service error",
        {Reply::withStatus(400, serviceError(3, "invalid fingerprint"))},

@@ -208,6 +208,12 @@ TEST(ReviewDisplay, ApplyTooltips) {
          r.canApply = false, r.changes.clear(), r.state = State::yourPick, r.isUserPick = true;
        },
        "Nothing to apply - the tags are already right and only the cover art is missing"},
+      {"preselected, only the cover missing",
+       [](ReviewDisplay& r) {
+         r.canApply = false, r.changes.clear(), r.state = State::pickMatch,
+         r.isPreselectedPick = true;
+       },
+       "Nothing to apply - the tags are already right and only the cover art is missing"},
       {"no match",
        [](ReviewDisplay& r) {
          r.canApply = false, r.state = State::pickMatch, r.candidates.clear();

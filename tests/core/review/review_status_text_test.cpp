@@ -68,10 +68,48 @@ TEST(ReviewStatusText, EarlierLineAndPendingWork) {
        "  Some covers will finish once you're back online."},
       {"albums wait offline", P{.albumsWait = true},
        "  Some album checks will finish once you're back online."},
+      {"covers given up", P{.online = true, .coversGivenUp = true},
+       "  Covers could not be fetched: the cover services did not answer."},
+      {"covers given up, albums still checked", P{.albumsRun = true, .coversGivenUp = true},
+       "  Covers could not be fetched: the cover services did not answer."
+       "  Still checking albums."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Status::done("Done.", c.pending), std::string("Done.") + c.tail) << c.name;
   }
+}
+
+TEST(ReviewStatusText, WhatHearingAddsToTheDoneLine) {
+  using H = Status::HearingNote;
+  const std::string refused =
+      "  AcoustID refused your key, so songs were identified by their tags and names.  Enter a "
+      "new one with Orvellion > AcoustID Key\u2026";
+  const std::string unavailable =
+      "  Hearing was unavailable: AcoustID did not answer, so songs were identified by their "
+      "tags and names.";
+  struct Case {
+    const char* name;
+    H hearing;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {"every song heard", H{.answered = 5}, ""},
+      {"none asked (no key)", H{}, ""},
+      {"one not heard", H{.unanswered = 1, .answered = 4},
+       "  1 song could not be heard: AcoustID did not answer."},
+      {"many not heard", H{.unanswered = 1234, .answered = 1},
+       "  1,234 songs could not be heard: AcoustID did not answer."},
+      {"none heard", H{.unanswered = 3}, unavailable},
+      {"a refused key", H{.keyRefused = true}, refused},
+      {"a refused key, then a silent service", H{.unanswered = 2, .keyRefused = true},
+       refused + unavailable},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Status::done("Done.", c.hearing, "en_US"), "Done." + c.tail) << c.name;
+  }
+  EXPECT_EQ(Status::lookingUpAgain(1, "en_US"), "Looking 1 song up again with your AcoustID key.");
+  EXPECT_EQ(Status::lookingUpAgain(12, "en_US"),
+            "Looking 12 songs up again with your AcoustID key.");
 }
 
 TEST(ReviewStatusText, AppliedAndSynced) {

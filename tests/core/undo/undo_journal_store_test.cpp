@@ -206,6 +206,24 @@ TEST(UndoJournalStore, FailedChangeIsRolledBack) {
   EXPECT_NO_THROW(journal.setStatus(id, Status::committed));  // no transaction left open
 }
 
+// A refused change leaves the database answering; a closed connection, or a
+// file overwritten by something that is not a database, does not.
+TEST(UndoJournalStore, TheDatabaseAnswersUntilItIsClosedOrNoLongerADatabase) {
+  TempDir dir;
+  {
+    UndoJournal journal(dir.path(), kCap);
+    test::insertOperation(journal, sampleOperation());
+    EXPECT_THROW(journal.db().exec("INSERT INTO nope VALUES (1);"), OrvellionError);
+    EXPECT_TRUE(journal.databaseAnswers());
+    journal.db().close();
+    EXPECT_FALSE(journal.databaseAnswers());
+  }
+  UndoJournal journal(dir.path(), kCap);
+  ASSERT_TRUE(journal.databaseAnswers());
+  test::writeFile(journal.databasePath(), std::string(8192, 'x'));
+  EXPECT_FALSE(journal.databaseAnswers());
+}
+
 TEST(UndoJournalStore, AttributeBlobs) {
   EXPECT_FALSE(UndoJournal::encodeXattrs({}).empty());
   EXPECT_TRUE(UndoJournal::decodeXattrs(UndoJournal::encodeXattrs({})).empty());

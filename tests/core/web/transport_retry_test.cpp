@@ -31,6 +31,48 @@ TEST(TransportRetry, BusyAnswersAreRetriedWithDoublingWaitsThenGivenUp) {
   for (const auto& record : log.records()) EXPECT_EQ(record.category, "musicbrainz");
 }
 
+TEST(TransportRetry, AReadOnlyQueryIsAskedAgainAfterADropOrAServerError) {
+  struct Case {
+    const char* name;
+    bool readOnly;
+    std::vector<Reply> replies;
+    std::size_t requests;
+    int status;  // 0: the transfer fails
+  };
+  const Case cases[] = {
+      {"read-only, answered in the end",
+       true,
+       {Reply::dropped(), Reply::withStatus(500), Reply::withStatus(502), Reply::ok("{}")},
+       4,
+       200},
+      {"read-only, dropped every time", true, {Reply::dropped()}, 4, 0},
+      {"read-only, a client error is an answer", true, {Reply::withStatus(400)}, 1, 400},
+      {"a drop is not asked again otherwise", false, {Reply::dropped()}, 1, 0},
+      {"a server error is not asked again otherwise", false, {Reply::withStatus(500)}, 1, 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TransportRig rig(test::TransportRig::loaderSettings(), {}, c.readOnly);
+    rig.server.script("/q", c.replies);
+    auto record = std::make_shared<NetworkReach::Box>();
+    NetworkReach::Binding binding(record);
+    int status = 0;
+    try {
+      status = rig.transport->performPOSTWithRetry(rig.server.url("/q"), "a=1").response.status;
+    } catch (const OrvellionError& error) {
+      EXPECT_EQ(error.kind(), OrvellionError::Kind::offline);
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(rig.server.requests("/q").size(), c.requests);
+    // The same back-off as a busy answer, inside the same budget.
+    const std::vector<double> waits = {1, 2, 4};
+    EXPECT_EQ(rig.transportWaits(),
+              std::vector<double>(waits.begin(), waits.begin() + (c.requests - 1)));
+    // Only a failure that ends the request is recorded.
+    EXPECT_EQ(record->firstFailure().has_value(), c.status == 0 || c.status >= 500);
+  }
+}
+
 TEST(TransportRetry, RetryAfterIsCappedAndKeptInsideTheTimeBudget) {
   test::TransportRig rig;
   rig.server.route("/slow-down", Reply::withStatus(429)

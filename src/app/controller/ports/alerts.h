@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@ struct AlertRequest {
   std::string informative;
   // Button titles, the first being the default; empty: one "OK".
   std::vector<std::string> buttons;
+  // The button that Escape and the window's close button choose: the one
+  // that changes nothing ("OK" of an error, "Cancel" of a question).
+  std::size_t escapeButton = 0;
 };
 
 // Sheets on the review window. A command that opens a sheet does nothing
@@ -25,7 +29,8 @@ class Alerts {
   // The window shows a sheet (an alert, a panel or any other window-modal dialog).
   virtual bool sheetShown() const = 0;
   // Shows the alert; `done` gets the index of the chosen button later, on the
-  // interface thread (it may be null).
+  // interface thread (it may be null). An alert ended other than by a button
+  // answers its escape button.
   virtual void present(const AlertRequest& request, std::function<void(int button)> done) = 0;
 };
 

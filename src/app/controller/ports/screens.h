@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 namespace orv {
@@ -9,8 +10,12 @@ class Screens {
  public:
   virtual ~Screens() = default;
   // The height (in points) the window's content may take on its screen: the
-  // screen's available height less the window's frame; none without a screen.
+  // screen's available height less the window's frame and its menu bar; none
+  // without a screen.
   virtual std::optional<double> availableContentHeight() const = 0;
+  // Calls `changed` whenever the window is shown or moves to another screen,
+  // when the answer above may change.
+  virtual void watch(std::function<void()> changed) { (void)changed; }
 };
 
 }  // namespace orv

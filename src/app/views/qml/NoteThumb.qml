@@ -31,12 +31,11 @@ Item {
         border.color: ReviewColors.hairline
         Symbol { anchors.centerIn: parent; name: "note"; side: thumb.size * 0.42; tint: ReviewColors.accent }
     }
-    Rectangle {
+    // The pictures come with their corners already rounded: `clip` would cut
+    // them to the square only.
+    Item {
         id: frame
         anchors.fill: parent
-        radius: 7
-        clip: true
-        color: "transparent"
         visible: thumb.mainShown || thumb.fallbackShown
         Image {
             id: main
@@ -45,7 +44,7 @@ Item {
             asynchronous: true
             cache: thumb.thumb.cached
             smooth: true
-            source: thumb.thumb.main
+            source: thumb.thumb.main ? thumb.thumb.main + "?round=7/" + thumb.size : ""
         }
         Image {
             id: fallback
@@ -55,7 +54,7 @@ Item {
             asynchronous: true
             cache: thumb.thumb.cached
             smooth: true
-            source: thumb.thumb.fallback
+            source: thumb.thumb.fallback ? thumb.thumb.fallback + "?round=7/" + thumb.size : ""
         }
     }
     Rectangle {
@@ -75,7 +74,6 @@ Item {
         width: 22
         height: 22
         radius: 4
-        clip: true
         color: ReviewColors.page
         Accessible.role: Accessible.Graphic
         Accessible.name: "The file's own picture - Apply replaces it with the new cover"
@@ -86,7 +84,7 @@ Item {
             asynchronous: true
             cache: thumb.thumb.cached
             smooth: true
-            source: thumb.thumb.corner
+            source: thumb.thumb.corner ? thumb.thumb.corner + "?round=4/22" : ""
         }
         Rectangle {
             anchors.fill: parent

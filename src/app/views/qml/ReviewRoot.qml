@@ -22,7 +22,7 @@ Rectangle {
     // song's cover takes the drops made on it.
     DropArea {
         anchors.fill: parent
-        onEntered: (drag) => root.viewState.dropTargeted = drag.hasUrls
+        onEntered: (drag) => root.viewState.dragEntered(drag.urls)
         onExited: root.viewState.dropTargeted = false
         onDropped: (drop) => {
             if (root.viewState.dropOnWindow(drop.urls)) drop.acceptProposedAction()
@@ -107,6 +107,22 @@ Rectangle {
             visible: root.viewState.listEmpty
             anchors.horizontalCenter: parent.horizontalCenter
             tab: root.viewState.activeTab
+        }
+        Connections {
+            target: root.viewState
+            // The keyboard's context menu opens at the selected row, beside
+            // its cover; at the list's corner when the row is not listed.
+            function onContextMenuRequested(id) {
+                let at = listArea.mapToItem(null, 24, 24)
+                const row = root.rows.rowOfDisplay(id)
+                if (row >= 0) {
+                    list.positionViewAtIndex(row, ListView.Contain)
+                    list.forceLayout()
+                    const line = list.itemAtIndex(row)
+                    if (line) at = line.mapToItem(null, 64, line.height / 2)
+                }
+                root.menus.showContextMenu(id, at.x, at.y)
+            }
         }
         Connections {
             target: root.rows

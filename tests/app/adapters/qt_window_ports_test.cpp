@@ -1,0 +1,183 @@
+// The window's own panels and its screen, as a person uses them.
+#include "adapters/qt_window_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QWindow>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+
+#include "testlib/temp_dir.h"
+
+namespace orv {
+namespace {
+
+// The application of one test, offscreen on two screens side by side.
+class TwoScreenApp {
+ public:
+  TwoScreenApp() {
+    if (screens_.open()) {
+      screens_.write(R"({"screens": [
+        {"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96,
+         "logicalBaseDpi": 96, "dpr": 1},
+        {"name": "small", "x": 1920, "y": 0, "width": 1280, "height": 720, "logicalDpi": 96,
+         "logicalBaseDpi": 96, "dpr": 1}]})");
+      screens_.flush();
+      setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens_.fileName()).toUtf8(), 1);
+    }
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+  }
+
+ private:
+  QTemporaryFile screens_;
+  int argc_ = 1;
+  char name_[13] = "orv_test_app";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+QFileDialog* openPanel(QWidget& window) {
+  for (int i = 0; i < 100; ++i) {
+    for (auto* dialog : window.findChildren<QFileDialog*>())
+      if (dialog->isVisible()) return dialog;
+    QTest::qWait(10);
+  }
+  return nullptr;
+}
+
+// Waits until the panel lists `folder`, then clicks each named entry with
+// Ctrl held, as a person picks several.
+void pickEntries(QFileDialog& panel, const std::string& folder, const QStringList& names) {
+  auto* list = panel.findChild<QListView*>("listView");
+  ASSERT_TRUE(list);
+  auto* files = panel.findChild<QFileSystemModel*>();
+  ASSERT_TRUE(files);
+  const QModelIndex parent = files->index(QString::fromStdString(folder));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return files->rowCount(parent) >= names.size(); }, 5000));
+  auto* shown = qobject_cast<QSortFilterProxyModel*>(list->model());
+  for (const QString& name : names) {
+    QModelIndex at = files->index(QString::fromStdString(folder) + "/" + name);
+    if (shown) at = shown->mapFromSource(at);
+    ASSERT_TRUE(at.isValid()) << name.toStdString();
+    list->scrollTo(at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      list->visualRect(at).center());
+  }
+}
+
+QPushButton* acceptButton(QFileDialog& panel) {
+  auto* box = panel.findChild<QDialogButtonBox*>("buttonBox");
+  if (!box) return nullptr;
+  for (auto role : {QDialogButtonBox::Open, QDialogButtonBox::Save})
+    if (auto* button = box->button(role)) return button;
+  return nullptr;
+}
+
+TEST(QtOpenPanelTest, AddMusicChoosesAFolderAndAFileTogether) {
+  TwoScreenApp app;
+  test::TempDir root;
+  std::filesystem::create_directories(root.file("Album"));
+  std::ofstream(root.file("Album/song.mp3")) << "x";
+  std::ofstream(root.file("single.flac")) << "x";
+  std::ofstream(root.file("notes.txt")) << "x";
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  QtOpenPanel panels(window);
+
+  // The request of the Add Music command.
+  OpenPanelRequest request;
+  request.message = "Choose audio files or a folder to identify and tag.";
+  request.extensions = {"mp3", "flac"};
+  request.startFolder = root.path();
+  std::optional<std::vector<std::string>> chosen;
+  panels.choose(request, [&](std::vector<std::string> paths) { chosen = std::move(paths); });
+  QFileDialog* panel = openPanel(window);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(panel->directory().absolutePath().toStdString(), root.path());
+
+  pickEntries(*panel, root.path(), {"Album", "single.flac"});
+  QPushButton* open = acceptButton(*panel);
+  ASSERT_TRUE(open);
+  ASSERT_TRUE(open->isEnabled());
+  QTest::mouseClick(open, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
+  std::vector<std::string> paths = *chosen;
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{root.file("Album"), root.file("single.flac")}));
+}
+
+TEST(QtOpenPanelTest, APanelOpensInItsFolderWithItsFilterAndCancelChoosesNothing) {
+  TwoScreenApp app;
+  test::TempDir root;
+  QWidget window;
+  window.show();
+  QtOpenPanel panels(window);
+  OpenPanelRequest request;
+  request.message = "Choose a picture";
+  request.chooseFolders = false;
+  request.multiple = false;
+  request.extensions = {"jpg", "png"};
+  request.filterName = "Pictures";
+  request.startFolder = root.path();
+  std::optional<std::vector<std::string>> chosen;
+  panels.choose(request, [&](std::vector<std::string> paths) { chosen = std::move(paths); });
+  QFileDialog* panel = openPanel(window);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->directory().absolutePath().toStdString(), root.path());
+  EXPECT_EQ(panel->nameFilters(), QStringList{"Pictures (*.jpg *.png)"});
+  EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+  QTest::keyClick(panel, Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
+  EXPECT_TRUE(chosen->empty());
+}
+
+TEST(QtScreensTest, TheContentHeightCountsTheMenuBarAndFollowsTheScreen) {
+  TwoScreenApp app;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  QMainWindow window;
+  window.menuBar()->addMenu("Edit");
+  window.setCentralWidget(new QWidget);
+  window.resize(1100, 600);
+  QtScreens port(window);
+  int told = 0;
+  port.watch([&] { ++told; });
+
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_GE(told, 1) << "measured when shown";
+  const int shown = told;
+  const int bar = window.menuBar()->height();
+  ASSERT_GT(bar, 0);
+  const int frame = window.frameGeometry().height() - window.geometry().height();
+  QScreen* now = window.screen();
+  EXPECT_EQ(port.availableContentHeight(), now->availableGeometry().height() - frame - bar);
+
+  QScreen* other = screens[0] == now ? screens[1] : screens[0];
+  window.windowHandle()->setScreen(other);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.screen() == other; }, 2000));
+  EXPECT_GT(told, shown) << "measured again on another screen";
+  EXPECT_EQ(port.availableContentHeight(), other->availableGeometry().height() - frame - bar);
+  EXPECT_NE(now->availableGeometry().height(), other->availableGeometry().height());
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,264 @@
+// Hearing on the application's road: the look-up stack composed from the
+// user's settings, pointed at a loopback music database and a loopback
+// AcoustID, over real songs. A refused key, an AcoustID that cannot be
+// reached and a key saved later are told in the status line, and the songs
+// identified without hearing are looked up again with a saved key.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "artwork/cover_requests.h"
+#include "controller/match_review_controller.h"
+#include "fake_ports.h"
+#include "recognition/acoustid_config.h"
+#include "tagging/artwork_spill.h"
+#include "testlib/audio_tools.h"
+#include "testlib/http_test_server.h"
+#include "testlib/log_capture.h"
+#include "testlib/messy_library.h"
+#include "testlib/temp_dir.h"
+
+namespace orv::test {
+namespace {
+
+using Json = nlohmann::json;
+using Reply = HttpTestServer::Reply;
+using Request = HttpTestServer::Request;
+using Status = ReviewItem::Status;
+
+constexpr const char* kLookup = "/v2/lookup";
+const std::string kRefusedSentence = "AcoustID refused your key";
+const std::string kUnavailableSentence = "Hearing was unavailable: AcoustID did not answer";
+
+// What AcoustID hears in a song: the catalogue's recording of the song's length.
+Reply roadHeard(const Request& request) {
+  const double duration = std::stod(request.formItem("duration").value_or("0"));
+  Json results = Json::array();
+  for (const auto& recording : messyCatalogue().recordings()) {
+    if (!recording.lengthMs || std::abs(*recording.lengthMs / 1000.0 - duration) > 1.0) continue;
+    Json artists = Json::array();
+    for (const auto& credit : recording.credit) {
+      artists.push_back({{"id", credit.artist.id},
+                         {"name", credit.artist.name},
+                         {"joinphrase", credit.joinphrase}});
+    }
+    results.push_back({{"id", "fp-" + recording.id},
+                       {"score", 0.96},
+                       {"recordings", Json::array({{{"id", recording.id},
+                                                    {"title", recording.title},
+                                                    {"duration", *recording.lengthMs / 1000.0},
+                                                    {"artists", artists}}})}});
+  }
+  return Reply::ok(Json{{"status", "ok"}, {"results", results}}.dump());
+}
+
+Reply refusal() {
+  return Reply::withStatus(
+      400,
+      Json{{"status", "error"}, {"error", {{"code", 4}, {"message", "invalid API key"}}}}.dump());
+}
+
+class HearingRoad : public ::testing::Test {
+ protected:
+  // Five songs of the messy library, each of a length of its own.
+  static constexpr std::size_t kSongs[] = {0, 2, 3, 5, 9};
+
+  void SetUp() override {
+    ::unsetenv("FANART_API_KEY");
+    ::unsetenv(std::string(AcoustIDConfig::environmentVariable).c_str());
+    ArtworkSpill::setCacheFolder(caches_.path());
+    messyCatalogue().serve(musicDatabase_);
+    acoustID_.answer(kLookup, [](const Request& request) {
+      return request.formItem("client") == "good-key" ? roadHeard(request) : refusal();
+    });
+    settings_->setString(MatchReviewController::musicBrainzHostSetting, musicDatabase_.url(""));
+    settings_->setString(CoverServices::fanartSetting, covers_.url(""));
+    settings_->setString(CoverServices::coverArtArchiveSetting, covers_.url(""));
+    settings_->setString(CoverServices::storeSetting, covers_.url(""));
+    settings_->setString(std::string(AcoustIDConfig::hostSetting), acoustID_.url(""));
+
+    const std::string segment = folder_.file("segment.mp3");
+    for (std::size_t index : kSongs) {
+      const MessySong& song = messySongs()[index];
+      const std::string path = folder_.file(song.name);
+      ASSERT_TRUE(makeLongTone(path, song.seconds, segment));
+      if (!song.frames.empty()) {
+        ASSERT_TRUE(setID3Frames(path, song.frames));
+      }
+      paths_.push_back(path);
+    }
+  }
+
+  void TearDown() override {
+    if (controller_) controller_->close();
+    controller_.reset();
+    ArtworkSpill::setCacheFolder(std::nullopt);
+  }
+
+  void setKey(const std::string& key) {
+    settings_->setString(std::string(AcoustIDConfig::keySetting), key);
+  }
+
+  MatchReviewController& controller() {
+    if (!controller_) {
+      MatchReviewController::Dependencies dependencies;
+      dependencies.settings = settings_;
+      dependencies.makePipeline = [this](const std::shared_ptr<SettingsStore>& store) {
+        auto composed = MatchReviewController::pipelineSettings(store);
+        composed.allowLoopbackHttp = true;
+        composed.clock = &clock_;
+        return MatchPipeline::make(composed);
+      };
+      MatchReviewController::Ports ports;
+      ports.timers = &timers_;
+      ports.keepAwake = &keepAwake_;
+      controller_ = std::make_unique<MatchReviewController>(std::move(dependencies), ports);
+    }
+    return *controller_;
+  }
+
+  // Adds the songs and waits for the run (and any run it starts) to end.
+  void identify() {
+    controller().enqueue(paths_);
+    ASSERT_TRUE(settle());
+  }
+  bool settle() {
+    return waitUntil([&] { return !controller().isProcessing(); }, 120000);
+  }
+
+  std::vector<Hearing> hearings() {
+    std::vector<Hearing> out;
+    for (const auto& item : controller().items()) out.push_back(item->hearing);
+    return out;
+  }
+  std::size_t count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+
+  LogCapture log_;
+  TempDir caches_;
+  TempDir folder_;
+  HttpTestServer musicDatabase_;
+  HttpTestServer covers_;  // the cover and store services know nothing
+  HttpTestServer acoustID_;
+  std::shared_ptr<InMemorySettingsStore> settings_ = std::make_shared<InMemorySettingsStore>();
+  FakeClock clock_;  // pacing and back-off without waiting
+  FakeTimers timers_;
+  CountingKeepAwake keepAwake_;
+  std::vector<std::string> paths_;
+  std::unique_ptr<MatchReviewController> controller_;
+};
+
+TEST_F(HearingRoad, ARefusedKeyIsToldOnceAndAKeyChangedAfterItHearsAtOnce) {
+  setKey("bad-key");
+  identify();
+
+  EXPECT_EQ(acoustID_.requests(kLookup).size(), 1u);
+  EXPECT_EQ(hearings(), std::vector<Hearing>(5, Hearing::keyRefused));
+  for (const auto& item : controller().items()) EXPECT_EQ(item->status, Status::ready);
+  const std::string done = controller().statusText();
+  EXPECT_TRUE(done.starts_with("Done. ")) << done;
+  EXPECT_EQ(count(done, kRefusedSentence), 1u) << done;
+  EXPECT_TRUE(controller().hearingKeyRefused());
+
+  setKey("good-key");
+  EXPECT_FALSE(controller().hearingKeyRefused());
+  std::set<int> before;
+  for (const auto& item : controller().items()) before.insert(item->id);
+  EXPECT_EQ(controller().lookUpAgainWithHearing(), 5);
+  EXPECT_EQ(controller().statusText(), "Looking 5 songs up again with your AcoustID key.");
+  ASSERT_TRUE(settle());
+
+  const auto requests = acoustID_.requests(kLookup);
+  ASSERT_EQ(requests.size(), 6u);
+  for (std::size_t i = 1; i < requests.size(); ++i) {
+    EXPECT_EQ(requests[i].formItem("client"), "good-key");
+  }
+  EXPECT_EQ(hearings(), std::vector<Hearing>(5, Hearing::answered));
+  for (const auto& item : controller().items()) {
+    EXPECT_FALSE(before.contains(item->id)) << "a new row in the old one's place";
+    EXPECT_TRUE(item->shazamHint) << item->url;
+  }
+  EXPECT_EQ(controller().statusText().find(kRefusedSentence), std::string::npos)
+      << controller().statusText();
+  for (const auto& line : log_.messages(Log::Level::Error)) {
+    EXPECT_EQ(line.find("-key"), std::string::npos) << line;
+  }
+}
+
+TEST_F(HearingRoad, SavingAKeyLooksTheDeafRowsUpAgainAndLeavesPickedRowsAlone) {
+  identify();
+  EXPECT_TRUE(acoustID_.requests(kLookup).empty());
+  EXPECT_EQ(hearings(), std::vector<Hearing>(5, Hearing::withoutKey));
+  const auto& items = controller().items();
+  ASSERT_EQ(items.size(), 5u);
+  // The user picked a match on the second row, edited the third and applied
+  // the fourth (as far as the list knows).
+  ASSERT_FALSE(items[1]->options.empty());
+  items[1]->pickedIndex = 0;
+  items[2]->edits.emplace().title = "My Own Title";
+  items[3]->status = Status::applied;
+  const std::vector<int> keptIDs = {items[1]->id, items[2]->id, items[3]->id};
+
+  setKey("good-key");
+  EXPECT_EQ(controller().lookUpAgainWithHearing(), 2);
+  EXPECT_EQ(controller().statusText(), "Looking 2 songs up again with your AcoustID key.");
+  ASSERT_TRUE(settle());
+
+  // Only the two rows nobody worked on were heard.
+  std::set<std::string> asked;
+  for (const auto& request : acoustID_.requests(kLookup)) {
+    asked.insert(request.formItem("duration").value_or(""));
+  }
+  std::set<std::string> untouched;
+  for (std::size_t i : {0, 4}) {
+    ASSERT_TRUE(items[i]->durationSeconds);
+    untouched.insert(std::to_string(std::llround(*items[i]->durationSeconds)));
+  }
+  EXPECT_EQ(asked, untouched);
+  EXPECT_EQ(hearings(),
+            (std::vector<Hearing>{Hearing::answered, Hearing::withoutKey, Hearing::withoutKey,
+                                  Hearing::withoutKey, Hearing::answered}));
+  EXPECT_EQ(items[1]->id, keptIDs[0]);
+  EXPECT_EQ(items[1]->pickedIndex, 0);
+  EXPECT_EQ(items[2]->id, keptIDs[1]);
+  EXPECT_EQ(items[2]->edits->title, "My Own Title");
+  EXPECT_EQ(items[3]->id, keptIDs[2]);
+  EXPECT_EQ(items[3]->status, Status::applied);
+  EXPECT_TRUE(items[0]->shazamHint);
+  EXPECT_TRUE(items[4]->shazamHint);
+
+  // With nothing left to hear, saving again looks nothing up.
+  EXPECT_EQ(controller().lookUpAgainWithHearing(), 0);
+}
+
+TEST_F(HearingRoad, AnAcoustIDThatCannotBeReachedLeavesEverySongToItsTagsAndNameAndSaysSo) {
+  settings_->setString(std::string(AcoustIDConfig::hostSetting),
+                       "http://127.0.0.1:" + std::to_string(closedLoopbackPort()));
+  setKey("good-key");
+  identify();
+
+  EXPECT_EQ(hearings(), std::vector<Hearing>(5, Hearing::unanswered));
+  EXPECT_FALSE(controller().state().connectionWait);
+  for (const auto& item : controller().items()) {
+    EXPECT_EQ(item->status, Status::ready) << item->url;
+    EXPECT_FALSE(item->shazamHint);
+  }
+  EXPECT_GE(controller().identifiedCount(), 4);  // found from their tags and names
+  const std::string done = controller().statusText();
+  EXPECT_TRUE(done.starts_with("Done. ")) << done;
+  EXPECT_EQ(count(done, kUnavailableSentence), 1u) << done;
+  for (const auto& line : log_.messages(Log::Level::Error)) {
+    EXPECT_EQ(line.find("music database"), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace orv::test
