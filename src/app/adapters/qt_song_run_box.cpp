@@ -14,7 +14,7 @@ namespace orv {
 
 namespace {
 
-QString qt(const std::string& text) {
+QString boxText(const std::string& text) {
   return QString::fromStdString(text);
 }
 
@@ -28,14 +28,14 @@ int barValue(std::int64_t value) {
 QtSongRunBox::QtSongRunBox(QWidget* window, std::int64_t total, bool undo) : total_(total) {
   dialog_ = new QDialog(window);
   dialog_->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-  dialog_->setWindowTitle(qt(SongRunBoxTexts::title(undo, total)));
+  dialog_->setWindowTitle(boxText(SongRunBoxTexts::title(undo, total)));
   dialog_->setAttribute(Qt::WA_DeleteOnClose, false);
 
-  auto* title = new QLabel(qt(SongRunBoxTexts::title(undo, total)), dialog_);
+  auto* title = new QLabel(boxText(SongRunBoxTexts::title(undo, total)), dialog_);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
-  auto* info = new QLabel(qt(SongRunBoxTexts::info(undo)), dialog_);
+  auto* info = new QLabel(boxText(SongRunBoxTexts::info(undo)), dialog_);
   info->setWordWrap(true);
 
   bar_ = new QProgressBar(dialog_);
@@ -44,13 +44,13 @@ QtSongRunBox::QtSongRunBox(QWidget* window, std::int64_t total, bool undo) : tot
   bar_->setTextVisible(false);
   bar_->setFixedWidth(288);
 
-  count_ = new QLabel(qt(SongRunBoxTexts::count(0, total)), dialog_);
+  count_ = new QLabel(boxText(SongRunBoxTexts::count(0, total)), dialog_);
   QPalette secondary = count_->palette();
   secondary.setColor(QPalette::WindowText, secondary.color(QPalette::PlaceholderText));
   count_->setPalette(secondary);
 
   stop_ = new QPushButton(QString::fromUtf8(SongRunBoxTexts::stopButton), dialog_);
-  stop_->setToolTip(qt(SongRunBoxTexts::stopTooltip(undo)));
+  stop_->setToolTip(boxText(SongRunBoxTexts::stopTooltip(undo)));
   // Escape stops (the dialog's reject); Return, pressed while the songs are
   // written, must not.
   stop_->setAutoDefault(false);
@@ -90,7 +90,7 @@ void QtSongRunBox::open(Ended ended) {
 
 void QtSongRunBox::setDone(std::int64_t done) {
   bar_->setValue(barValue(done));
-  count_->setText(qt(SongRunBoxTexts::count(done, total_)));
+  count_->setText(boxText(SongRunBoxTexts::count(done, total_)));
 }
 
 void QtSongRunBox::close() {

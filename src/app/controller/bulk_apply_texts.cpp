@@ -7,13 +7,13 @@ namespace orv::BulkApplyTexts {
 
 namespace {
 
-std::string count(std::int64_t n) {
+std::string countText(std::int64_t n) {
   return numbers::format(n);
 }
 
 std::string musicParagraph(std::int64_t inMusic) {
   if (inMusic < 1) return {};
-  return "\n\n" + count(inMusic) + " " + (inMusic == 1 ? "file is" : "files are") +
+  return "\n\n" + countText(inMusic) + " " + (inMusic == 1 ? "file is" : "files are") +
          " in your Apple Music library, where iCloud Music sync may later revert the change.";
 }
 
@@ -21,12 +21,13 @@ std::string musicParagraph(std::int64_t inMusic) {
 
 Question allConfident(std::int64_t n, std::int64_t inMusic) {
   Question question;
-  question.message = "Apply " + count(n) + " high-confidence match" + (n == 1 ? "" : "es") + "?";
+  question.message =
+      "Apply " + countText(n) + " high-confidence match" + (n == 1 ? "" : "es") + "?";
   question.info =
       "Only strong, unambiguous matches will be applied.  Uncertain files are left for you to "
       "review one by one.  Every change can be undone." +
       musicParagraph(inMusic);
-  question.button = "Apply " + count(n);
+  question.button = "Apply " + countText(n);
   return question;
 }
 
@@ -34,14 +35,14 @@ Question group(std::int64_t n, std::int64_t inMusic, const std::string& groupNam
                bool onlyToReview) {
   Question question;
   question.message =
-      "Apply " + count(n) + " matched track" + (n == 1 ? "" : "s") + " in " + groupName + "?";
+      "Apply " + countText(n) + " matched track" + (n == 1 ? "" : "s") + " in " + groupName + "?";
   question.info =
       std::string(onlyToReview ? "Every track of this album in To review with a proposed match "
                                  "will be applied.  Every change can be undone."
                                : "Every track in this album with a proposed match will be "
                                  "applied.  Every change can be undone.") +
       musicParagraph(inMusic);
-  question.button = "Apply " + count(n);
+  question.button = "Apply " + countText(n);
   return question;
 }
 
@@ -60,12 +61,12 @@ std::string groupWhat(std::int64_t n, const std::string& groupName) {
 
 std::string statusLine(bool stopped, std::int64_t applied, std::int64_t n, const std::string& what,
                        std::int64_t failed, std::int64_t inMusic) {
-  std::string line = std::string(stopped ? "Stopped: applied" : "Applied") + " " + count(applied) +
-                     " of " + count(n) + " " + what + ".";
+  std::string line = std::string(stopped ? "Stopped: applied" : "Applied") + " " +
+                     countText(applied) + " of " + countText(n) + " " + what + ".";
   if (failed == 1) {
     line += "  1 song was not changed: its row says why.";
   } else if (failed >= 2) {
-    line += "  " + count(failed) + " songs were not changed: each row says why.";
+    line += "  " + countText(failed) + " songs were not changed: each row says why.";
   }
   return ReviewStatusText::applied(line, inMusic);
 }

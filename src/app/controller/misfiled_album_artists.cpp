@@ -16,7 +16,7 @@ bool isReady(const ReviewItem& item) {
 
 // The row's match: the picked option, else the first; absent for an index
 // out of range.
-const CandidateSelection::ScoredCandidate* chosenOption(const ReviewItem& item) {
+const CandidateSelection::ScoredCandidate* pickedOption(const ReviewItem& item) {
   const auto index = item.pickedIndex.value_or(0);
   if (index < 0 || static_cast<std::size_t>(index) >= item.options.size()) return nullptr;
   return &item.options[static_cast<std::size_t>(index)];
@@ -26,7 +26,7 @@ AlbumArtistNormalization::Track track(const ReviewItem& item) {
   AlbumArtistNormalization::Track t;
   t.artist = item.current.artist;
   t.albumArtist = item.current.albumArtist;
-  if (const auto* option = chosenOption(item))
+  if (const auto* option = pickedOption(item))
     t.candidateArtistCredit = option->candidate.artistCredit;
   t.albumName = item.current.album;
   t.landingAlbum = item.proposed.album;

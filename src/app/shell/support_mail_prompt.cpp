@@ -17,7 +17,7 @@ namespace orv {
 
 namespace {
 
-QString q(const std::string& s) {
+QString qtText(const std::string& s) {
   return QString::fromStdString(s);
 }
 
@@ -28,7 +28,7 @@ void showDidNotOpen(QWidget* parent, const std::string& address) {
   box->setTextFormat(Qt::PlainText);
   box->setIcon(QMessageBox::Warning);
   box->setText("The mail app did not open");
-  box->setInformativeText(q(SupportContact::mailAppDidNotOpenText(address)));
+  box->setInformativeText(qtText(SupportContact::mailAppDidNotOpenText(address)));
   box->addButton("OK", QMessageBox::AcceptRole);
   // open() would make it window-modal.
   box->setWindowModality(Qt::ApplicationModal);
@@ -38,7 +38,7 @@ void showDidNotOpen(QWidget* parent, const std::string& address) {
 }  // namespace
 
 bool SupportMailPrompt::openMailLink(const std::string& link) {
-  const QUrl url(q(link), QUrl::StrictMode);
+  const QUrl url(qtText(link), QUrl::StrictMode);
   if (!url.isValid() || url.scheme() != "mailto") return false;
   return QDesktopServices::openUrl(url);
 }
@@ -57,10 +57,11 @@ QMessageBox* SupportMailPrompt::present(const std::optional<std::string>& link, 
   box->setObjectName("supportMailPrompt");
   box->setTextFormat(Qt::PlainText);
   box->setText(isReport ? "Your report is copied" : "Your message is copied");
-  box->setInformativeText(q(SupportContact::copiedText(isReport, withDetails, mailApp, address)));
+  box->setInformativeText(
+      qtText(SupportContact::copiedText(isReport, withDetails, mailApp, address)));
   QPushButton* openButton = nullptr;
   if (mailApp) {
-    openButton = box->addButton("Open in " + q(*mailApp), QMessageBox::AcceptRole);
+    openButton = box->addButton("Open in " + qtText(*mailApp), QMessageBox::AcceptRole);
     QPushButton* done = box->addButton("Done", QMessageBox::RejectRole);
     box->setDefaultButton(openButton);
     box->setEscapeButton(done);

@@ -13,7 +13,7 @@
 namespace orv {
 namespace {
 
-QString qt(std::string_view text) {
+QString viewText(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -69,20 +69,20 @@ const QFontMetricsF& ReviewFonts::metrics(double pixels, int weight, bool italic
 }
 
 double ReviewFonts::widthOf(std::string_view text, const QFont& font) {
-  return QFontMetricsF(font).horizontalAdvance(qt(text));
+  return QFontMetricsF(font).horizontalAdvance(viewText(text));
 }
 
 std::string ReviewFonts::fitted(std::string_view text, const QFont& font, double width) {
   const QFontMetricsF metrics(font);
   return LabelFit::fitted(
-      text, [&metrics](std::string_view part) { return metrics.horizontalAdvance(qt(part)); },
+      text, [&metrics](std::string_view part) { return metrics.horizontalAdvance(viewText(part)); },
       width);
 }
 
 std::string ReviewFonts::fitted(std::string_view text, double pixels, int weight, double width) {
   const QFontMetricsF& m = metrics(pixels, weight, false);
   return LabelFit::fitted(
-      text, [&m](std::string_view part) { return m.horizontalAdvance(qt(part)); }, width);
+      text, [&m](std::string_view part) { return m.horizontalAdvance(viewText(part)); }, width);
 }
 
 QFont ReviewFonts::font(double pixels, int weight, bool italic, bool struck, double spacing) const {

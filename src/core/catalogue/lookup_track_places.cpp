@@ -80,7 +80,7 @@ std::optional<std::map<std::string, Pair>> readSides(const std::set<std::string>
   return out;
 }
 
-double distance(std::optional<std::int64_t> length, std::optional<double> fileDuration) {
+double lengthDistance(std::optional<std::int64_t> length, std::optional<double> fileDuration) {
   if (!length || !fileDuration || *fileDuration <= 0) {
     return std::numeric_limits<double>::infinity();
   }
@@ -138,8 +138,8 @@ std::optional<AlbumTrackPlace> place(const std::vector<LookupSongPlace>& onEditi
   if (pool.empty()) pool = std::move(titled);
   std::stable_sort(pool.begin(), pool.end(),
                    [&](const LookupSongPlace& a, const LookupSongPlace& b) {
-                     const double da = distance(a.length, fileDuration);
-                     const double db = distance(b.length, fileDuration);
+                     const double da = lengthDistance(a.length, fileDuration);
+                     const double db = lengthDistance(b.length, fileDuration);
                      if (da != db) return da < db;
                      if (a.mainAgrees != b.mainAgrees) return a.mainAgrees;
                      if (a.place.disc != b.place.disc) return a.place.disc < b.place.disc;
@@ -147,7 +147,8 @@ std::optional<AlbumTrackPlace> place(const std::vector<LookupSongPlace>& onEditi
                    });
   if (pool.empty() || !pool.front().mainAgrees) return std::nullopt;
   if (pool.size() >= 2 && pool[1].mainAgrees &&
-      distance(pool[1].length, fileDuration) == distance(pool[0].length, fileDuration)) {
+      lengthDistance(pool[1].length, fileDuration) ==
+          lengthDistance(pool[0].length, fileDuration)) {
     return std::nullopt;
   }
   return pool.front().place;

@@ -57,9 +57,10 @@ bool anyOptionPasses(const Options& options, const CopyTest& test) {
 }
 
 // The copies of one album search that pass the test, in steady order.
-std::vector<Candidate> albumCopies(const IdentificationRun& run, const FileTexts& file,
-                                   const std::string& title,
-                                   const std::optional<LengthRange>& range, const CopyTest& test) {
+std::vector<Candidate> fileAlbumCopies(const IdentificationRun& run, const FileTexts& file,
+                                       const std::string& title,
+                                       const std::optional<LengthRange>& range,
+                                       const CopyTest& test) {
   const std::vector<Candidate> answer = answerOr(std::vector<Candidate>{}, [&] {
     return run.mb->searchRecordingsOnRelease(title, file.artist, file.album, kPage, range);
   });
@@ -121,7 +122,7 @@ Options options(const IdentificationRun& run, Options options,
     };
     if (!anyOptionPasses(options, isCopy) && !run.cancelled()) {
       addClosest(run, *file, options,
-                 albumCopies(run, *file, file->searchTitle, run.window, isCopy), isCopy);
+                 fileAlbumCopies(run, *file, file->searchTitle, run.window, isCopy), isCopy);
     }
     Options reordered = ShazamPrimaryRules::fileAlbumCopyFirst(options, file->title, file->artist,
                                                                file->album, length);
@@ -139,7 +140,7 @@ Options options(const IdentificationRun& run, Options options,
     std::vector<Candidate> copies;
     for (const std::string& title : versionTitles(*file, hints)) {
       if (!copies.empty() || run.cancelled()) continue;
-      copies = albumCopies(run, *file, title, std::nullopt, isVersionCopy);
+      copies = fileAlbumCopies(run, *file, title, std::nullopt, isVersionCopy);
     }
     addClosest(run, *file, options, copies, isVersionCopy);
   }

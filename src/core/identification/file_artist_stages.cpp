@@ -36,8 +36,8 @@ constexpr int kOptionLimit = 8;
 // Twice the run's window on either side of the file length.
 constexpr double kWiderSeconds = 14.0;
 
-std::vector<Candidate> search(const IdentificationRun& run, const std::string& title,
-                              const std::string& artist) {
+std::vector<Candidate> artistSearch(const IdentificationRun& run, const std::string& title,
+                                    const std::string& artist) {
   return answerOr(std::vector<Candidate>{},
                   [&] { return run.mb->searchRecordings(title, artist, kPage); });
 }
@@ -52,10 +52,10 @@ Options fileArtistOptions(const IdentificationRun& run) {
   std::string query = CandidateSelection::searchSeedTitle(*title);
   if (query.empty()) query = *title;
 
-  std::vector<Candidate> answer = search(run, query, *sampleArtist);
+  std::vector<Candidate> answer = artistSearch(run, query, *sampleArtist);
   if (answer.empty()) {
     const std::optional<std::string> lead = ShazamPrimaryRules::leadArtist(sampleArtist);
-    if (lead && !run.cancelled()) answer = search(run, query, *lead);
+    if (lead && !run.cancelled()) answer = artistSearch(run, query, *lead);
   }
   return CopyFilters::oneOptionPerCopy(
       run, ShazamPrimaryRules::fileArtistCopies(answer, title, sampleArtist, run.current.album,

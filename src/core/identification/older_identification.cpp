@@ -34,8 +34,8 @@ Options hintOptions(MusicBrainzSearching& mb, const ShazamHint& hint, const TagS
   return MusicBrainzSelection::rankedOptions(hits, kOptionLimit, current.album, true);
 }
 
-Options discogsOptions(DiscogsSearching& discogs, const std::string& url, const TagSet& current,
-                       const std::stop_token& stop) {
+Options olderDiscogsOptions(DiscogsSearching& discogs, const std::string& url,
+                            const TagSet& current, const std::stop_token& stop) {
   const FilenameQuerySeed::Seed seed = FilenameQuerySeed::seed(url, current);
   if (!seed.title || stop.stop_requested()) return {};
   const std::vector<Candidate> hits = answerOr(std::vector<Candidate>{}, [&] {
@@ -88,7 +88,7 @@ IdentificationService::ReviewRow row(const IdentificationService& service, const
     }
   }
   if (service.discogsSearch && !stop.stop_requested()) {
-    if (Options options = discogsOptions(*service.discogsSearch, url, current, stop);
+    if (Options options = olderDiscogsOptions(*service.discogsSearch, url, current, stop);
         !options.empty()) {
       return rowWith(std::move(options), std::nullopt);
     }

@@ -14,9 +14,9 @@ namespace orv {
 
 namespace {
 
-constexpr std::string_view kLog = "musicbrainz";
+constexpr std::string_view kSearchLog = "musicbrainz";
 
-std::string decimal(std::int64_t value) {
+std::string decimalText(std::int64_t value) {
   return numbers::format(value);
 }
 
@@ -38,12 +38,12 @@ std::vector<Candidate> MusicBrainzClient::searchRecordings(const std::string& ti
     const int status = result.response.status;
     const std::string what = "search '" + title + "' artist=" + artist.value_or("nil");
     if (status < 200 || status > 299) {
-      Log::error(kLog, what + ": HTTP " + decimal(status) + " FAIL");
+      Log::error(kSearchLog, what + ": HTTP " + decimalText(status) + " FAIL");
       failStatus(status);
     }
     std::vector<Candidate> found = MusicBrainzResponse::decode(result.body.view());
-    Log::info(kLog, what + ": HTTP " + decimal(status) + " -> " +
-                        decimal(static_cast<std::int64_t>(found.size())) + " hit(s)");
+    Log::info(kSearchLog, what + ": HTTP " + decimalText(status) + " -> " +
+                              decimalText(static_cast<std::int64_t>(found.size())) + " hit(s)");
     return Fresh<std::vector<Candidate>>{std::move(found)};
   });
 }

@@ -79,7 +79,7 @@ auto raising(std::string_view prefix, F&& decodeBody) -> decltype(decodeBody()) 
   }
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return AsciiText::equalsIgnoringCase(a, b);
 }
 
@@ -281,12 +281,12 @@ Reading<AlbumPage> readAlbumPage(std::string_view body) {
     album.id = *g.id;
     album.title = std::move(*title);
     album.artistName = joinArtistCredit(g.artistCredit).value_or("");
-    const bool isAlbum = g.primaryType && equalsIgnoringCase(*g.primaryType, "Album");
+    const bool isAlbum = g.primaryType && sameIgnoringCase(*g.primaryType, "Album");
     album.isStudio = isAlbum && (!g.secondaryTypes || g.secondaryTypes->empty());
     album.isCompilation = false;
     if (isAlbum && g.secondaryTypes) {
       for (const std::string& s : *g.secondaryTypes) {
-        if (equalsIgnoringCase(s, "Compilation")) album.isCompilation = true;
+        if (sameIgnoringCase(s, "Compilation")) album.isCompilation = true;
       }
     }
     if (g.firstReleaseDate && !g.firstReleaseDate->empty()) album.date = g.firstReleaseDate;
@@ -372,7 +372,7 @@ Reading<std::vector<std::string>> readReleaseFrontIDs(std::string_view body) {
   for (const ReleaseFront& r : *releases) {
     if (!r.id || r.id->empty() || !r.front.value_or(false)) continue;
     kept.push_back(
-        Kept{*r.id, r.status && equalsIgnoringCase(*r.status, "Official"), r.date.value_or("")});
+        Kept{*r.id, r.status && sameIgnoringCase(*r.status, "Official"), r.date.value_or("")});
   }
   std::stable_sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) {
     if (a.official != b.official) return a.official;

@@ -20,9 +20,9 @@ namespace orv {
 
 namespace {
 
-constexpr const char* kCategory = "acoustid";
+constexpr const char* kAcoustIDCategory = "acoustid";
 
-std::string lastComponent(const std::string& path) {
+std::string fileNameOf(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
@@ -74,7 +74,8 @@ Listening AcoustIDRecognizer::listen(const std::string& path) const {
   const std::optional<std::string> key = parts_.key ? parts_.key() : std::nullopt;
   if (!key || !parts_.client) {
     static std::once_flag told;
-    std::call_once(told, [] { Log::info(kCategory, OrvellionError::apiKeyMissing().message()); });
+    std::call_once(told,
+                   [] { Log::info(kAcoustIDCategory, OrvellionError::apiKeyMissing().message()); });
     std::vector<ShazamHint> heard;
     if (parts_.standIn) {
       try {
@@ -102,9 +103,9 @@ Listening AcoustIDRecognizer::listen(const std::string& path) const {
       // Only the caller's cancellation stops the timer before the look-up ends.
       const bool cancelled = TaskContext::isCancelled();
       if (!cancelled) {
-        Log::info(kCategory, lastComponent(path) + ": AcoustID did not answer within " +
-                                 numbers::format(static_cast<std::int64_t>(timeoutSeconds)) +
-                                 " seconds");
+        Log::info(kAcoustIDCategory,
+                  fileNameOf(path) + ": AcoustID did not answer within " +
+                      numbers::format(static_cast<std::int64_t>(timeoutSeconds)) + " seconds");
       }
       first.finish({{}, cancelled ? Hearing::none : Hearing::unanswered});
     });
@@ -115,7 +116,7 @@ Listening AcoustIDRecognizer::listen(const std::string& path) const {
 }
 
 Listening AcoustIDRecognizer::lookUp(const std::string& path, const std::string& key) const {
-  const std::string name = lastComponent(path);
+  const std::string name = fileNameOf(path);
   SongFingerprint print;
   std::optional<double> seconds;
   try {
@@ -125,10 +126,11 @@ Listening AcoustIDRecognizer::lookUp(const std::string& path, const std::string&
       throw OrvellionError::fingerprintFailed("the song's length is not known");
     }
   } catch (const OrvellionError& error) {
-    Log::error(kCategory, name + ": " + error.message());
+    Log::error(kAcoustIDCategory, name + ": " + error.message());
     return {{}, Hearing::none};
   } catch (const std::exception& error) {
-    Log::error(kCategory, name + ": " + OrvellionError::fingerprintFailed(error.what()).message());
+    Log::error(kAcoustIDCategory,
+               name + ": " + OrvellionError::fingerprintFailed(error.what()).message());
     return {{}, Hearing::none};
   }
   if (TaskContext::isCancelled()) return {{}, Hearing::none};
@@ -141,22 +143,22 @@ Listening AcoustIDRecognizer::lookUp(const std::string& path, const std::string&
     // The client logs a refusal once; a song after it is refused without asking.
     if (error.kind() == OrvellionError::Kind::invalidAPIKey) return {{}, Hearing::keyRefused};
     if (TaskContext::isCancelled()) return {{}, Hearing::none};
-    Log::error(kCategory, name + ": " + error.message());
+    Log::error(kAcoustIDCategory, name + ": " + error.message());
     return {{}, Hearing::unanswered};
   } catch (const std::exception& error) {
-    Log::error(kCategory, name + ": AcoustID lookup failed: " + error.what());
+    Log::error(kAcoustIDCategory, name + ": AcoustID lookup failed: " + error.what());
     return {{}, Hearing::unanswered};
   }
 
   const auto heard = AcoustIDHints::heard(answer, *seconds);
   for (const auto& h : heard) {
-    Log::info(kCategory, "HEARD " + name + ": recording=" + h.recordingID.value_or("nil") +
-                             " score=" + numbers::formatFixed(h.score, 3) +
-                             " title=" + h.hint.title.value_or("nil") +
-                             " artist=" + h.hint.artist.value_or("nil"));
+    Log::info(kAcoustIDCategory, "HEARD " + name + ": recording=" + h.recordingID.value_or("nil") +
+                                     " score=" + numbers::formatFixed(h.score, 3) +
+                                     " title=" + h.hint.title.value_or("nil") +
+                                     " artist=" + h.hint.artist.value_or("nil"));
   }
   std::vector<ShazamHint> found = AcoustIDHints::hints(heard, *seconds);
-  if (found.empty()) Log::info(kCategory, "NO MATCH " + name);
+  if (found.empty()) Log::info(kAcoustIDCategory, "NO MATCH " + name);
   return {std::move(found), Hearing::answered};
 }
 

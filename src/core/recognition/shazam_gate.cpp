@@ -11,7 +11,7 @@
 namespace orv::ShazamPrimaryRules {
 namespace {
 
-constexpr double kLengthTolerance = 7.0;
+constexpr double kGateLengthTolerance = 7.0;
 
 bool leadIsTheCandidatesSong(const Candidate& candidate, const ShazamHint& lead,
                              const std::vector<std::string>& creditAliases) {
@@ -23,7 +23,7 @@ bool leadIsTheCandidatesSong(const Candidate& candidate, const ShazamHint& lead,
 
 bool lengthFits(const Candidate& candidate, double fileDuration) {
   return candidate.recordingDuration && *candidate.recordingDuration > 0 && fileDuration > 0 &&
-         std::abs(*candidate.recordingDuration - fileDuration) <= kLengthTolerance;
+         std::abs(*candidate.recordingDuration - fileDuration) <= kGateLengthTolerance;
 }
 
 }  // namespace

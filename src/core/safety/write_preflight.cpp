@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 3> kManagedFragments = {
     "/Music/iTunes/iTunes Media/",
 };
 
-bool isSymbolicLink(const std::string& path) {
+bool isSymlink(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
@@ -37,7 +37,7 @@ PreflightDecision check(const std::string& path, const Environment& environment)
   if (!AudioFormats::supportedExtensions().contains(text::lowercased(extension))) {
     return PreflightDecision::refuse(OrvellionError::unsupportedFormat(extension));
   }
-  if (isSymbolicLink(path)) {
+  if (isSymlink(path)) {
     return PreflightDecision::refuse(OrvellionError::symlinkRefused(path));
   }
   if (std::int64_t links = FileIdentityReader::linkCount(path); links >= 2) {

@@ -6,15 +6,15 @@ namespace {
 
 thread_local TaskContextPtr currentContext;
 
-// Requests a stop on the source it holds; used to chain cancellations.
-struct RequestStop {
-  std::stop_source target;
-  void operator()() noexcept { target.request_stop(); }
-};
-
 }  // namespace
 
 struct TaskContext::Link {
+  // Requests a stop on the source it holds; used to chain cancellations.
+  struct RequestStop {
+    std::stop_source target;
+    void operator()() noexcept { target.request_stop(); }
+  };
+
   Link(std::stop_token from, std::stop_source to) : callback(std::move(from), RequestStop{to}) {}
   std::stop_callback<RequestStop> callback;
 };

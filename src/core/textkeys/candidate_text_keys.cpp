@@ -12,7 +12,7 @@
 namespace orv::CandidateSelection {
 namespace {
 
-bool isAscii(std::string_view s) {
+bool allAscii(std::string_view s) {
   for (char c : s) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
@@ -28,7 +28,7 @@ bool isAsciiAlnum(char c) {
 // cluster would).
 template <typename F>
 void forEachCharacter(std::string_view s, F&& f) {
-  if (isAscii(s)) {
+  if (allAscii(s)) {
     for (std::size_t i = 0; i < s.size(); ++i) {
       if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
         f(s.substr(i, 2));
@@ -53,7 +53,7 @@ const Regex& featuringTail() {
   return regex;
 }
 
-const Regex& whiteSpaceRun() {
+const Regex& spaceRun() {
   static const Regex regex("\\s+");
   return regex;
 }
@@ -66,7 +66,7 @@ std::string norm(const std::optional<std::string>& input) {
 }
 
 std::string norm(std::string_view input) {
-  if (isAscii(input)) {
+  if (allAscii(input)) {
     std::string out;
     out.reserve(input.size());
     bool separated = false;
@@ -141,7 +141,7 @@ std::string searchSeedTitle(std::string_view title) {
   if (const auto tail = featuringTail().firstMatchRunningToEnd(s)) {
     s.erase(tail->position(), tail->length());
   }
-  s = whiteSpaceRun().replaceAll(s, " ");
+  s = spaceRun().replaceAll(s, " ");
   return text::trim(s);
 }
 

@@ -25,7 +25,7 @@
 namespace orv {
 namespace {
 
-void ensureApplication() {
+void ensureScenarioApplication() {
   static int argc = 1;
   static char name[] = "album-groups-test";
   static char* argv[] = {name, nullptr};
@@ -116,7 +116,7 @@ class AlbumGroupsScenario : public ::testing::Test {
   virtual std::vector<Song> songsToMake() const { return library(); }
 
   void SetUp() override {
-    ensureApplication();
+    ensureScenarioApplication();
     songs = songsToMake();
     std::vector<test::TaggedMp3> files;
     for (const Song& song : songs) {

@@ -27,8 +27,8 @@ namespace {
 
 const test::CatalogueArtist kMarlow{"a0000000-0000-4000-8000-000000000001", "Marlow", {}};
 
-test::CatalogueGroup group(int n, std::string title, std::vector<std::string> secondary,
-                           std::string date) {
+test::CatalogueGroup flowGroup(int n, std::string title, std::vector<std::string> secondary,
+                               std::string date) {
   return {"b0000000-0000-4000-8000-00000000000" + std::to_string(n), std::move(title), "Album",
           std::move(secondary), std::move(date)};
 }
@@ -43,9 +43,9 @@ test::CatalogueRelease on(const test::CatalogueGroup& g, int n, std::string date
   return r;
 }
 
-std::vector<test::CatalogueRecording> recordings() {
-  const auto studio = group(1, "Harbour Lights", {}, "2004-03-01");
-  const auto live = group(2, "Live at the Pier", {"Live"}, "2008-06-01");
+std::vector<test::CatalogueRecording> flowRecordings() {
+  const auto studio = flowGroup(1, "Harbour Lights", {}, "2004-03-01");
+  const auto live = flowGroup(2, "Live at the Pier", {"Live"}, "2008-06-01");
   const std::vector<test::CatalogueCredit> marlow = {{kMarlow, {}, {}}};
   return {
       {"c0000000-0000-4000-8000-000000000001",
@@ -108,7 +108,7 @@ class ConsolidationFlowTest : public ::testing::Test {
   test::TempDir folder;
   test::HttpTestServer musicDatabase;
   test::HttpTestServer covers;
-  test::MusicBrainzCatalogue catalogue{recordings()};
+  test::MusicBrainzCatalogue catalogue{flowRecordings()};
   std::shared_ptr<test::ScriptedRecognizer> recognizer =
       std::make_shared<test::ScriptedRecognizer>();
   FakeClock clock;

@@ -36,7 +36,7 @@ const std::string kRefusedSentence = "AcoustID refused your key";
 const std::string kUnavailableSentence = "Hearing was unavailable: AcoustID did not answer";
 
 // What AcoustID hears in a song: the catalogue's recording of the song's length.
-Reply heard(const Request& request) {
+Reply roadHeard(const Request& request) {
   const double duration = std::stod(request.formItem("duration").value_or("0"));
   Json results = Json::array();
   for (const auto& recording : messyCatalogue().recordings()) {
@@ -74,7 +74,7 @@ class HearingRoad : public ::testing::Test {
     ArtworkSpill::setCacheFolder(caches_.path());
     messyCatalogue().serve(musicDatabase_);
     acoustID_.answer(kLookup, [](const Request& request) {
-      return request.formItem("client") == "good-key" ? heard(request) : refusal();
+      return request.formItem("client") == "good-key" ? roadHeard(request) : refusal();
     });
     settings_->setString(MatchReviewController::musicBrainzHostSetting, musicDatabase_.url(""));
     settings_->setString(CoverServices::fanartSetting, covers_.url(""));

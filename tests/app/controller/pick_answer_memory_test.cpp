@@ -32,7 +32,7 @@ constexpr int kSongs = 20;
 
 const test::CatalogueArtist kBand{"5b11f4ce-a62d-471e-81fc-a69a8278c7da", "The Quiet Hours", {}};
 
-std::string numbered(const char* prefix, int n) {
+std::string numberedSongs(const char* prefix, int n) {
   char text[64];
   std::snprintf(text, sizeof text, "%s-0000-4000-8000-%012d", prefix, n);
   return text;
@@ -48,14 +48,14 @@ std::vector<test::CatalogueRecording> recordings() {
   std::vector<test::CatalogueRecording> out;
   for (int n = 1; n <= kSongs; ++n) {
     test::CatalogueRecording r;
-    r.id = numbered("aaaaaaaa", n);
+    r.id = numberedSongs("aaaaaaaa", n);
     r.title = title(n);
     r.lengthMs = 200000;
     r.credit = {{kBand, "", ""}};
     test::CatalogueRelease release;
-    release.id = numbered("bbbbbbbb", n);
+    release.id = numberedSongs("bbbbbbbb", n);
     release.date = "2001-04-02";
-    release.group = {numbered("cccccccc", n), album(n), "Album", {}, "2001-04-02"};
+    release.group = {numberedSongs("cccccccc", n), album(n), "Album", {}, "2001-04-02"};
     release.track = n % 10 + 1;
     release.trackCount = 12;
     r.releases = {release};
@@ -66,12 +66,12 @@ std::vector<test::CatalogueRecording> recordings() {
 
 Candidate match(int n) {
   Candidate c;
-  c.recordingID = numbered("aaaaaaaa", n);
+  c.recordingID = numberedSongs("aaaaaaaa", n);
   c.title = title(n);
   c.artistCredit = kBand.name;
   c.artists = {kBand.name};
   ReleaseGroupRef g;
-  g.id = numbered("cccccccc", n);
+  g.id = numberedSongs("cccccccc", n);
   g.title = album(n);
   g.primaryType = g.type = "Album";
   g.firstReleaseDate = "2001-04-02";

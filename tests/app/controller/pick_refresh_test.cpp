@@ -120,7 +120,7 @@ class FakeHost final : public PickRefreshHost {
 const std::string kGroupA = "0f3c1c2d-4b5a-4c6d-8e7f-90a1b2c3d4e5";
 const std::string kGroupB = "1a2b3c4d-4b5a-4c6d-8e7f-90a1b2c3d4e5";
 
-Candidate nightDrive(const std::string& group, const std::string& album) {
+Candidate nightDriveCandidate(const std::string& group, const std::string& album) {
   Candidate c;
   c.recordingID = "cccccccc-0000-4000-8000-000000000001";
   c.title = "Night Drive";
@@ -167,7 +167,7 @@ class PickRefreshTest : public ::testing::Test {
     MatchPipeline::Parts parts;
     parts.albumBrowser = db;
     PickRefresh::Inputs in{MatchPipeline(parts)};
-    in.coverCandidate = in.lookupCandidate = nightDrive(group, album);
+    in.coverCandidate = in.lookupCandidate = nightDriveCandidate(group, album);
     in.current = item.current;
     in.rowAlbum = album;
     in.dateGroup = group;

@@ -10,7 +10,7 @@ using AlbumHeading::Facts;
 using Keep = std::vector<std::optional<std::string>>;
 using Owners = std::vector<std::string>;
 
-ReleaseGroupRef group(std::string id, std::string title, bool various = false) {
+ReleaseGroupRef headingGroup(std::string id, std::string title, bool various = false) {
   ReleaseGroupRef g;
   g.id = std::move(id);
   g.title = std::move(title);
@@ -89,7 +89,7 @@ TEST(AlbumHeadings, FactsOfOneRow) {
        "Nova Lark",
        {},
        {},
-       group("1f2e", "Skylines!"),
+       headingGroup("1f2e", "Skylines!"),
        {"skylines", "1f2e", false, {"novalark"}, true}},
       {"the landing group decides various",
        "Summer Hits",
@@ -97,7 +97,7 @@ TEST(AlbumHeadings, FactsOfOneRow) {
        "Nova Lark",
        {},
        true,
-       group("9a", "Summer Hits", true),
+       headingGroup("9a", "Summer Hits", true),
        {"summer hits", "9a", true, {}, true}},
       {"a landing group of another title is dropped",
        "Skylines",
@@ -105,7 +105,7 @@ TEST(AlbumHeadings, FactsOfOneRow) {
        "Nova Lark",
        {},
        {},
-       group("1f2e", "Skylines (Deluxe)"),
+       headingGroup("1f2e", "Skylines (Deluxe)"),
        {"skylines", std::nullopt, false, {"novalark"}, false}},
       {"an untitled landing group is dropped",
        "Skylines",
@@ -114,7 +114,7 @@ TEST(AlbumHeadings, FactsOfOneRow) {
        {},
        {},
        [] {
-         ReleaseGroupRef g = group("1f2e", "");
+         ReleaseGroupRef g = headingGroup("1f2e", "");
          g.title.reset();
          return g;
        }(),

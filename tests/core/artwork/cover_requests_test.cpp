@@ -16,7 +16,7 @@ using ArtworkSource::coverArtArchiveReleaseFrontURL;
 using ArtworkSource::decodeFanartAlbumCovers;
 using ArtworkSource::fanartAlbumURL;
 
-const std::string kGroup = "1b022e01-4da6-387b-8658-8678046e4cef";
+const std::string kReleaseGroup = "1b022e01-4da6-387b-8658-8678046e4cef";
 
 CoverServices services() {
   CoverServices s;
@@ -31,8 +31,9 @@ TEST(CoverRequestsTest, ArchiveAddressesTakeWellFormedIdentifiersOnly) {
     std::optional<std::string> url;
   };
   for (const Case& c : std::vector<Case>{
-           {kGroup, "https://caa.example/release-group/" + kGroup + "/front"},
-           {"  " + kGroup + "\n", "https://caa.example/release-group/" + kGroup + "/front"},
+           {kReleaseGroup, "https://caa.example/release-group/" + kReleaseGroup + "/front"},
+           {"  " + kReleaseGroup + "\n",
+            "https://caa.example/release-group/" + kReleaseGroup + "/front"},
            {"1B022E01-4DA6-387B-8658-8678046E4CEF",
             "https://caa.example/release-group/1B022E01-4DA6-387B-8658-8678046E4CEF/front"},
            {"", std::nullopt},
@@ -40,35 +41,35 @@ TEST(CoverRequestsTest, ArchiveAddressesTakeWellFormedIdentifiersOnly) {
            // Nothing but an identifier can reach the archive's path.
            {"1b022e01-4da6-387b 8658-8678046e4cef", std::nullopt},
            {"../../admin?x=1", std::nullopt},
-           {kGroup + "/../x", std::nullopt},
+           {kReleaseGroup + "/../x", std::nullopt},
            {"1b022e01-4da6-387b-8658-8678046e4ceg", std::nullopt},
            {"1b022e014da6387b86588678046e4cef", std::nullopt},
        }) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(coverArtArchiveFrontURL(services(), c.id), c.url);
   }
-  EXPECT_EQ(coverArtArchiveReleaseFrontURL(services(), kGroup, 250),
-            "https://caa.example/release/" + kGroup + "/front-250");
-  EXPECT_EQ(coverArtArchiveReleaseFrontURL(services(), kGroup, 1200),
-            "https://caa.example/release/" + kGroup + "/front-1200");
-  EXPECT_FALSE(coverArtArchiveReleaseFrontURL(services(), " " + kGroup, 250));
-  EXPECT_FALSE(coverArtArchiveReleaseFrontURL(services(), kGroup + "?size=1", 250));
+  EXPECT_EQ(coverArtArchiveReleaseFrontURL(services(), kReleaseGroup, 250),
+            "https://caa.example/release/" + kReleaseGroup + "/front-250");
+  EXPECT_EQ(coverArtArchiveReleaseFrontURL(services(), kReleaseGroup, 1200),
+            "https://caa.example/release/" + kReleaseGroup + "/front-1200");
+  EXPECT_FALSE(coverArtArchiveReleaseFrontURL(services(), " " + kReleaseGroup, 250));
+  EXPECT_FALSE(coverArtArchiveReleaseFrontURL(services(), kReleaseGroup + "?size=1", 250));
 }
 
 TEST(CoverRequestsTest, FanartAddressesCarryTheKeysAsQueryItems) {
-  const std::string path = "https://fanart.example/v3/music/albums/" + kGroup;
+  const std::string path = "https://fanart.example/v3/music/albums/" + kReleaseGroup;
   struct Case {
     std::string id, apiKey, clientKey;
     std::optional<std::string> url;
   };
   for (const Case& c : std::vector<Case>{
-           {kGroup, "project", "", path + "?api_key=project"},
+           {kReleaseGroup, "project", "", path + "?api_key=project"},
            {" 1B022E01-4DA6-387B-8658-8678046E4CEF ", " project ", " mine ",
             path + "?api_key=project&client_key=mine"},
            // Every value is percent-encoded, a plus sign included.
-           {kGroup, "a+b&c=d", "x y", path + "?api_key=a%2Bb%26c%3Dd&client_key=x%20y"},
+           {kReleaseGroup, "a+b&c=d", "x y", path + "?api_key=a%2Bb%26c%3Dd&client_key=x%20y"},
            {"", "project", "", std::nullopt},
-           {kGroup, "  ", "mine", std::nullopt},
+           {kReleaseGroup, "  ", "mine", std::nullopt},
            {"abc_def", "project", "", std::nullopt},
            {"abc/def", "project", "", std::nullopt},
            {"abc def", "project", "", std::nullopt},
@@ -90,7 +91,8 @@ TEST(CoverRequestsTest, FanartCoversComeMostLikedFirst) {
   const std::string answer = R"({
     "name": "Some Artist",
     "mbid_id": "f4a31f0a-51dd-4fa7-986d-3095c40c5ed9",
-    "albums": {")" + kGroup + R"(": {
+    "albums": {")" + kReleaseGroup +
+                             R"(": {
       "albumcover": [
         {"id": "1", "url": "https://assets.example/a.jpg", "likes": "3"},
         {"id": "2", "url": "https://assets.example/b.jpg", "likes": "12"},
@@ -110,7 +112,7 @@ TEST(CoverRequestsTest, FanartCoversComeMostLikedFirst) {
     }}
   })";
   EXPECT_EQ(
-      decodeFanartAlbumCovers(Bytes::fromString(answer), kGroup),
+      decodeFanartAlbumCovers(Bytes::fromString(answer), kReleaseGroup),
       (std::vector<std::string>{"https://assets.example/b.jpg", "https://assets.example/d.jpg",
                                 "https://assets.example/e.jpg", "https://assets.example/a.jpg",
                                 "https://assets.example/i.jpg", "https://assets.example/c.jpg",
@@ -129,32 +131,33 @@ TEST(CoverRequestsTest, FanartAnswersOfAnotherShapeHoldNoCovers) {
            R"({"name": "x"})",
            R"({"albums": []})",
            R"({"albums": {"other": {"albumcover": [{"url": "https://a.example/x.jpg"}]}}})",
-           R"({"albums": {")" + kGroup + R"(": {}}})",
-           R"({"albums": {")" + kGroup + R"(": {"albumcover": []}}})",
-           R"({"albums": {")" + kGroup +
+           R"({"albums": {")" + kReleaseGroup + R"(": {}}})",
+           R"({"albums": {")" + kReleaseGroup + R"(": {"albumcover": []}}})",
+           R"({"albums": {")" + kReleaseGroup +
                R"(": {"albumcover": [{"url": "https://a.example/x.jpg"}, "text"]}}})",
            R"({"albums": {")" + std::string("1B022E01-4DA6-387B-8658-8678046E4CEF") +
                R"(": {"albumcover": [{"url": "https://a.example/x.jpg"}]}}})",
        }) {
     SCOPED_TRACE(answer);
-    const auto covers = ArtworkSource::readFanartAlbumCovers(Bytes::fromString(answer), kGroup);
+    const auto covers =
+        ArtworkSource::readFanartAlbumCovers(Bytes::fromString(answer), kReleaseGroup);
     ASSERT_TRUE(covers);
     EXPECT_TRUE(covers->empty());
   }
   // Bytes that are no JSON are no answer at all (truncated in transit).
   for (const std::string& damaged : {std::string(R"({"albums": {"x": {"albumc)"), std::string(""),
                                      std::string("<html>busy</html>")}) {
-    EXPECT_FALSE(ArtworkSource::readFanartAlbumCovers(Bytes::fromString(damaged), kGroup));
-    EXPECT_TRUE(decodeFanartAlbumCovers(Bytes::fromString(damaged), kGroup).empty());
+    EXPECT_FALSE(ArtworkSource::readFanartAlbumCovers(Bytes::fromString(damaged), kReleaseGroup));
+    EXPECT_TRUE(decodeFanartAlbumCovers(Bytes::fromString(damaged), kReleaseGroup).empty());
   }
 }
 
 TEST(CoverRequestsTest, LoopbackHttpLinksCountOnlyWhenAllowed) {
-  const std::string answer = R"({"albums": {")" + kGroup + R"(": {"albumcover": [
+  const std::string answer = R"({"albums": {")" + kReleaseGroup + R"(": {"albumcover": [
       {"url": "http://127.0.0.1:8080/a.jpg"}, {"url": "http://localhost/b.jpg"},
       {"url": "http://example.com/c.jpg"}]}}})";
-  EXPECT_TRUE(decodeFanartAlbumCovers(Bytes::fromString(answer), kGroup).empty());
-  EXPECT_EQ(ArtworkSource::readFanartAlbumCovers(Bytes::fromString(answer), kGroup, true),
+  EXPECT_TRUE(decodeFanartAlbumCovers(Bytes::fromString(answer), kReleaseGroup).empty());
+  EXPECT_EQ(ArtworkSource::readFanartAlbumCovers(Bytes::fromString(answer), kReleaseGroup, true),
             (std::vector<std::string>{"http://127.0.0.1:8080/a.jpg", "http://localhost/b.jpg"}));
 }
 

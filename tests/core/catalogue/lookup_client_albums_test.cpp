@@ -15,8 +15,8 @@ using test::CatalogueRig;
 using test::places;
 using Names = std::vector<std::string>;
 
-CatalogueAlbum album(std::string group, std::string title, std::int64_t releases,
-                     std::string flags = "A", std::string credit = "Zoë Vale") {
+CatalogueAlbum albumWithReleases(std::string group, std::string title, std::int64_t releases,
+                                 std::string flags = "A", std::string credit = "Zoë Vale") {
   return {.group = std::move(group),
           .title = std::move(title),
           .credit = std::move(credit),
@@ -36,12 +36,12 @@ Names titlesOf(const std::vector<AlbumRef>& albums) {
 
 CatalogueFolder discography(std::int64_t nordljusReleases) {
   CatalogueFolder catalogue;
-  catalogue.album(album("rg-1-nordljus", "Nordljus", nordljusReleases))
-      .album(album("rg-2-vinter", "Vinterljus", 1))
-      .album(album("rg-3-best", "Det bästa", 1, "AC"))
-      .album(album("rg-4-live", "Live på Cirkus", 1, "AL"))
-      .album(album("rg-5-single", "Sommarnatt", 1, "S"))
-      .album(album("rg-6-untitled", "[untitled]", 1));
+  catalogue.album(albumWithReleases("rg-1-nordljus", "Nordljus", nordljusReleases))
+      .album(albumWithReleases("rg-2-vinter", "Vinterljus", 1))
+      .album(albumWithReleases("rg-3-best", "Det bästa", 1, "AC"))
+      .album(albumWithReleases("rg-4-live", "Live på Cirkus", 1, "AL"))
+      .album(albumWithReleases("rg-5-single", "Sommarnatt", 1, "S"))
+      .album(albumWithReleases("rg-6-untitled", "[untitled]", 1));
   for (const char* group :
        {"rg-1-nordljus", "rg-2-vinter", "rg-3-best", "rg-4-live", "rg-5-single", "rg-6-untitled"}) {
     catalogue.song({.artist = "Zoë Vale", .title = "Sommarnatt", .group = group, .lengths = {215}});
@@ -69,7 +69,7 @@ TEST(LookupArtistAlbums, TheArtistsAlbumsByGroup) {
 }
 
 TEST(LookupArtistAlbums, AlbumsOfMostlyUnofficialReleasesAreLeftOut) {
-  CatalogueAlbum bootleg = album("rg-bootleg", "Stockholm 2021", 10, "");
+  CatalogueAlbum bootleg = albumWithReleases("rg-bootleg", "Stockholm 2021", 10, "");
   bootleg.album = 10;
   bootleg.unofficial = 6;
   bootleg.promo = 3;
@@ -96,7 +96,7 @@ TEST(LookupArtistAlbums, OtherIDsGiveNoAlbumsAndReadNothing) {
 
 TEST(LookupAlbumNames, NamesMetCompareWithoutCaseAccentsWidthOrPunctuation) {
   CatalogueFolder catalogue;
-  catalogue.album(album("rg-1", "Café Del Mar: Volumen Uno", 1))
+  catalogue.album(albumWithReleases("rg-1", "Café Del Mar: Volumen Uno", 1))
       .song({.artist = "Zoë Vale", .title = "Sommarnatt", .group = "rg-1", .lengths = {215}});
   CatalogueRig rig(catalogue);
   EXPECT_FALSE(rig.client->albumNameKnown("Café Del Mar: Volumen Uno"));  // nothing met yet
@@ -112,7 +112,7 @@ TEST(LookupAlbumNames, NamesMetCompareWithoutCaseAccentsWidthOrPunctuation) {
 
 TEST(LookupArtistID, OwnKeysFirstThenTheHeaviestAlias) {
   CatalogueFolder catalogue;
-  catalogue.album(album("rg-1", "Nordljus", 1))
+  catalogue.album(albumWithReleases("rg-1", "Nordljus", 1))
       .song({.artist = "Zoë Vale", .title = "Sommarnatt", .group = "rg-1", .lengths = {215}})
       .song({.artist = "Kestrel",
              .title = "Fyren",
@@ -201,7 +201,7 @@ TEST(LookupAlbumTracks, TitlesOfTheArtistsMetOnTheAlbum) {
 
 TEST(LookupAlbumTracks, FirstDatesFromTheAlbumsMetElseTheAlbumFile) {
   CatalogueFolder catalogue;
-  CatalogueAlbum undated = album("rg-1", "Nordljus", 1);
+  CatalogueAlbum undated = albumWithReleases("rg-1", "Nordljus", 1);
   undated.date = "";
   catalogue.album(undated)
       .line(LookupKeys::albumFile("rg-1"),

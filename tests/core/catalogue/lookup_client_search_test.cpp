@@ -21,8 +21,8 @@ using test::CatalogueRig;
 using test::duets;
 using Names = std::vector<std::string>;
 
-CatalogueAlbum album(std::string group, std::string title, std::string credit,
-                     std::string date = "2019", std::string flags = "A") {
+CatalogueAlbum searchAlbum(std::string group, std::string title, std::string credit,
+                           std::string date = "2019", std::string flags = "A") {
   return {.group = std::move(group),
           .title = std::move(title),
           .credit = std::move(credit),
@@ -104,7 +104,7 @@ TEST(LookupSearch, WithoutAnArtistTheTitleIndexNamesTheArtists) {
 
 TEST(LookupSearch, TheTitleIndexIsReadForTheThirtyArtistsWithTheMostReleases) {
   CatalogueFolder catalogue;
-  catalogue.album(album("rg-samling", "Samling", "Various Artists"));
+  catalogue.album(searchAlbum("rg-samling", "Samling", "Various Artists"));
   for (int i = 0; i < 40; ++i) {
     // Artists 0 to 9 on 1 release, the others on 2; keys sort as "artist NN".
     const std::string artist = "Artist " + std::string(i < 10 ? "0" : "") + std::to_string(i);
@@ -199,7 +199,7 @@ TEST(LookupSearch, ASearchRemembersItsAlbumsAndTheEarliestSongDates) {
 
 TEST(LookupSearch, EditionDatesKeepTheEarliestKnownDate) {
   CatalogueFolder catalogue;
-  catalogue.album(album("rg-nordljus", "Nordljus", "Zoë Vale", "2019-03-01"));
+  catalogue.album(searchAlbum("rg-nordljus", "Nordljus", "Zoë Vale", "2019-03-01"));
   const auto dated = [&](const std::string& artist, const std::string& date) {
     catalogue.song({.artist = artist,
                     .title = "Sommarnatt",

@@ -33,7 +33,7 @@ const std::string kLiveTake = "0acb9792-0130-4b17-9334-1149551ed431";       // S
 const std::string kChristmas = "cb407601-d358-41cb-b4fc-9d7cd1bd1b41";      // Seasonal Shift
 
 // The Stockholm take of the real sample, also on a live album of its own.
-Json liveTake() {
+Json catalogueLiveTake() {
   Json r = test::sampleRecording(kLiveTake);
   const Json credit = r["artist-credit"];
   r["releases"].push_back(
@@ -216,7 +216,8 @@ TEST_F(CatalogueEndToEnd, ALiveTakeStaysOnItsLiveAlbum) {
                                  {"TPE1", kCalexico},
                                  {"TALB", "Live at the China Theatre"},
                                  {"TRCK", "3"}});
-  const Shown row = expectTheSameRows(path, {liveTake()}, "Alone Again Or (Live)", kCalexico);
+  const Shown row =
+      expectTheSameRows(path, {catalogueLiveTake()}, "Alone Again Or (Live)", kCalexico);
   EXPECT_EQ(row.proposed.album, "Live at the China Theatre");
   EXPECT_TRUE(row.changed.empty());
   EXPECT_EQ(row.options, Lines{"Live at the China Theatre"});

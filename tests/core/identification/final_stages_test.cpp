@@ -33,7 +33,7 @@ Candidate onAlbum(const std::string& id, std::string title, std::string credit,
   return c;
 }
 
-void expectProposesNothing(const IdentificationService::ReviewRow& row, const TagSet& tags) {
+void expectNothingProposed(const IdentificationService::ReviewRow& row, const TagSet& tags) {
   EXPECT_EQ(row.current, tags);
   EXPECT_EQ(row.proposed, tags);
   EXPECT_TRUE(row.diff.changedFields.empty());
@@ -62,7 +62,7 @@ TEST(FinalStages, TheHeardRowPutsTheHeardFileSongFirstAndProposesNothing) {
   ASSERT_TRUE(row);
   // One hint and no pick: nothing to ask, nothing to widen.
   EXPECT_TRUE(r.rig.db->calls().empty());
-  expectProposesNothing(*row, test::songTags());
+  expectNothingProposed(*row, test::songTags());
   EXPECT_EQ(test::optionIDs(row->options), (Calls{"rec-heard", "rec-old"}));
   EXPECT_EQ(row->shazamHint, r.run.leadHint);
 }
@@ -130,7 +130,7 @@ TEST(NoLeadFallback, TheTagsSeedTheSearchAndItsOptionsMakeTheRow) {
                       onAlbum("rec-2", "Blue Morning", "The Lanterns", "Dawn")});
   const auto row = r.row();
   EXPECT_EQ(r.rig.db->calls(), Calls{"searchRecordings(Blue Morning|The Lanterns|100)"});
-  expectProposesNothing(row, test::songTags());
+  expectNothingProposed(row, test::songTags());
   EXPECT_EQ(test::optionIDs(row.options), (Calls{"rec-1", "rec-2"}));
   EXPECT_FALSE(row.shazamHint);
   EXPECT_EQ(r.box->reason, "no-shazam");
@@ -197,7 +197,7 @@ TEST(NoLeadFallback, TheDiscogsSlotIsAskedOnlyWhenFilledAndNothingElseAnswered) 
     const auto row = r.row();
     EXPECT_EQ(discogs.asked, c.filled ? Calls{"Blue Morning|The Lanterns|8"} : Calls{});
     EXPECT_EQ(test::optionIDs(row.options), c.ids);
-    expectProposesNothing(row, test::songTags());
+    expectNothingProposed(row, test::songTags());
   }
 }
 

@@ -55,7 +55,7 @@ struct FingerprintRig : test::EndToEndRig {
   test::HttpTestServer acoustID;
 };
 
-std::string query(const std::string& title, const std::string& artist) {
+std::string recordingQuery(const std::string& title, const std::string& artist) {
   return "recording:\"" + title + "\" AND artist:\"" + artist + "\"";
 }
 
@@ -65,9 +65,9 @@ TEST(FingerprintEndToEnd, ASongWithoutTagsIsHeardAndFoundConfidently) {
   rig.acoustID.route("/v2/lookup", Reply::ok(heardAnswer(0.96, 204)));
   const auto window = rig.window(path);
   const std::string titleSearch =
-      rig.search(query("Alone Again Or", kCalexico) + rig.lengths(window));
+      rig.search(recordingQuery("Alone Again Or", kCalexico) + rig.lengths(window));
   const std::string studioSearch =
-      rig.search(query("Alone Again Or", kCalexico) + kStudioOnly + rig.lengths(window));
+      rig.search(recordingQuery("Alone Again Or", kCalexico) + kStudioOnly + rig.lengths(window));
   rig.server.route(titleSearch,
                    Reply::ok(test::searchAnswer({test::sampleRecording(kRoadAtlasTake),
                                                  test::sampleRecording(kStudioTake),
@@ -98,7 +98,7 @@ TEST(FingerprintEndToEnd, AWeakAnswerLeadsTheSearchesButTheUserPicks) {
   rig.acoustID.route("/v2/lookup", Reply::ok(heardAnswer(0.7, 204)));
   const auto window = rig.window(path);
   const std::string titleSearch =
-      rig.search(query("Alone Again Or", kCalexico) + rig.lengths(window));
+      rig.search(recordingQuery("Alone Again Or", kCalexico) + rig.lengths(window));
   rig.server.route(titleSearch,
                    Reply::ok(test::searchAnswer({test::sampleRecording(kStudioTake)})));
   rig.server.route(rig.lookup(kStudioTake),

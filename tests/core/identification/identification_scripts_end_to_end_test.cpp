@@ -23,14 +23,14 @@ using Reply = test::HttpTestServer::Reply;
 using Lines = std::vector<std::string>;
 using Fields = std::set<TagDiff::Field>;
 
-const std::string kStudioOnly =
+const std::string kOnlyStudioAlbums =
     " AND primarytype:album AND status:official AND NOT secondarytype:*";
 
-std::string query(const std::string& title, const std::string& artist) {
+std::string titleArtistQuery(const std::string& title, const std::string& artist) {
   return "recording:\"" + title + "\" AND artist:\"" + artist + "\"";
 }
 
-Lines optionLines(const IdentificationService::ReviewRow& row) {
+Lines optionTexts(const IdentificationService::ReviewRow& row) {
   Lines lines;
   for (const auto& o : row.options) {
     lines.push_back(o.candidate.recordingID + " | " + o.candidate.releaseGroupTitle.value_or("-"));
@@ -38,11 +38,11 @@ Lines optionLines(const IdentificationService::ReviewRow& row) {
   return lines;
 }
 
-Fields changed(const IdentificationService::ReviewRow& row) {
+Fields changedFields(const IdentificationService::ReviewRow& row) {
   return {row.diff.changedFields.begin(), row.diff.changedFields.end()};
 }
 
-void expectEachAskedOnce(const Lines& asked) {
+void expectNoRepeats(const Lines& asked) {
   EXPECT_EQ(std::set<std::string>(asked.begin(), asked.end()).size(), asked.size());
 }
 
@@ -68,7 +68,7 @@ std::string japaneseSong(test::EndToEndRig& rig) {
 TEST(IdentificationScriptsEndToEnd, AJapaneseSongIsFoundFromItsTags) {
   test::EndToEndRig rig;
   const std::string path = japaneseSong(rig);
-  const std::string seeded = rig.search(query("花火", kMiyashita));
+  const std::string seeded = rig.search(titleArtistQuery("花火", kMiyashita));
   rig.server.route(seeded, Reply::ok(test::searchAnswer({hanabi()})));
 
   const auto row = rig.identify(path);
@@ -77,7 +77,7 @@ TEST(IdentificationScriptsEndToEnd, AJapaneseSongIsFoundFromItsTags) {
   EXPECT_EQ(rig.asked(), Lines{seeded});
   EXPECT_FALSE(row.verdict.isConfident);
   EXPECT_EQ(row.proposed, row.current);
-  EXPECT_EQ(optionLines(row), Lines{kHanabi + " | ひかり"});
+  EXPECT_EQ(optionTexts(row), Lines{kHanabi + " | ひかり"});
 }
 
 TEST(IdentificationScriptsEndToEnd, AHeardJapaneseSongIsTheFilesSong) {
@@ -85,9 +85,10 @@ TEST(IdentificationScriptsEndToEnd, AHeardJapaneseSongIsTheFilesSong) {
   const std::string path = japaneseSong(rig);
   rig.recognizer->heard = {hint("花火", kMiyashita), hint("花火", kMiyashita)};
   const auto window = rig.window(path);
-  const std::string titleSearch = rig.search(query("花火", kMiyashita) + rig.lengths(window));
+  const std::string titleSearch =
+      rig.search(titleArtistQuery("花火", kMiyashita) + rig.lengths(window));
   const std::string studioSearch =
-      rig.search(query("花火", kMiyashita) + kStudioOnly + rig.lengths(window));
+      rig.search(titleArtistQuery("花火", kMiyashita) + kOnlyStudioAlbums + rig.lengths(window));
   const std::string editions = rig.inGroup(kHikari, "花火", window);
   rig.server.route(titleSearch, Reply::ok(test::searchAnswer({hanabi()})));
   rig.server.route(rig.lookup(kHanabi), Reply::ok(test::lookupAnswer(hanabi())));
@@ -98,13 +99,13 @@ TEST(IdentificationScriptsEndToEnd, AHeardJapaneseSongIsTheFilesSong) {
 
   // The heard title's copy completed, the studio albums, ひかり's editions.
   EXPECT_EQ(rig.asked(), (Lines{titleSearch, rig.lookup(kHanabi), studioSearch, editions}));
-  expectEachAskedOnce(rig.asked());
+  expectNoRepeats(rig.asked());
   EXPECT_TRUE(row.verdict.isConfident);
   ASSERT_TRUE(row.verdict.candidate);
   EXPECT_EQ(row.verdict.candidate->recordingID, kHanabi);
   EXPECT_EQ(row.proposed, row.current);  // the tags were right
-  EXPECT_TRUE(changed(row).empty());
-  EXPECT_EQ(optionLines(row), Lines{kHanabi + " | ひかり"});
+  EXPECT_TRUE(changedFields(row).empty());
+  EXPECT_EQ(optionTexts(row), Lines{kHanabi + " | ひかり"});
   EXPECT_EQ(row.shazamHint, rig.recognizer->heard.front());
 }
 
@@ -132,7 +133,7 @@ std::string norwegianSong(test::EndToEndRig& rig) {
 TEST(IdentificationScriptsEndToEnd, ANorwegianSongIsFoundFromTagsWithoutTheLetterO) {
   test::EndToEndRig rig;
   const std::string path = norwegianSong(rig);
-  const std::string seeded = rig.search(query("Fjellvind", "Halvard Oyen"));
+  const std::string seeded = rig.search(titleArtistQuery("Fjellvind", "Halvard Oyen"));
   rig.server.route(seeded, Reply::ok(test::searchAnswer({fjellvind()})));
 
   const auto row = rig.identify(path);
@@ -140,7 +141,7 @@ TEST(IdentificationScriptsEndToEnd, ANorwegianSongIsFoundFromTagsWithoutTheLette
   EXPECT_EQ(rig.asked(), Lines{seeded});
   EXPECT_FALSE(row.verdict.isConfident);
   EXPECT_EQ(row.proposed, row.current);
-  EXPECT_EQ(optionLines(row), Lines{kFjellvind + " | Nordlys"});
+  EXPECT_EQ(optionTexts(row), Lines{kFjellvind + " | Nordlys"});
 }
 
 TEST(IdentificationScriptsEndToEnd, AHeardNorwegianSongIsByTheFilesArtist) {
@@ -151,9 +152,9 @@ TEST(IdentificationScriptsEndToEnd, AHeardNorwegianSongIsByTheFilesArtist) {
   rig.recognizer->heard = {hint("Fjellvind", "Halvard Oyen"), hint("Fjellvind", "Halvard Oyen")};
   const auto window = rig.window(path);
   const std::string titleSearch =
-      rig.search(query("Fjellvind", "Halvard Oyen") + rig.lengths(window));
-  const std::string studioSearch =
-      rig.search(query("Fjellvind", "Halvard Oyen") + kStudioOnly + rig.lengths(window));
+      rig.search(titleArtistQuery("Fjellvind", "Halvard Oyen") + rig.lengths(window));
+  const std::string studioSearch = rig.search(titleArtistQuery("Fjellvind", "Halvard Oyen") +
+                                              kOnlyStudioAlbums + rig.lengths(window));
   const std::string editions = rig.inGroup(kNordlys, "Fjellvind", window);
   rig.server.route(titleSearch, Reply::ok(test::searchAnswer({fjellvind()})));
   rig.server.route(rig.lookup(kFjellvind), Reply::ok(test::lookupAnswer(fjellvind())));
@@ -164,15 +165,15 @@ TEST(IdentificationScriptsEndToEnd, AHeardNorwegianSongIsByTheFilesArtist) {
 
   // The file's artist and the heard one are one artist: no alias question.
   EXPECT_EQ(rig.asked(), (Lines{titleSearch, rig.lookup(kFjellvind), studioSearch, editions}));
-  expectEachAskedOnce(rig.asked());
+  expectNoRepeats(rig.asked());
   EXPECT_TRUE(row.verdict.isConfident);
   ASSERT_TRUE(row.verdict.candidate);
   EXPECT_EQ(row.verdict.candidate->recordingID, kFjellvind);
   TagSet proposed = row.current;
   proposed.artist = kOyen;  // spelled as the artist spells it
   EXPECT_EQ(row.proposed, proposed);
-  EXPECT_EQ(changed(row), Fields{TagDiff::Field::artist});
-  EXPECT_EQ(optionLines(row), Lines{kFjellvind + " | Nordlys"});
+  EXPECT_EQ(changedFields(row), Fields{TagDiff::Field::artist});
+  EXPECT_EQ(optionTexts(row), Lines{kFjellvind + " | Nordlys"});
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ ReleaseGroupRef album(const std::string& id, const std::string& date) {
   return g;
 }
 
-Candidate pick(std::optional<std::string> title = "Blue Morning (feat. Bob)") {
+Candidate picked(std::optional<std::string> title = "Blue Morning (feat. Bob)") {
   Candidate c =
       song("rec-1", std::move(title), "Ann", 203,
            {album("rg-1", "1999-03-01"), album("rg-2", "2001-01-01"), album("rg-3", "2003-01-01"),
@@ -59,7 +59,7 @@ std::string asked(const std::string& group, const std::string& title = "Blue Mor
 TEST(LaterEditionMarking, AnAlbumThatHadTheSongFromTheStartStays) {
   MarkingRig rig;
   rig.editions().on("rg-1|Blue Morning|196...210", Editions{kOriginal});
-  EXPECT_EQ(rig.mark(pick()), pick());
+  EXPECT_EQ(rig.mark(picked()), picked());
   EXPECT_EQ(rig.db.calls(), std::vector<std::string>{asked("rg-1")});
 }
 
@@ -67,7 +67,7 @@ TEST(LaterEditionMarking, LaterEditionAlbumsAreMarkedAndTheAlbumChosenAgain) {
   MarkingRig rig;
   rig.editions().on("rg-1|Blue Morning|196...210", Editions{kLater});
   rig.editions().on("rg-2|Blue Morning|196...210", Editions{kOriginal});
-  const Candidate marked = rig.mark(pick());
+  const Candidate marked = rig.mark(picked());
   EXPECT_EQ(rig.db.calls(), (std::vector<std::string>{asked("rg-1"), asked("rg-2")}));
   EXPECT_EQ(marked.releaseGroups[0].isLaterEditionOnly, true);
   EXPECT_FALSE(marked.releaseGroups[1].isLaterEditionOnly);
@@ -81,7 +81,7 @@ TEST(LaterEditionMarking, LaterEditionAlbumsAreMarkedAndTheAlbumChosenAgain) {
 TEST(LaterEditionMarking, AtMostThreeAlbumsAreAsked) {
   MarkingRig rig;
   rig.editions().otherwise(Editions{kLater});
-  const Candidate marked = rig.mark(pick());
+  const Candidate marked = rig.mark(picked());
   EXPECT_EQ(rig.db.calls(),
             (std::vector<std::string>{asked("rg-1"), asked("rg-2"), asked("rg-3")}));
   EXPECT_EQ(marked.releaseGroupID, "rg-4");
@@ -93,13 +93,13 @@ TEST(LaterEditionMarking, AFailedOrAbsentAnswerEndsTheRoundsKeepingTheMarks) {
   rig.editions().on("rg-2|Blue Morning|196...210",
                     std::vector<test::ScriptedMusicDatabase::Answer<Editions>>{
                         OrvellionError::musicBrainzLookupFailed("HTTP 503")});
-  const Candidate marked = rig.mark(pick());
+  const Candidate marked = rig.mark(picked());
   EXPECT_EQ(rig.db.calls(), (std::vector<std::string>{asked("rg-1"), asked("rg-2")}));
   EXPECT_EQ(marked.releaseGroups[0].isLaterEditionOnly, true);
   EXPECT_EQ(marked.releaseGroupID, "rg-2");
 
   MarkingRig absent;  // no first release date: absent
-  EXPECT_EQ(absent.mark(pick()), pick());
+  EXPECT_EQ(absent.mark(picked()), picked());
   EXPECT_EQ(absent.db.calls(), std::vector<std::string>{asked("rg-1")});
 }
 
@@ -107,7 +107,7 @@ TEST(LaterEditionMarking, NothingIsAskedWithoutATitleOrAPlainAlbum) {
   MarkingRig rig;
   for (const std::optional<std::string>& title :
        {std::optional<std::string>{}, std::optional<std::string>{" \n"}}) {
-    EXPECT_EQ(rig.mark(pick(title)), pick(title));
+    EXPECT_EQ(rig.mark(picked(title)), picked(title));
   }
   Candidate onEP = song("rec-2", "Blue Morning", "Ann", 203, {group("rg-ep", "Ann EP", "EP")});
   EXPECT_EQ(rig.mark(onEP), onEP);
@@ -124,13 +124,13 @@ TEST(LaterEditionMarking, NothingIsAskedWithoutATitleOrAPlainAlbum) {
 TEST(LaterEditionMarking, ACancelledTaskAsksNoFurtherRound) {
   MarkingRig rig;
   rig.stop.request_stop();
-  EXPECT_EQ(rig.mark(pick()), pick());
+  EXPECT_EQ(rig.mark(picked()), picked());
   EXPECT_TRUE(rig.db.calls().empty());
 
   MarkingRig after;
   after.editions().otherwise(Editions{kLater});
   after.db.onCall = [&](const std::string&) { after.stop.request_stop(); };
-  const Candidate marked = after.mark(pick());
+  const Candidate marked = after.mark(picked());
   EXPECT_EQ(after.db.calls(), std::vector<std::string>{asked("rg-1")});
   EXPECT_EQ(marked.releaseGroupID, "rg-2");
 }
@@ -139,7 +139,7 @@ TEST(LaterEditionMarking, OnlyTheFirstGroupOfARepeatedIdIsMarked) {
   MarkingRig rig;
   rig.editions().on("rg-1|Blue Morning|196...210", Editions{kLater});
   rig.editions().on("rg-2|Blue Morning|196...210", Editions{kOriginal});
-  Candidate twice = pick();
+  Candidate twice = picked();
   twice.releaseGroups.push_back(album("rg-1", "1999-03-01"));
   const Candidate marked = rig.mark(twice);
   EXPECT_EQ(marked.releaseGroups.front().isLaterEditionOnly, true);

@@ -34,7 +34,7 @@ struct OlderRig : test::IdentificationRig {
   }
 };
 
-void expectProposesNothing(const IdentificationService::ReviewRow& row, const TagSet& current) {
+void expectNoProposal(const IdentificationService::ReviewRow& row, const TagSet& current) {
   EXPECT_EQ(row.url, test::kSongPath);
   EXPECT_EQ(row.current, current);
   EXPECT_EQ(row.proposed, current);
@@ -59,7 +59,7 @@ TEST(OlderIdentification, OneHintIsLookedUpByISRCAndTitleTitleHitsRankedFirst) {
   EXPECT_EQ(rig.db->calls(),
             (std::vector<std::string>{"lookupByISRC(USAB1)",
                                       "searchRecordings(Blue Morning|The Lanterns|25)"}));
-  expectProposesNothing(row, test::songTags());
+  expectNoProposal(row, test::songTags());
   EXPECT_EQ(row.shazamHint, rig.recognizer->heard.front());
   std::vector<std::string> albums;
   for (const auto& option : row.options) albums.push_back(*option.candidate.releaseGroupTitle);
@@ -113,7 +113,7 @@ TEST(OlderIdentification, TheDiscogsSlotIsAskedLastAndOnlyWhenFilled) {
   rig.service.musicBrainzSearch.reset();
   rig.service.shazam.reset();
   const auto none = rig.identify();
-  expectProposesNothing(none, test::songTags());
+  expectNoProposal(none, test::songTags());
   EXPECT_TRUE(none.options.empty());
   EXPECT_FALSE(none.shazamHint);
 
@@ -138,7 +138,7 @@ TEST(OlderIdentification, ACancelledTaskAsksNothingAndGetsAnEmptyRow) {
   EXPECT_TRUE(rig.recognizer->calls().empty());
   EXPECT_TRUE(rig.db->calls().empty());
   EXPECT_TRUE(discogs->asked.empty());
-  expectProposesNothing(row, test::songTags());
+  expectNoProposal(row, test::songTags());
   EXPECT_TRUE(row.options.empty());
 }
 

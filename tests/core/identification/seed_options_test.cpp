@@ -25,13 +25,13 @@ const std::string kInWindow = "searchRecordings(Blue Morning|Ann|100|196...210)"
 const std::string kAnyLength = "searchRecordings(Blue Morning|Ann|100|0...7200)";
 const std::string kTitleOnly = "searchRecordings(Blue Morning|nil|100|196...210)";
 
-Candidate hit(const std::string& id, const std::string& credit = "Ann") {
+Candidate seedHit(const std::string& id, const std::string& credit = "Ann") {
   return song(id, "Blue Morning", credit, 203, {group("rg-" + id, "Album " + id)});
 }
 
 Hits hits(int count) {
   Hits all;
-  for (int i = 0; i < count; ++i) all.push_back(hit("rec-" + std::to_string(100 + i)));
+  for (int i = 0; i < count; ++i) all.push_back(seedHit("rec-" + std::to_string(100 + i)));
   return all;
 }
 
@@ -59,7 +59,7 @@ TEST(SeedOptions, AFullPageIsSearchedAgainInTheWindowThenOverAnyLength) {
   {
     SeedRig rig;
     rig.search().on("Blue Morning|Ann|100", hits(100));
-    rig.search().on("Blue Morning|Ann|100|196...210", Hits{hit("rec-w")});
+    rig.search().on("Blue Morning|Ann|100|196...210", Hits{seedHit("rec-w")});
     const Options options = rig.options();
     ASSERT_EQ(options.size(), 1u);
     EXPECT_EQ(options[0].candidate.recordingID, "rec-w");
@@ -80,7 +80,7 @@ TEST(SeedOptions, AFullPageIsSearchedAgainInTheWindowThenOverAnyLength) {
   {
     SeedRig rig;
     rig.search().on("Blue Morning|Ann|100", hits(100));
-    rig.search().on("Blue Morning|Ann|100|0...7200", Hits{hit("rec-a")});
+    rig.search().on("Blue Morning|Ann|100|0...7200", Hits{seedHit("rec-a")});
     EXPECT_EQ(rig.options(std::nullopt).size(), 1u);
     EXPECT_EQ(rig.db.calls(), (std::vector<std::string>{kFirst, kAnyLength}));
   }
@@ -90,7 +90,8 @@ TEST(SeedOptions, AnEmptyOrFailedPageRetriesByTitleKeepingTheSeedArtist) {
   SeedRig rig;
   rig.search().on("Blue Morning|Ann|100",
                   std::vector<HitsAnswer>{OrvellionError::musicBrainzLookupFailed("HTTP 503")});
-  rig.search().on("Blue Morning|nil|100|196...210", Hits{hit("rec-c", "Carla"), hit("rec-a")});
+  rig.search().on("Blue Morning|nil|100|196...210",
+                  Hits{seedHit("rec-c", "Carla"), seedHit("rec-a")});
   const Options options = rig.options();
   ASSERT_EQ(options.size(), 1u);
   EXPECT_EQ(options[0].candidate.recordingID, "rec-a");
@@ -113,7 +114,7 @@ TEST(SeedOptions, CancellationSkipsTheSecondSearches) {
   EXPECT_EQ(full.db.calls(), std::vector<std::string>{kFirst});
 
   SeedRig empty;
-  empty.search().on("Blue Morning|nil|100|196...210", Hits{hit("rec-a")});
+  empty.search().on("Blue Morning|nil|100|196...210", Hits{seedHit("rec-a")});
   empty.db.onCall = [&](const std::string&) { empty.stop.request_stop(); };
   EXPECT_TRUE(empty.options().empty());
   EXPECT_EQ(empty.db.calls(), std::vector<std::string>{kFirst});

@@ -13,7 +13,7 @@ namespace {
 
 using OptText = std::optional<std::string>;
 
-ReleaseGroupRef group(const char* id, OptText title, OptText firstDate) {
+ReleaseGroupRef datedGroup(const char* id, OptText title, OptText firstDate) {
   ReleaseGroupRef g;
   g.id = id;
   g.title = std::move(title);
@@ -24,13 +24,14 @@ ReleaseGroupRef group(const char* id, OptText title, OptText firstDate) {
   return g;
 }
 
-Candidate onAlbum(OptText releaseDate) {
+Candidate releasedOn(OptText releaseDate) {
   Candidate c;
   c.recordingID = "r";
   c.releaseGroupID = "g";
   c.releaseGroupTitle = "Night Songs";
   c.releaseDate = std::move(releaseDate);
-  c.releaseGroups = {group("h", "Day Songs", "1999"), group("g", "[night songs]", std::nullopt)};
+  c.releaseGroups = {datedGroup("h", "Day Songs", "1999"),
+                     datedGroup("g", "[night songs]", std::nullopt)};
   return c;
 }
 
@@ -39,30 +40,30 @@ TEST(AlbumDate, WhichGroupToLookUp) {
   current.album = "Morning Songs";
   TagSet proposed;
   proposed.album = "Night Songs";
-  EXPECT_EQ(AlbumDate::groupToLookUp(onAlbum(std::nullopt), current, proposed), "g");
-  EXPECT_EQ(AlbumDate::groupToLookUp(onAlbum(" \n"), current, proposed), "g");
-  EXPECT_FALSE(AlbumDate::groupToLookUp(onAlbum("2001"), current, proposed));
+  EXPECT_EQ(AlbumDate::groupToLookUp(releasedOn(std::nullopt), current, proposed), "g");
+  EXPECT_EQ(AlbumDate::groupToLookUp(releasedOn(" \n"), current, proposed), "g");
+  EXPECT_FALSE(AlbumDate::groupToLookUp(releasedOn("2001"), current, proposed));
 
-  Candidate discogs = onAlbum(std::nullopt);
+  Candidate discogs = releasedOn(std::nullopt);
   discogs.matchSource = Candidate::MatchSource::discogsText;
   EXPECT_FALSE(AlbumDate::groupToLookUp(discogs, current, proposed));
-  Candidate discogsGroup = onAlbum(std::nullopt);
+  Candidate discogsGroup = releasedOn(std::nullopt);
   discogsGroup.releaseGroupID = "discogs:9";
   EXPECT_FALSE(AlbumDate::groupToLookUp(discogsGroup, current, proposed));
 
   TagSet alike = current;
   alike.album = "NIGHT SONGS";
-  EXPECT_FALSE(AlbumDate::groupToLookUp(onAlbum(std::nullopt), alike, proposed));
+  EXPECT_FALSE(AlbumDate::groupToLookUp(releasedOn(std::nullopt), alike, proposed));
   TagSet withDisc = current;
   withDisc.album = "Night Songs [CD 1]";
   withDisc.discNumber = 1;
-  EXPECT_FALSE(AlbumDate::groupToLookUp(onAlbum(std::nullopt), withDisc, proposed));
+  EXPECT_FALSE(AlbumDate::groupToLookUp(releasedOn(std::nullopt), withDisc, proposed));
 }
 
 TEST(AlbumDate, Filling) {
   // Without a date of its own, on that group: both dates, and the group's
   // placeholder title cleaned on the way.
-  const Candidate bare = onAlbum(std::nullopt);
+  const Candidate bare = releasedOn(std::nullopt);
   const Candidate filled = AlbumDate::filling(bare, "g", "2001-04");
   EXPECT_EQ(filled.releaseDate, "2001-04");
   EXPECT_EQ(filled.releaseGroups[1].firstReleaseDate, "2001-04");
@@ -71,7 +72,7 @@ TEST(AlbumDate, Filling) {
   EXPECT_EQ(filled.releaseGroups[1].date, bare.releaseGroups[1].date);
 
   // With a date of its own only the group changes; already so: unchanged.
-  const Candidate dated = onAlbum("2001");
+  const Candidate dated = releasedOn("2001");
   const Candidate groupOnly = AlbumDate::filling(dated, "h", "1998-12");
   EXPECT_EQ(groupOnly.releaseDate, "2001");
   EXPECT_EQ(groupOnly.releaseGroups[0].firstReleaseDate, "1998-12");
@@ -81,7 +82,7 @@ TEST(AlbumDate, Filling) {
   EXPECT_EQ(AlbumDate::filling(dated, "x", "1999"), dated);
   Candidate elsewhere = bare;
   elsewhere.releaseGroupID = "x";
-  elsewhere.releaseGroups = {group("h", "Day Songs", "1999")};
+  elsewhere.releaseGroups = {datedGroup("h", "Day Songs", "1999")};
   const Candidate own = AlbumDate::filling(elsewhere, "x", "1999");
   EXPECT_EQ(own.releaseDate, "1999");
   EXPECT_EQ(own.releaseGroups, elsewhere.releaseGroups);

@@ -14,7 +14,7 @@ namespace {
 using CandidateSelection::ScoredCandidate;
 using Options = std::vector<ScoredCandidate>;
 
-ReleaseGroupRef album(std::string id, std::string title, bool bootleg = false) {
+ReleaseGroupRef menuAlbum(std::string id, std::string title, bool bootleg = false) {
   ReleaseGroupRef g;
   g.id = std::move(id);
   g.title = std::move(title);
@@ -80,16 +80,17 @@ TEST(AlbumMenu, HeadlinesAndLabels) {
 
 TEST(AlbumMenu, BootlegsAndRepeats) {
   EXPECT_FALSE(AlbumMenu::isBootlegOnly(Candidate{}));
-  const ScoredCandidate studio = option("a", "Song", "Ann", {album("g1", "Blue Days")});
-  const ScoredCandidate repeat = option("b", "SONG!", "ann", {album("g2", "blue  days")});
-  const ScoredCandidate bootleg = option("c", "Song", "Ann", {album("g3", "Live 1999", true)});
+  const ScoredCandidate studio = option("a", "Song", "Ann", {menuAlbum("g1", "Blue Days")});
+  const ScoredCandidate repeat = option("b", "SONG!", "ann", {menuAlbum("g2", "blue  days")});
+  const ScoredCandidate bootleg = option("c", "Song", "Ann", {menuAlbum("g3", "Live 1999", true)});
   const ScoredCandidate mixed =
-      option("d", "Song", "Ann", {album("g4", "Live 2001", true), album("g5", "Other")});
+      option("d", "Song", "Ann", {menuAlbum("g4", "Live 2001", true), menuAlbum("g5", "Other")});
   EXPECT_TRUE(AlbumMenu::isBootlegOnly(bootleg.candidate));
   EXPECT_FALSE(AlbumMenu::isBootlegOnly(mixed.candidate));
 
   EXPECT_EQ(AlbumMenu::pickable({bootleg, studio, repeat, mixed}), (Options{studio, mixed}));
-  const ScoredCandidate otherBootleg = option("e", "Song", "Ann", {album("g6", "Live 2", true)});
+  const ScoredCandidate otherBootleg =
+      option("e", "Song", "Ann", {menuAlbum("g6", "Live 2", true)});
   EXPECT_EQ(AlbumMenu::pickable({bootleg, bootleg, otherBootleg}),
             (Options{bootleg, otherBootleg}));
   EXPECT_EQ(AlbumMenu::confidentOptions({bootleg, otherBootleg}, "x", std::nullopt, std::nullopt,
@@ -99,12 +100,13 @@ TEST(AlbumMenu, BootlegsAndRepeats) {
 
 TEST(AlbumMenu, ConfidentMenus) {
   // The winner was proposed on a compilation; its studio album is offered too.
-  const ReleaseGroupRef studioAlbum = album("g1", "Blue Days");
+  const ReleaseGroupRef studioAlbum = menuAlbum("g1", "Blue Days");
   const ScoredCandidate winner = option("w", "Song", "Ann", {studioAlbum});
-  const ScoredCandidate other = option("o", "Other Song", "Ann", {album("g2", "Red Days")});
+  const ScoredCandidate other = option("o", "Other Song", "Ann", {menuAlbum("g2", "Red Days")});
   const ScoredCandidate winnerOnAutomatic =
-      option("w2", "Song", "Ann", {album("g3", "Greatest Hits")});
-  const ScoredCandidate winnerElsewhere = option("w3", "Song", "Ann", {album("g4", "Live Days")});
+      option("w2", "Song", "Ann", {menuAlbum("g3", "Greatest Hits")});
+  const ScoredCandidate winnerElsewhere =
+      option("w3", "Song", "Ann", {menuAlbum("g4", "Live Days")});
 
   Options menu = AlbumMenu::confidentOptions({winner, winnerOnAutomatic, other, winnerElsewhere},
                                              "w", "Greatest Hits", studioAlbum, std::nullopt);
@@ -134,7 +136,7 @@ TEST(AlbumMenu, ConfidentMenus) {
             2u);
 
   // A first option that is not the winner: the filtered options only.
-  const ScoredCandidate bootleg = option("b", "Song", "Ann", {album("g9", "Boot", true)});
+  const ScoredCandidate bootleg = option("b", "Song", "Ann", {menuAlbum("g9", "Boot", true)});
   EXPECT_EQ(
       AlbumMenu::confidentOptions({other, bootleg, other}, "w", "Blue Days", studioAlbum, "Mine"),
       Options{other});

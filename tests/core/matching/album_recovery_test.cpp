@@ -160,7 +160,8 @@ using Albums = std::vector<AlbumRef>;
 using Titles = std::vector<std::string>;
 using Holding = std::optional<std::set<std::string>>;
 
-AlbumRef album(std::string id, const char* date, bool studio = true, std::string artist = "Kit") {
+AlbumRef albumRef(std::string id, const char* date, bool studio = true,
+                  std::string artist = "Kit") {
   AlbumRef a;
   a.id = std::move(id);
   a.title = "Album " + a.id;
@@ -193,11 +194,11 @@ TEST_F(AlbumRecoveryRun, StudioAlbumsEarliestFirstWithinTheLimit) {
   Albums listed;
   for (int i = 0; i < 40; ++i) {
     const std::string year = std::to_string(2039 - i);  // listed latest first
-    listed.push_back(album("S" + std::to_string(i), i == 0 ? nullptr : year.c_str()));
+    listed.push_back(albumRef("S" + std::to_string(i), i == 0 ? nullptr : year.c_str()));
   }
-  listed.push_back(album("c1", "1990", false));
-  listed.push_back(album("other", "1980", true, "Rowan Tell"));
-  listed.push_back(album("uncredited", "1981", true, ""));
+  listed.push_back(albumRef("c1", "1990", false));
+  listed.push_back(albumRef("other", "1980", true, "Rowan Tell"));
+  listed.push_back(albumRef("uncredited", "1981", true, ""));
   db.script<Albums>("albumReleaseGroups").on("kit-id", listed);
   db.script<Holding>("albumsHoldingSong").otherwise(Holding(std::set<std::string>{"s30", "s9"}));
   db.script<Titles>("releaseTrackTitles").on("S30", Titles{"Intro", "BLUE MORNING"});
@@ -218,8 +219,8 @@ TEST_F(AlbumRecoveryRun, StudioAlbumsEarliestFirstWithinTheLimit) {
 
 TEST_F(AlbumRecoveryRun, CompilationsOnlyWhenNoStudioAlbumHoldsTheSong) {
   db.script<Albums>("albumReleaseGroups")
-      .on("kit-id", Albums{album("s1", "2001"), album("c1", "2003", false),
-                           album("c2", "2002", false), album("c3", "2004", false)});
+      .on("kit-id", Albums{albumRef("s1", "2001"), albumRef("c1", "2003", false),
+                           albumRef("c2", "2002", false), albumRef("c3", "2004", false)});
   // The studio album's holding check answers no album; the compilations' check
   // fails, so every compilation's track list is read; one of them fails.
   db.script<Holding>("albumsHoldingSong")
@@ -249,7 +250,7 @@ TEST_F(AlbumRecoveryRun, LeadArtistAndFailures) {
   db.script<std::optional<std::string>>("artistMBID").on("Kitty Lane", std::string("kl-id"));
   db.script<Albums>("albumReleaseGroups")
       .on("kl-id",
-          Albums{album("s1", "2001", true, "Kitty Lane"), album("s2", "2002", true, "Kit")});
+          Albums{albumRef("s1", "2001", true, "Kitty Lane"), albumRef("s2", "2002", true, "Kit")});
   db.script<Holding>("albumsHoldingSong").otherwise(Holding(std::nullopt));
   db.script<Titles>("releaseTrackTitles").otherwise(Titles{"Blue Morning feat. Bo"});
   EXPECT_EQ(idsOf(recover("Blue Morning", "Kitty Lane & The Band")),
@@ -268,7 +269,7 @@ TEST_F(AlbumRecoveryRun, LeadArtistAndFailures) {
 
 TEST_F(AlbumRecoveryRun, Cancellation) {
   db.script<Albums>("albumReleaseGroups")
-      .on("kit-id", Albums{album("s1", "2001"), album("s2", "2002"), album("s3", "2003")});
+      .on("kit-id", Albums{albumRef("s1", "2001"), albumRef("s2", "2002"), albumRef("s3", "2003")});
   db.script<Titles>("releaseTrackTitles").otherwise(Titles{"Blue Morning"});
   {
     std::stop_source stop;

@@ -27,7 +27,7 @@ Candidate song(const char* id, const char* title, const char* artist, double sco
   return c;
 }
 
-std::vector<std::string> idsOf(const std::vector<CandidateSelection::RankedCandidate>& ranked) {
+std::vector<std::string> rankedIDs(const std::vector<CandidateSelection::RankedCandidate>& ranked) {
   std::vector<std::string> ids;
   for (const auto& r : ranked) ids.push_back(r.candidate.recordingID);
   return ids;
@@ -146,7 +146,7 @@ TEST(CandidateScoring, RankingTieBreaks) {
   withISRC.artistCredit.reset();
   Candidate better = song("better", "Blue Morning", "Kit", 0.9);
   Candidate twin = song("twin", "Blue Morning", "Kit", 0.8);
-  EXPECT_EQ(idsOf(CandidateSelection::rankedByAdjustedScore(
+  EXPECT_EQ(rankedIDs(CandidateSelection::rankedByAdjustedScore(
                 {plain, credited, withISRC, better, twin}, 0, std::nullopt)),
             (std::vector<std::string>{"better", "isrc", "credited", "twin", "plain"}));
 
@@ -158,12 +158,14 @@ TEST(CandidateScoring, RankingTieBreaks) {
   Candidate none = song("none", "Blue Morning", "Kit", 0.0);
   none.recordingDuration = 400;  // penalised to 0 as well
   // five: 0.7 × 0.5 = 0.35; zero: 0.425; both above none.
-  EXPECT_EQ(idsOf(CandidateSelection::rankedByAdjustedScore({none, five, zero}, 200, std::nullopt)),
-            (std::vector<std::string>{"zero", "five", "none"}));
+  EXPECT_EQ(
+      rankedIDs(CandidateSelection::rankedByAdjustedScore({none, five, zero}, 200, std::nullopt)),
+      (std::vector<std::string>{"zero", "five", "none"}));
   Candidate fiveAtZero = five;
   fiveAtZero.score = 0;
-  EXPECT_EQ(idsOf(CandidateSelection::rankedByAdjustedScore({none, fiveAtZero}, 200, std::nullopt)),
-            (std::vector<std::string>{"five", "none"}));
+  EXPECT_EQ(
+      rankedIDs(CandidateSelection::rankedByAdjustedScore({none, fiveAtZero}, 200, std::nullopt)),
+      (std::vector<std::string>{"five", "none"}));
 }
 
 TEST(CandidateScoring, Verdicts) {

@@ -46,7 +46,7 @@ TEST(CandidateToTagSet, SongTitles) {
   EXPECT_EQ(C::songTitle(std::nullopt), std::nullopt);
 }
 
-Candidate onAlbum(Text album, Text date) {
+Candidate songOnAlbum(Text album, Text date) {
   Candidate c;
   c.recordingID = "r";
   c.releaseGroupTitle = std::move(album);
@@ -65,7 +65,7 @@ TagSet fileTags(Text album, Text date = {}, std::optional<std::int64_t> year = {
 }
 
 TEST(CandidateToTagSet, MovedAlbumDate) {
-  const Candidate blue = onAlbum("Blue Days", " 2005-03-01 ");
+  const Candidate blue = songOnAlbum("Blue Days", " 2005-03-01 ");
   EXPECT_EQ(C::movedAlbumDate(blue, fileTags("Old Album", "1999"), " Blue Days "), "2005-03-01");
   EXPECT_EQ(C::movedAlbumDate(blue, fileTags(std::nullopt), "Blue Days"), "2005-03-01");
   // The landing album is not the candidate's own group, not even by case.
@@ -81,7 +81,7 @@ TEST(CandidateToTagSet, MovedAlbumDate) {
   Candidate discogs = blue;
   discogs.matchSource = Candidate::MatchSource::discogsText;
   EXPECT_EQ(C::movedAlbumDate(discogs, fileTags("Old"), "Blue Days"), std::nullopt);
-  EXPECT_EQ(C::movedAlbumDate(onAlbum("Blue Days", "sometime"), fileTags("Old"), "Blue Days"),
+  EXPECT_EQ(C::movedAlbumDate(songOnAlbum("Blue Days", "sometime"), fileTags("Old"), "Blue Days"),
             std::nullopt);
   // The same year as the file: nothing to write. The file's date counts
   // before its year field.

@@ -20,7 +20,7 @@ using AlbumTrackNumbers::Entry;
 using Place = AlbumTrackPlace;
 using OptPlace = std::optional<AlbumTrackPlace>;
 
-std::string answer(const std::string& name) {
+std::string placeAnswer(const std::string& name) {
   const auto bytes = test::readFile(test::sharedFixture(name));
   return std::string(bytes.begin(), bytes.end());
 }
@@ -166,7 +166,7 @@ TEST(AlbumTrackPlace, Vote) {
 // several groups, read as the group-scoped answers the client reads.
 TEST(AlbumTrackPlace, RealRecordingSearch) {
   const auto entries =
-      MusicBrainzResponse::decodeTrackPlaces(answer("musicbrainz-ws2/recording-search.json"));
+      MusicBrainzResponse::decodeTrackPlaces(placeAnswer("musicbrainz-ws2/recording-search.json"));
   const auto placeIn = [&](const char* group, const char* recording,
                            std::optional<std::string> title) {
     return AlbumTrackNumbers::place(entries, group, recording, title, 204.48);
@@ -201,7 +201,8 @@ TEST(AlbumTrackPlace, RealRecordingSearch) {
 // search of its group would give: one per track, disc = the medium's position,
 // track = its offset + 1.
 TEST(AlbumTrackPlace, RealMultiMediumRelease) {
-  const auto release = nlohmann::json::parse(answer("musicbrainz-picard/release_multidisc.json"));
+  const auto release =
+      nlohmann::json::parse(placeAnswer("musicbrainz-picard/release_multidisc.json"));
   std::vector<Entry> entries;
   const auto& media = release["media"];
   for (const auto& medium : media) {

@@ -29,7 +29,7 @@ std::vector<std::uint8_t> bytesOf(const Artwork& artwork) {
   return artwork.data.toVector();
 }
 
-unsigned modeOf(const std::string& path) {
+unsigned permissionsOf(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return 0;
   return info.st_mode & 07777;
@@ -55,8 +55,8 @@ class WatchingBridge : public MusicBridge {
       for (const std::string& row : rows) {
         const std::string image = row.substr(row.find('\t') + 1);
         images.push_back(image);
-        imageModes.push_back(modeOf(image));
-        folderModes.push_back(modeOf(fs::path(image).parent_path()));
+        imageModes.push_back(permissionsOf(image));
+        folderModes.push_back(permissionsOf(fs::path(image).parent_path()));
       }
     }
     if (throws) throw std::runtime_error("the script runner broke");

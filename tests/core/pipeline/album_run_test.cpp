@@ -32,7 +32,7 @@ namespace {
 using test::HttpTestServer;
 using Reply = HttpTestServer::Reply;
 
-const std::string kGroup = "0f3c1c2d-4b5a-4c6d-8e7f-90a1b2c3d4e5";
+const std::string kAlbumGroup = "0f3c1c2d-4b5a-4c6d-8e7f-90a1b2c3d4e5";
 const std::string kRelease = "aaaaaaaa-0000-4000-8000-000000000001";
 const std::string kArtistID = "bbbbbbbb-0000-4000-8000-000000000001";
 const std::string kArtist = "The Quiet Hours";
@@ -96,7 +96,7 @@ std::string recordingJSON(std::size_t i) {
          R"(,"first-release-date":"2004-03-02","isrcs":[")" + isrc(i) +
          R"("],"releases":[{"id":")" + kRelease + R"(","title":")" + kAlbum +
          R"(","status":"Official","count":1,"date":"2004-03-02","artist-credit":)" + credit +
-         R"(,"release-group":{"id":")" + kGroup + R"(","title":")" + kAlbum +
+         R"(,"release-group":{"id":")" + kAlbumGroup + R"(","title":")" + kAlbum +
          R"(","primary-type":"Album","secondary-types":[]},"track-count":12,)"
          R"("media":[{"position":1,"format":"CD","track-count":12,"track-offset":)" +
          std::to_string(i) + R"(,"track":[{"id":"dddddddd-0000-4000-8000-0000000000)" +
@@ -118,7 +118,7 @@ std::string searchAnswer() {
          recordings + "]}";
 }
 
-std::string storeAnswer() {
+std::string albumStoreAnswer() {
   std::string results;
   for (std::size_t i = 0; i < album().size(); ++i) {
     results += std::string(i ? "," : "") +
@@ -194,15 +194,15 @@ class AlbumRunTest : public ::testing::Test {
       musicDatabase.route("/ws/2/isrc/" + isrc(i), Reply::ok(isrcAnswer(i)));
     }
     musicDatabase.route("/ws/2/recording", Reply::ok(searchAnswer()));
-    musicDatabase.route("/ws/2/release-group/" + kGroup,
-                        Reply::ok(R"({"id":")" + kGroup +
+    musicDatabase.route("/ws/2/release-group/" + kAlbumGroup,
+                        Reply::ok(R"({"id":")" + kAlbumGroup +
                                   R"(","title":"Lanterns","primary-type":"Album",)"
                                   R"("first-release-date":"2004-03-02"})"));
     const auto jpeg = test::makeNoisePicture("JPEG", 600, 600, caches_.path());
     Reply picture = Reply::ok(std::string(jpeg.begin(), jpeg.end()));
     picture.contentType = "image/jpeg";
-    archive.route("/release-group/" + kGroup + "/front", picture);
-    store.route("/search", Reply::ok(storeAnswer()));
+    archive.route("/release-group/" + kAlbumGroup + "/front", picture);
+    store.route("/search", Reply::ok(albumStoreAnswer()));
 
     settings.musicBrainz.baseURL = musicDatabase.url("");
     settings.musicBrainz.contact = "tests@example.org";
@@ -327,8 +327,8 @@ TEST_F(AlbumRunTest, ConfidentSongsOfOneAlbumShareTheAlbumsAnswers) {
   parts.identify = [](const std::string& url, const TagSet& current) {
     const std::size_t i = static_cast<std::size_t>(std::stoi(MatchRun::fileName(url))) - 1;
     Candidate song = test::song(recordingID(i), album()[i].title, kArtist, std::nullopt,
-                                {test::group(kGroup, kAlbum)});
-    song.releaseGroupID = kGroup;
+                                {test::group(kAlbumGroup, kAlbum)});
+    song.releaseGroupID = kAlbumGroup;
     song.releaseGroupTitle = kAlbum;
     TagSet proposed = current;
     proposed.title = song.title;

@@ -21,7 +21,7 @@ namespace R = ShazamPrimaryRules;
 using Text = std::optional<std::string>;
 using Names = std::set<std::string>;
 
-std::vector<Candidate> searchAnswer() {
+std::vector<Candidate> comparisonAnswer() {
   const auto bytes = test::readFile(test::fixture("musicbrainz/recording-search.json"));
   return MusicBrainzResponse::decode(std::string(bytes.begin(), bytes.end()));
 }
@@ -146,7 +146,7 @@ TEST(ArtistComparisons, SharesArtistAndCreditedName) {
 }
 
 TEST(ArtistComparisons, CreditingArtistOverARealSearch) {
-  const std::vector<Candidate> hits = searchAnswer();
+  const std::vector<Candidate> hits = comparisonAnswer();
   ASSERT_EQ(hits.size(), 9u);
   // Four copies carry exactly the title key; the live take's bracket is cut by
   // the key, so it counts too.

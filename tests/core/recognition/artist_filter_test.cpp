@@ -16,7 +16,7 @@ namespace {
 
 using Ids = std::vector<std::string>;
 
-Ids ids(const std::vector<Candidate>& candidates) {
+Ids recordingIDs(const std::vector<Candidate>& candidates) {
   Ids out;
   for (const Candidate& c : candidates) out.push_back(c.recordingID);
   return out;
@@ -57,7 +57,8 @@ TEST(ArtistFilter, TheWordsThatJoinTwoNamesAreOne) {
       {"Bob", {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ids(CandidateSelection::filteringByArtist(answer, std::string(c.tag))), c.kept)
+    EXPECT_EQ(recordingIDs(CandidateSelection::filteringByArtist(answer, std::string(c.tag))),
+              c.kept)
         << c.tag;
   }
 }
@@ -70,11 +71,11 @@ TEST(ArtistFilter, ANameTheAnswersArtistAlsoCarries) {
       credited("alias", "Кино", {"Кино"}, {"Kino", "Kino (band)"}),
       credited("no-alias", "Кино", {"Кино"}),
   };
-  EXPECT_EQ(ids(CandidateSelection::filteringByArtist(answer, std::string("Kino"))),
+  EXPECT_EQ(recordingIDs(CandidateSelection::filteringByArtist(answer, std::string("Kino"))),
             (Ids{"alias"}));
-  EXPECT_EQ(ids(CandidateSelection::filteringByArtist(answer, std::string("Ye"))),
+  EXPECT_EQ(recordingIDs(CandidateSelection::filteringByArtist(answer, std::string("Ye"))),
             (Ids{"as-credited"}));
-  EXPECT_EQ(ids(CandidateSelection::filteringByArtist(answer, std::string("Kanye West"))),
+  EXPECT_EQ(recordingIDs(CandidateSelection::filteringByArtist(answer, std::string("Kanye West"))),
             (Ids{"as-credited"}));
   // A tag without any key keeps every hit.
   EXPECT_EQ(CandidateSelection::filteringByArtist(answer, std::string("?!")).size(), 3u);

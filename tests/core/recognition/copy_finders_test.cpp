@@ -20,7 +20,7 @@ using test::hint;
 using test::song;
 using Ids = std::vector<std::string>;
 
-Ids ids(const std::vector<Candidate>& copies) {
+Ids copyIDs(const std::vector<Candidate>& copies) {
   Ids out;
   for (const Candidate& c : copies) out.push_back(c.recordingID);
   return out;
@@ -40,10 +40,11 @@ TEST(CopyFinders, SamePerformance) {
       song("d", "Song", "Ann"),
       song("live", "Song", "Ann"),
   };
-  EXPECT_EQ(ids(R::samePerformanceCopies(copies, live)), (Ids{"a", "b", "live"}));
-  EXPECT_EQ(ids(R::samePerformanceCopies(copies, song("studio", "Song", "Ann"))), ids(copies));
-  EXPECT_EQ(ids(R::samePerformanceCopies(copies, noted(song("x", "Song", "Ann"), "live"))),
-            ids(copies));
+  EXPECT_EQ(copyIDs(R::samePerformanceCopies(copies, live)), (Ids{"a", "b", "live"}));
+  EXPECT_EQ(copyIDs(R::samePerformanceCopies(copies, song("studio", "Song", "Ann"))),
+            copyIDs(copies));
+  EXPECT_EQ(copyIDs(R::samePerformanceCopies(copies, noted(song("x", "Song", "Ann"), "live"))),
+            copyIDs(copies));
   EXPECT_TRUE(R::samePerformanceCopies({}, live).empty());
 }
 
@@ -94,9 +95,9 @@ TEST(CopyFinders, OwnAlbumCopy) {
 TEST(CopyFinders, AlbumCuts) {
   const ReleaseGroupRef plain = group("p", "Blue Days");
   const ShazamHint guestHint = hint("Song (feat. Ann)", "Bob");
-  EXPECT_EQ(
-      ids(R::albumCutCopies({song("a", "Song", "Ann", 203.0, {plain})}, "Song", guestHint, 200)),
-      Ids{"a"});
+  EXPECT_EQ(copyIDs(R::albumCutCopies({song("a", "Song", "Ann", 203.0, {plain})}, "Song", guestHint,
+                                      200)),
+            Ids{"a"});
   EXPECT_TRUE(R::albumCutCopies({song("c", "Song", "Carl", 203.0, {plain})}, "Song", guestHint, 200)
                   .empty());
   EXPECT_TRUE(R::albumCutCopies({song("a", "Song", "Ann", 203.0, {plain})}, "Song",
@@ -108,18 +109,18 @@ TEST(CopyFinders, AlbumCuts) {
   EXPECT_TRUE(
       R::albumCutCopies({song("r", "Song (Radio Mix)", "Ann", 200.0, {plain})}, "Song", club, 200)
           .empty());
-  EXPECT_EQ(ids(R::albumCutCopies({song("m", "Song (Remix)", "Ann", 200.0, {plain}),
-                                   song("s", "Song", "Ann", 200.0, {plain})},
-                                  "Song", hint("Song", "Ann"), 200)),
+  EXPECT_EQ(copyIDs(R::albumCutCopies({song("m", "Song (Remix)", "Ann", 200.0, {plain}),
+                                       song("s", "Song", "Ann", 200.0, {plain})},
+                                      "Song", hint("Song", "Ann"), 200)),
             (Ids{"m", "s"}));
   // Only plain studio albums; closer to the file first, then steady order.
   EXPECT_TRUE(R::albumCutCopies({song("e", "Song", "Ann", 200.0, {group("e", "EP", "EP")})}, "Song",
                                 hint("Song", "Ann"), 200)
                   .empty());
-  EXPECT_EQ(ids(R::albumCutCopies({song("far", "Song", "Ann", 206.0, {plain}),
-                                   song("b", "Song", "Ann", 203.0, {plain}),
-                                   song("a", "Song", "Ann", 197.0, {plain})},
-                                  "Song", hint("Song", "Ann"), 200)),
+  EXPECT_EQ(copyIDs(R::albumCutCopies({song("far", "Song", "Ann", 206.0, {plain}),
+                                       song("b", "Song", "Ann", 203.0, {plain}),
+                                       song("a", "Song", "Ann", 197.0, {plain})},
+                                      "Song", hint("Song", "Ann"), 200)),
             (Ids{"a", "b", "far"}));
 }
 
@@ -146,7 +147,7 @@ TEST(CopyFinders, WiderOfficialCopies) {
       song("skip", "Song", "Ann", 10.0),
       song("none", "Song", "Ann"),
   };
-  EXPECT_EQ(ids(R::widerOfficialCopies(copies, heard, 10, {"skip"})), (Ids{"bare", "edge"}));
+  EXPECT_EQ(copyIDs(R::widerOfficialCopies(copies, heard, 10, {"skip"})), (Ids{"bare", "edge"}));
   EXPECT_TRUE(R::widerOfficialCopies(copies, heard, 0, {}).empty());
 }
 

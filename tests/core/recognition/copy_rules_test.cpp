@@ -20,7 +20,7 @@ namespace R = ShazamPrimaryRules;
 using test::group;
 using test::song;
 
-std::vector<std::string> ids(const std::vector<Candidate>& copies) {
+std::vector<std::string> orderedIDs(const std::vector<Candidate>& copies) {
   std::vector<std::string> out;
   for (const Candidate& c : copies) out.push_back(c.recordingID);
   return out;
@@ -32,9 +32,9 @@ TEST(CopyRules, SteadyOrderIgnoresTheAnswerOrder) {
       song("z", "Song", "Ann", {}, {group("g1", "A"), group("g2", "B"), group("g3", "C")});
   const Candidate two = song("c", "Song", "Ann", {}, {group("g1", "A"), group("g2", "B")});
   const Candidate otherOne = song("a", "Song", "Ann", {}, {group("g4", "D")});
-  EXPECT_EQ(ids(R::steadyOrder({one, three, two, otherOne})),
+  EXPECT_EQ(orderedIDs(R::steadyOrder({one, three, two, otherOne})),
             (std::vector<std::string>{"z", "c", "a", "b"}));
-  EXPECT_EQ(ids(R::steadyOrder({otherOne, two, three, one})),
+  EXPECT_EQ(orderedIDs(R::steadyOrder({otherOne, two, three, one})),
             (std::vector<std::string>{"z", "c", "a", "b"}));
 
   // Over a real search answer: the copy on seven albums first.
@@ -69,11 +69,11 @@ TEST(CopyRules, ClosestFirst) {
   const Candidate near = song("near", "Song", "Ann", 203.0);
   const Candidate alsoNear = song("also", "Song", "Ann", 197.0);
   const Candidate none = song("none", "Song", "Ann");
-  EXPECT_EQ(ids(R::closestFirst({far, none, near, alsoNear}, 200)),
+  EXPECT_EQ(orderedIDs(R::closestFirst({far, none, near, alsoNear}, 200)),
             (std::vector<std::string>{"near", "far", "none", "also"}));
-  EXPECT_EQ(ids(R::closestFirst({none, song("n2", "Song", "Ann")}, 200)),
+  EXPECT_EQ(orderedIDs(R::closestFirst({none, song("n2", "Song", "Ann")}, 200)),
             (std::vector<std::string>{"none", "n2"}));
-  EXPECT_EQ(ids(R::closestFirst({far}, 200)), std::vector<std::string>{"far"});
+  EXPECT_EQ(orderedIDs(R::closestFirst({far}, 200)), std::vector<std::string>{"far"});
 }
 
 TEST(CopyRules, FileArtistCopies) {
@@ -88,7 +88,7 @@ TEST(CopyRules, FileArtistCopies) {
   const std::vector<Candidate> got =
       R::fileArtistCopies({elsewhereNear, otherArtist, onAlbumFar, otherSong, elsewhereNearer},
                           "Blue Morning", "Ann Lee", "blue days", 200);
-  EXPECT_EQ(ids(got), (std::vector<std::string>{"a", "c", "b"}));
+  EXPECT_EQ(orderedIDs(got), (std::vector<std::string>{"a", "c", "b"}));
 }
 
 TEST(CopyRules, FileAlbumCopy) {

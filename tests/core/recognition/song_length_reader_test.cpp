@@ -50,7 +50,7 @@ std::size_t boxAt(const std::vector<std::uint8_t>& bytes, const char* type) {
   return static_cast<std::size_t>(it - bytes.begin()) - 4;
 }
 
-void put32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+void write32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
@@ -186,14 +186,14 @@ TEST_F(SongLengthReaderTest, AnMP4LengthThatIsUnknownOrImplausibleIsNoHeaderLeng
 
   // Fragmented and unfinished files write a media duration of all ones.
   auto unknown = original;
-  put32(unknown, mdhd + 8 + 16, 0xFFFFFFFF);
+  write32(unknown, mdhd + 8 + 16, 0xFFFFFFFF);
   const std::string unknownPath = dir_.file("unknown.m4a");
   test::writeFile(unknownPath, unknown);
   EXPECT_EQ(SongLengthReader::seconds(unknownPath), std::nullopt);
 
   // Fifty days of sound in 84 kB.
   auto huge = original;
-  put32(huge, elst + 8 + 8, 0xFFFFFFF0);
+  write32(huge, elst + 8 + 8, 0xFFFFFFF0);
   const std::string hugePath = dir_.file("huge.m4a");
   test::writeFile(hugePath, huge);
   EXPECT_EQ(SongLengthReader::seconds(hugePath), std::nullopt);

@@ -5,9 +5,8 @@
 namespace orv {
 namespace {
 
-using FeaturedArtist::Split;
-
 TEST(FeaturedArtist, Split) {
+  using FeaturedArtist::Split;
   struct Case {
     std::string credit;
     std::optional<Split> expected;

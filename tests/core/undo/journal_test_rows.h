@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "undo/undo_journal.h"
 
 namespace orv::test {
+
+// A journal size cap far above what any test writes.
+inline constexpr std::int64_t kCap = 5'000'000'000;
 
 // Inserts a row the way a write would have left it, for tests of the store.
 inline std::int64_t insertOperation(UndoJournal& journal, const UndoJournal::Operation& op,

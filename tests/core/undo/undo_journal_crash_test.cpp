@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "core/undo/journal_test_files.h"
+#include "core/undo/journal_test_rows.h"
 #include "support/numbers.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
@@ -32,7 +33,7 @@ using test::TempDir;
 using Status = UndoJournal::OperationStatus;
 using Step = UndoJournal::WriteStep;
 
-constexpr std::int64_t kCap = 5'000'000'000;
+using test::kCap;
 constexpr const char* kStepVariable = "ORV_CRASH_TEST_STEP";
 constexpr const char* kJournalVariable = "ORV_CRASH_TEST_JOURNAL";
 constexpr const char* kSongVariable = "ORV_CRASH_TEST_SONG";

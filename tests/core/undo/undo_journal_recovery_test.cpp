@@ -16,7 +16,7 @@ namespace {
 using test::TempDir;
 using Status = UndoJournal::OperationStatus;
 
-constexpr std::int64_t kCap = 5'000'000'000;
+using test::kCap;
 const std::string kBefore = "audio before the write";
 const std::string kAfter = "audio after the write";
 

@@ -21,7 +21,7 @@ namespace {
 using test::TempDir;
 using Status = UndoJournal::OperationStatus;
 
-constexpr std::int64_t kCap = 5'000'000'000;
+using test::kCap;
 
 std::uint32_t permissionsOf(const std::string& path) {
   struct stat st {};

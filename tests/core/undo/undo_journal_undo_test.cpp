@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/undo/journal_test_files.h"
+#include "core/undo/journal_test_rows.h"
 #include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
@@ -16,7 +17,7 @@ using Status = UndoJournal::OperationStatus;
 using Steps = std::vector<std::vector<std::int64_t>>;
 using Ids = std::vector<std::int64_t>;
 
-constexpr std::int64_t kCap = 5'000'000'000;
+using test::kCap;
 const JournalTime kAt = fromUnixSeconds(1700000000);
 
 // A journal and a folder of songs written through it.

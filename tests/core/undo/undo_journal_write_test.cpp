@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/undo/journal_test_files.h"
+#include "core/undo/journal_test_rows.h"
 #include "safety/extended_attributes.h"
 #include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
@@ -17,8 +18,8 @@ using test::TempDir;
 using Status = UndoJournal::OperationStatus;
 using Step = UndoJournal::WriteStep;
 
-constexpr std::int64_t kCap = 5'000'000'000;
-const JournalTime kAt = fromUnixSeconds(1700000000.5);
+using test::kCap;
+const JournalTime kWrittenAt = fromUnixSeconds(1700000000.5);
 
 TEST(JournalWrite, CommittedWriteKeepsAVerifiedBackup) {
   TempDir dir;
@@ -33,8 +34,8 @@ TEST(JournalWrite, CommittedWriteKeepsAVerifiedBackup) {
   UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
   std::vector<Step> steps;
   journal.setWriteStepObserver([&](Step step) { steps.push_back(step); });
-  std::optional<std::int64_t> id = journal.performWrite(song, UndoJournal::BackupPolicy::full,
-                                                        "batch-A", kAt, test::appending(" edited"));
+  std::optional<std::int64_t> id = journal.performWrite(
+      song, UndoJournal::BackupPolicy::full, "batch-A", kWrittenAt, test::appending(" edited"));
   ASSERT_TRUE(id);
   EXPECT_EQ(steps, (std::vector<Step>{Step::copied, Step::backedUp, Step::edited,
                                       Step::markedWritten, Step::swapped, Step::beforeCommit}));
@@ -116,7 +117,7 @@ TEST(JournalWrite, FailedWritesLeaveNothingBehind) {
     std::optional<std::int64_t> free = c.freeBytes;
     UndoJournal journal(dir.file("journal"), kCap, [free] { return free; });
     try {
-      journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kAt,
+      journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kWrittenAt,
                            [&](const std::string& temp) { c.edit(journal, song, temp); });
       ADD_FAILURE() << "the write went through";
     } catch (const OrvellionError& e) {
@@ -137,8 +138,8 @@ TEST(JournalWrite, WithoutBackupTheRowCommitsButCannotBeUndone) {
   const std::string song = dir.file("Song.mp3");
   test::writeFile(song, "original audio");
   UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
-  std::optional<std::int64_t> id = journal.performWrite(song, UndoJournal::BackupPolicy::none,
-                                                        "batch-A", kAt, test::appending("!"));
+  std::optional<std::int64_t> id = journal.performWrite(
+      song, UndoJournal::BackupPolicy::none, "batch-A", kWrittenAt, test::appending("!"));
   ASSERT_TRUE(id);
   auto op = journal.operation(*id);
   EXPECT_EQ(op->status, Status::committed);
@@ -180,7 +181,7 @@ TEST(JournalWrite, AReplacedFileIsCommittedAtTheNextOpening) {
         other.emplace(journal.databasePath());
         other->exec("BEGIN EXCLUSIVE;");
       });
-      EXPECT_EQ(journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kAt,
+      EXPECT_EQ(journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kWrittenAt,
                                      test::appending(" edited")),
                 std::nullopt);
       EXPECT_EQ(test::textOf(song), "original audio edited");

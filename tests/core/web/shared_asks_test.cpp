@@ -13,7 +13,7 @@ using Table = SharedAsks<std::string>;
 using Kind = Table::Turn::Kind;
 
 // Waits until `count` callers wait for the key (the table's own count).
-void waitForWaiters(const Table& table, const std::string& key, std::size_t count) {
+void waitForTableWaiters(const Table& table, const std::string& key, std::size_t count) {
   for (int i = 0; i < 10000 && table.waiting(key) < count; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -43,7 +43,7 @@ TEST(SharedAsks, WaitersGetTheAnswerOrAreToldToAskAgain) {
     ASSERT_EQ(table.turn("k").kind, Kind::ask);
     std::vector<std::future<Table::Turn>> waiters;
     for (int i = 0; i < 3; ++i) waiters.push_back(turnAsync(table, "k"));
-    waitForWaiters(table, "k", 3);
+    waitForTableWaiters(table, "k", 3);
     table.finish("k", "body", again);
     for (auto& waiter : waiters) {
       Table::Turn turn = waiter.get();
@@ -66,7 +66,7 @@ TEST(SharedAsks, ACancelledWaiterLeavesAtOnceAndTheOthersStay) {
   std::stop_source cancelMe;
   auto leaving = turnAsync(table, "k", cancelMe.get_token());
   auto staying = turnAsync(table, "k");
-  waitForWaiters(table, "k", 2);
+  waitForTableWaiters(table, "k", 2);
 
   cancelMe.request_stop();
   // Answered while the ask is still under way.
