@@ -128,7 +128,7 @@ TEST(LookupFilesClient, AFileOfEmptyNameRowsIsRefusedWithItsProblemLongBeforeIts
                 ".xz: the catalogue file holds more rows than fit in 32 MiB of memory");
 }
 
-CatalogueFolder threeAlbums() {
+CatalogueFolder threeBareAlbums() {
   CatalogueFolder catalogue;
   for (const char* group : {"rg-nordljus", "rg-vinterljus", "rg-hamnen"}) {
     catalogue.album({.group = group, .title = group, .date = "2019"});
@@ -138,10 +138,10 @@ CatalogueFolder threeAlbums() {
 
 TEST(LookupFilesClient, CachedFilesGiveWayPastTheirMemoryLimitButTheNewestStays) {
   // Room for one album file's rows: the next one pushes it out.
-  CatalogueRig probe(threeAlbums());
+  CatalogueRig probe(threeBareAlbums());
   const auto rows = LookupFileContents::read(
       probe.source->fileData(LookupKeys::albumFile("rg-nordljus")).value().span());
-  CatalogueRig rig(threeAlbums(), LookupFilesClient::defaultCacheLimit,
+  CatalogueRig rig(threeBareAlbums(), LookupFilesClient::defaultCacheLimit,
                    {.cachedFiles = rows.memory() + 1});
   const auto ask = [&](const char* group) {
     return rig.client->firstReleaseDate(std::string("lookup:") + group);
