@@ -26,6 +26,18 @@ bool openWebPage(const std::string& link) {
   return QDesktopServices::openUrl(url);
 }
 
+// Raises the window, then the alerts and sheets it already shows: one asked
+// while the window was still hidden (songs opened at start) would otherwise
+// stay behind it where no window manager keeps it on top.
+void raiseWithItsDialogs(QWidget& window) {
+  window.raise();
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget != &window && widget->isVisible() && widget->parentWidget() &&
+        widget->parentWidget()->window() == &window)
+      widget->raise();
+  }
+}
+
 }  // namespace
 
 AppShell::AppShell(SettingsStore& settings, ControllerFactory factory, QObject* parent)
@@ -57,10 +69,10 @@ void AppShell::start(bool quiet) {
   if (quiet) {
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->show();
-    window_->raise();
+    raiseWithItsDialogs(*window_);
   } else {
     window_->show();
-    window_->raise();
+    raiseWithItsDialogs(*window_);
     window_->activateWindow();
   }
 }
@@ -102,7 +114,7 @@ void AppShell::open(const QStringList& paths) {
     // A minimized window comes back as it was before (normal or maximized).
     window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();
-    window_->raise();
+    raiseWithItsDialogs(*window_);
     window_->activateWindow();
   }
   addWaitingOpenedSongs();
