@@ -12,6 +12,7 @@ source "$root/scripts/ccache_env.sh"
 mkdir -p "$build/logs"
 started=$SECONDS
 if ! CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -gline-tables-only -DNDEBUG" \
     -DORV_BUILD_FUZZ=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_APP=OFF -DORV_SANITIZE=OFF \
     >"$build/logs/configure.log" 2>&1; then
   cat "$build/logs/configure.log"

@@ -24,8 +24,12 @@ end_phase set-up
 # What the compiler cache did for this build alone (the cache is shared).
 export CCACHE_STATSLOG="$build/ccache-stats.log"
 rm -f "$CCACHE_STATSLOG"
+# Debug information of lines and functions only (-g1): the sanitizers' reports
+# still name every frame's file and line, and the sanitized objects, which are
+# most of a cold build's time, compile and link faster without the rest.
 cmake -S "$root" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Debug -DORV_SANITIZE=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_APP=ON
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 \
+  -DORV_SANITIZE=ON -DORV_BUILD_TESTS=ON -DORV_BUILD_APP=ON
 cmake --build "$build" --parallel "$(nproc)"
 if [[ -f "$CCACHE_STATSLOG" ]]; then
   ccache --show-log-stats 2>/dev/null | grep -m 2 -E '^ *(Hits|Misses):' | sed 's/^ */ccache /' || true
