@@ -128,6 +128,11 @@ class Road : public testing::Test {
   static bool unchanged(const std::string& path) {
     return readFile(path) == world->original.at(path);
   }
+
+  static bool everySongUnchanged() {
+    return std::all_of(world->paths.begin(), world->paths.end(),
+                       [](const auto& path) { return unchanged(path); });
+  }
 };
 
 TEST_F(Road, SongsNamedOnTheCommandLineAreListedWithTheDoneLine) {
@@ -330,14 +335,7 @@ TEST_F(Road, UndoPutsEveryFileBackByteForByte) {
   ASSERT_TRUE(app().first("undo").has_value());
   ASSERT_TRUE(app().ok("key Ctrl+Z"));
   confirmIfAsked({"Undo"});
-  ASSERT_TRUE(app().waitFor(
-      [] {
-        for (const auto& path : world->paths)
-          if (!unchanged(path)) return false;
-        return true;
-      },
-      60000))
-      << app().status().toStdString();
+  ASSERT_TRUE(app().waitFor(everySongUnchanged, 60000)) << app().status().toStdString();
   ASSERT_TRUE(app().shot(shot("5-undone")));
 #endif
 }
@@ -424,14 +422,7 @@ TEST_F(Road, StartedAfterAnApplyUndoAsksAboutTheEarlierChangeAndPutsTheFilesBack
     return !unchanged(path);
   })) << "nothing is put back before the answer";
   ASSERT_TRUE(app().ok("dialog-press Undo"));
-  ASSERT_TRUE(app().waitFor(
-      [] {
-        for (const auto& path : world->paths)
-          if (!unchanged(path)) return false;
-        return true;
-      },
-      60000))
-      << app().status().toStdString();
+  ASSERT_TRUE(app().waitFor(everySongUnchanged, 60000)) << app().status().toStdString();
   for (const auto& [path, tags] : world->tagsBeforeApply)
     EXPECT_EQ(mutagenTags(path), tags) << path;
   ASSERT_TRUE(app().shot(shot("5d-earlier-change-undone")));
