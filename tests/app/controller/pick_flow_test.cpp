@@ -18,6 +18,7 @@
 #include "controller/match_review_controller.h"
 #include "controller/pick_commands.h"
 #include "controller/tag_edit_commands.h"
+#include "loopback_pipeline.h"
 #include "matching/ranked_options.h"
 #include "musicbrainz/musicbrainz_searching.h"
 #include "pipeline/network_path.h"
@@ -154,15 +155,8 @@ class PickFlowTest : public ::testing::Test {
 
     MatchReviewController::Dependencies deps;
     deps.makePipeline = [this](const std::shared_ptr<SettingsStore>& settings) {
-      MatchPipeline::Settings s = MatchReviewController::pipelineSettings(settings);
-      s.musicBrainz.baseURL = server.url("");
-      s.coverServices.fanartBaseURL = server.url("");
-      s.coverServices.coverArtArchiveBaseURL = server.url("");
-      s.coverServices.storeBaseURL = server.url("");
-      s.clock = &clock;
-      s.allowLoopbackHttp = true;
-      s.networkPath = path;
-      return MatchPipeline::make(s);
+      return MatchPipeline::make(
+          test::loopbackPipelineSettings(settings, server, server, clock, path));
     };
     MatchReviewController::Ports ports;
     ports.timers = &timers;
