@@ -15,12 +15,47 @@ namespace {
 
 using Fields = std::vector<std::string_view>;
 
+// The most fields a row of any kind has (a G line with song places): a line
+// with more is none of them, however many more it has.
+constexpr std::size_t kMostFields = 23;
+
+[[noreturn]] void tooLarge(std::size_t limit) {
+  throw OrvellionError::ioFailure("the catalogue file holds more rows than fit in " +
+                                  LookupXZ::sizeText(limit) + " of memory");
+}
+
+// The memory a line's row may still take. The lists of a field are counted
+// item by item as they are made, so that a line of millions of separators is
+// refused before its items are all made, not after.
+class Room {
+ public:
+  Room(std::size_t left, std::size_t limit) : left_(left), limit_(limit) {}
+
+  // Memory the row frees as it is stored: the row it takes the place of.
+  void give(std::size_t bytes) {
+    left_ = bytes > std::numeric_limits<std::size_t>::max() - left_
+                ? std::numeric_limits<std::size_t>::max()
+                : left_ + bytes;
+  }
+
+  void take(std::size_t bytes) {
+    if (bytes > left_) tooLarge(limit_);
+    left_ -= bytes;
+  }
+
+ private:
+  std::size_t left_;
+  const std::size_t limit_;
+};
+
 // Tabs and the place separators U+001E and U+001F are control characters, so
-// each always stands alone: splitting their bytes splits characters.
-Fields splitAt(std::string_view text, char separator) {
+// each always stands alone: splitting their bytes splits characters. Splitting
+// stops at `most` + 1 fields: the text has more than `most`, which is all a
+// caller needs to know.
+Fields splitAt(std::string_view text, char separator, std::size_t most) {
   Fields out;
   std::size_t start = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
+  for (std::size_t i = 0; i <= text.size() && out.size() <= most; ++i) {
     if (i == text.size() || text[i] == separator) {
       out.push_back(text.substr(start, i - start));
       start = i + 1;
@@ -54,42 +89,53 @@ bool standsAlone(std::string_view text, std::size_t bar) {
   return true;
 }
 
-// The items of a list field, empty items dropped.
-std::vector<std::string_view> listItems(std::string_view field) {
-  std::vector<std::string_view> out;
+// Hands each item of a list field to `take`, empty items dropped.
+template <class Take>
+void forEachItem(std::string_view field, Take&& take) {
   std::size_t start = 0;
   for (std::size_t i = 0; i <= field.size(); ++i) {
     if (i < field.size() && (field[i] != '|' || !standsAlone(field, i))) continue;
-    if (i > start) out.push_back(field.substr(start, i - start));
+    if (i > start) take(field.substr(start, i - start));
     start = i + 1;
   }
-  return out;
 }
 
-std::vector<std::string> texts(const std::vector<std::string_view>& items) {
-  return {items.begin(), items.end()};
+// libstdc++ keeps up to 15 bytes inside the string itself.
+std::size_t heap(std::string_view text) {
+  return text.size() > 15 ? text.size() + 1 : 0;
+}
+
+std::vector<std::string> texts(std::string_view field, Room& room) {
+  std::vector<std::string> out;
+  forEachItem(field, [&](std::string_view item) {
+    room.take(sizeof(std::string) + heap(item));
+    out.emplace_back(item);
+  });
+  return out;
 }
 
 std::int64_t decimalOrZero(std::string_view field) {
   return lookupDecimal(field).value_or(0);
 }
 
-std::vector<std::int64_t> lengths(std::string_view field) {
+std::vector<std::int64_t> lengths(std::string_view field, Room& room) {
   std::vector<std::int64_t> out;
-  for (std::string_view item : listItems(field)) {
+  forEachItem(field, [&](std::string_view item) {
     const auto seconds = lookupDecimal(item);
-    if (seconds && *seconds > 0) out.push_back(*seconds);
-  }
+    if (!seconds || *seconds <= 0) return;
+    room.take(sizeof(std::int64_t));
+    out.push_back(*seconds);
+  });
   return out;
 }
 
-LookupSongRow song(const Fields& f) {
+LookupSongRow song(const Fields& f, Room& room) {
   LookupSongRow row;
   row.artistKey = f[1];
   row.titleKey = f[2];
   row.group = f[3];
   row.position = f[4];
-  row.lengths = lengths(f[5]);
+  row.lengths = lengths(f[5], room);
   row.releases = decimalOrZero(f[6]);
   row.unofficial = decimalOrZero(f[7]);
   row.promo = decimalOrZero(f[8]);
@@ -101,7 +147,7 @@ LookupSongRow song(const Fields& f) {
 }
 
 // The 19 values from `group` to `musicBrainzLinks`, in the row's order.
-LookupAlbumRow album(const Fields& v) {
+LookupAlbumRow album(const Fields& v, Room& room) {
   LookupAlbumRow row;
   row.group = v[0];
   row.title = v[1];
@@ -113,13 +159,13 @@ LookupAlbumRow album(const Fields& v) {
                             &row.compilation, &row.single,     &row.ep,        &row.mixed,
                             &row.liveStrong,  &row.liveTitle,  &row.soundtrack};
   for (std::size_t i = 0; i < std::size(counts); ++i) *counts[i] = decimalOrZero(v[6 + i]);
-  row.genres = texts(listItems(v[17]));
-  row.musicBrainzLinks = texts(listItems(v[18]));
+  row.genres = texts(v[17], room);
+  row.musicBrainzLinks = texts(v[18], room);
   return row;
 }
 
 std::optional<LookupSongPlace> place(std::string_view piece) {
-  const Fields sub = splitAt(piece, '\x1F');
+  const Fields sub = splitAt(piece, '\x1F', 7);
   if (sub.size() != 7) return std::nullopt;
   const auto disc = lookupDecimal(sub[2]);
   const auto discTotal = lookupDecimal(sub[3]);
@@ -135,26 +181,27 @@ std::optional<LookupSongPlace> place(std::string_view piece) {
   return out;
 }
 
-std::vector<LookupSongPlace> places(std::string_view field) {
+std::size_t memoryOf(const LookupSongPlace& place) {
+  return sizeof place + heap(place.title);
+}
+
+std::vector<LookupSongPlace> places(std::string_view field, Room& room) {
   std::vector<LookupSongPlace> out;
-  for (std::string_view piece : splitAt(field, '\x1E')) {
-    if (piece.empty()) continue;
-    if (auto p = place(piece)) out.push_back(std::move(*p));
+  for (std::size_t start = 0; start <= field.size();) {
+    const std::size_t end = std::min(field.find('\x1E', start), field.size());
+    if (end > start) {
+      if (auto p = place(field.substr(start, end - start))) {
+        room.take(memoryOf(*p));
+        out.push_back(std::move(*p));
+      }
+    }
+    start = end + 1;
   }
   return out;
 }
 
-// libstdc++ keeps up to 15 bytes inside the string itself.
-std::size_t heap(const std::string& text) {
-  return text.size() > 15 ? text.size() + 1 : 0;
-}
-
 // A node of a std::map: three links, a colour and the allocator's header.
 constexpr std::size_t kMapNode = 48;
-
-std::size_t memoryOf(const LookupSongPlace& place) {
-  return sizeof place + heap(place.title);
-}
 
 std::size_t memoryOf(const LookupNameRow& row) {
   return sizeof row + heap(row.variantKey) + heap(row.canonicalKey) + heap(row.canonicalName) +
@@ -190,22 +237,29 @@ void storeAlbum(LookupAlbumRow row, LookupFileContents& into, std::size_t& memor
   into.albums.emplace(std::move(group), std::move(row));
 }
 
-// Adds the line's row to the contents and its memory to `memory`.
-void read(const Fields& f, LookupFileContents& into, std::size_t& memory) {
+// Adds the line's row to the contents and its memory to `memory`, which is
+// at most `limit`; refuses a row of a list that would take it past `limit`.
+void read(const Fields& f, LookupFileContents& into, std::size_t& memory, std::size_t limit) {
   const std::string_view kind = f[0];
   const std::size_t count = f.size();
+  Room room(limit - memory, limit);
   if (kind == "S" && count == 13) {
-    into.songs.push_back(song(f));
+    into.songs.push_back(song(f, room));
     memory += lookupMemoryOf(into.songs.back());
-  } else if (kind == "A" && count == 20) {
-    storeAlbum(album(Fields(f.begin() + 1, f.end())), into, memory);
-  } else if (kind == "G" && (count == 22 || count == 23)) {
+  } else if ((kind == "A" && count == 20) || (kind == "G" && (count == 22 || count == 23))) {
+    if (auto found = into.albums.find(std::string(f[1])); found != into.albums.end()) {
+      room.give(lookupMemoryOf(found->second));
+    }
+    if (kind == "A") {
+      storeAlbum(album(Fields(f.begin() + 1, f.end()), room), into, memory);
+      return;
+    }
     // Fields 6 and 20 of a G line are not read.
     Fields values(f.begin() + 1, f.begin() + 6);
     values.insert(values.end(), f.begin() + 7, f.begin() + 20);
     values.push_back(f[21]);
-    LookupAlbumRow row = album(values);
-    if (count == 23) row.songPlaces = places(f[22]);
+    LookupAlbumRow row = album(values, room);
+    if (count == 23) row.songPlaces = places(f[22], room);
     storeAlbum(std::move(row), into, memory);
   } else if (kind == "N" && count == 5) {
     into.names.push_back(
@@ -242,7 +296,10 @@ class Reader {
       if (pending_.empty()) {
         line(piece.substr(start, at - start));
       } else {
+        // A line held across pieces counts at its whole length, wherever in
+        // the piece its line feed falls.
         pending_.append(piece.substr(start, at - start));
+        if (pending_.size() > limit_ - memory_) tooLarge(limit_);
         line(pending_);
         pending_.clear();
       }
@@ -250,7 +307,7 @@ class Reader {
     }
     if (!piece.empty()) last_ = piece.back();
     pending_.append(piece.substr(start));
-    if (memory_ + pending_.size() > limit_) tooLarge();
+    if (pending_.size() > limit_ - memory_) tooLarge(limit_);
   }
 
   LookupFileContents finish() {
@@ -262,13 +319,8 @@ class Reader {
  private:
   void line(std::string_view text) {
     if (text.empty()) return;
-    read(splitAt(text, '\t'), contents_, memory_);
-    if (memory_ > limit_) tooLarge();
-  }
-
-  [[noreturn]] void tooLarge() const {
-    throw OrvellionError::ioFailure("the catalogue file holds more rows than fit in " +
-                                    LookupXZ::sizeText(limit_) + " of memory");
+    read(splitAt(text, '\t', kMostFields), contents_, memory_, limit_);
+    if (memory_ > limit_) tooLarge(limit_);
   }
 
   const std::size_t limit_;

@@ -20,10 +20,12 @@
 //   X (3)                an artist spread over part files      -> splits
 //   T (4)                one entry of the title index          -> titleArtists
 // The parser is tolerant: a line it does not recognise is skipped, an
-// unreadable number reads as 0, and nothing ever fails.
+// unreadable number reads as 0, and nothing ever fails. A line is split into
+// no more fields than a row has, one more telling that it is none.
 //
 // What a file may become in memory is bounded: read() refuses a file whose
-// rows would take more than memoryLimit, however small its packed bytes.
+// rows would take more than memoryLimit, however small its packed bytes; the
+// items of a row's lists count as they are made.
 namespace orv {
 
 // One song of one artist on one album.
@@ -122,7 +124,8 @@ struct LookupFileContents {
   // The contents of one catalogue file's packed bytes, parsed line by line as
   // they unpack (LookupXZ::unpack), so that the whole text is never held.
   // Throws OrvellionError::ioFailure when unpacking fails, and when the rows
-  // read so far, with the line not yet ended, take more than `limit` bytes.
+  // read so far, with a line held across pieces, take more than `limit`
+  // bytes.
   static LookupFileContents read(std::span<const std::uint8_t> bytes,
                                  std::size_t limit = memoryLimit);
 

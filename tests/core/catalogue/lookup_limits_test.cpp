@@ -128,6 +128,68 @@ TEST(LookupFilesClient, AFileOfEmptyNameRowsIsRefusedWithItsProblemLongBeforeIts
                 ".xz: the catalogue file holds more rows than fit in 32 MiB of memory");
 }
 
+// The catalogue file of 5 KB holding one line of "N", 2^25 tabs and a line
+// feed: 33.5 million fields, more than a row of any kind has.
+std::vector<std::uint8_t> manyFieldsLine() {
+  return test::readFile(test::fixture("catalogue/many-fields-line.xz"));
+}
+
+// One text packed as streams read one after another.
+std::vector<std::uint8_t> joined(const std::vector<std::vector<std::uint8_t>>& streams) {
+  std::vector<std::uint8_t> out;
+  for (const auto& stream : streams) out.insert(out.end(), stream.begin(), stream.end());
+  return out;
+}
+
+TEST(LookupFileContents, ALineOfMoreFieldsThanAnyRowIsSkipped) {
+  const std::string song = "S" + std::string(12, '\t');
+  const std::string places = "G" + std::string(22, '\t');
+  const std::string name = "N\tzoe\tzoe vale\tZo\u00EB Vale\talias\n";
+  for (const std::string& line :
+       {"N" + std::string(5, '\t'), song + "\t", places + "\t", "N" + std::string(100'000, '\t'),
+        "G" + std::string(100'000, '\t') + "\x1F"}) {
+    const LookupFileContents read =
+        LookupFileContents::read(test::xzCompressed(line + "\n" + name));
+    EXPECT_EQ(read, LookupFileContents::parse(name)) << line.size();
+  }
+  EXPECT_EQ(LookupFileContents::parse(song).songs.size(), 1u);
+  EXPECT_EQ(LookupFileContents::parse(places).albums.size(), 1u);
+}
+
+TEST(LookupFilesClient, AFileOfOneLineOfMillionsOfFieldsIsRefusedWithItsProblem) {
+  // The line takes more than the file's rows may: it is refused whether or not
+  // a line feed ends it, and whichever of the artist's files it is.
+  const std::string problem =
+      ".xz: the catalogue file holds more rows than fit in 32 MiB of memory";
+  const auto searchProblem = [](CatalogueRig& rig) {
+    return failureOf([&] { rig.client->searchRecordings("Sommarnatt", "Zoë Vale", 10); });
+  };
+  const std::string file = CatalogueFolder::artistFile("Zoë Vale");
+  const std::vector<std::uint8_t> unended =
+      joined({test::xzCompressed("N"), test::xzCompressedCopies("\t", 1u << 25)});
+  for (const auto& bytes : {manyFieldsLine(), unended}) {
+    CatalogueRig rig(CatalogueFolder().song({.artist = "Zoë Vale", .title = "Sommarnatt"}));
+    test::writeCatalogueFile(rig.dir.path(), file, bytes);
+    EXPECT_EQ(searchProblem(rig), "File operation failed: catalogue file " + file + problem);
+  }
+
+  // An artist whose every part file is that line.
+  CatalogueRig split(CatalogueFolder()
+                         .song({.artist = "Zoë Vale", .title = "Sommarnatt"})
+                         .split("Zoë Vale", LookupFileContents::maximumParts));
+  const std::vector<std::uint8_t> line = manyFieldsLine();
+  for (std::int64_t part = 0; part < LookupFileContents::maximumParts; ++part) {
+    test::writeCatalogueFile(split.dir.path(), LookupKeys::artistPartFile("zoe vale", part), line);
+  }
+  EXPECT_EQ(searchProblem(split), "File operation failed: catalogue file " +
+                                      LookupKeys::artistPartFile("zoe vale", "sommarnatt",
+                                                                 LookupFileContents::maximumParts) +
+                                      problem);
+  EXPECT_EQ(failureOf([&] { split.client->albumReleaseGroups("lookup:artist:zoe vale"); }),
+            "File operation failed: catalogue file " + LookupKeys::artistPartFile("zoe vale", 0) +
+                problem);
+}
+
 CatalogueFolder threeBareAlbums() {
   CatalogueFolder catalogue;
   for (const char* group : {"rg-nordljus", "rg-vinterljus", "rg-hamnen"}) {
