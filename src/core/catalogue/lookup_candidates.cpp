@@ -157,10 +157,11 @@ std::vector<Candidate> candidates(const std::vector<Hit>& hits,
                                   const std::vector<std::string>& keys, const std::string& titleKey,
                                   const std::optional<LengthRange>& lengthRange,
                                   const std::optional<std::string>& onlyAlbum) {
+  // Versions are told apart before each is cut to one hit per album, so that
+  // a demo or live take on an album stays beside the album take.
   std::map<std::string, std::vector<Hit>> versions;
-  for (Hit& hit : bestPerGroup(hits)) {
-    versions[versionKey(hit.song.title)].push_back(std::move(hit));
-  }
+  for (const Hit& hit : hits) versions[versionKey(hit.song.title)].push_back(hit);
+  for (auto& [version, versionHits] : versions) versionHits = bestPerGroup(versionHits);
   const std::optional<std::string> wantedAlbum =
       onlyAlbum ? std::optional<std::string>(albumKey(*onlyAlbum)) : std::nullopt;
 
@@ -231,9 +232,12 @@ Candidate candidate(const RecordingID& id, const std::vector<Hit>& hits,
 }
 
 std::optional<Candidate> recording(const RecordingID& id, const std::vector<Hit>& hits) {
+  std::vector<Hit> ofVersion;
+  for (const Hit& hit : hits) {
+    if (versionKey(hit.song.title) == id.version) ofVersion.push_back(hit);
+  }
   std::vector<Hit> admitted;
-  for (const Hit& hit : bestPerGroup(hits)) {
-    if (versionKey(hit.song.title) != id.version) continue;
+  for (const Hit& hit : bestPerGroup(ofVersion)) {
     const std::vector<std::int64_t>& lengths = hit.song.lengths;
     if (lengths.empty()) {
       if (id.withUnknown) admitted.push_back(hit);

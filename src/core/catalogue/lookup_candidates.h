@@ -11,9 +11,9 @@
 #include "musicbrainz/musicbrainz_searching.h"
 
 // The hits of one searched title turned into candidates of the same shape as
-// the web service's: one hit per album group, split by version of the title
-// (live, remix, ...) and by playing-time run, one candidate per version and
-// run. Each candidate's recording id records the search so that
+// the web service's: split by version of the title (live, remix, ...), one hit
+// per album group of each version, split by playing-time run, one candidate
+// per version and run. Each candidate's recording id records the search so that
 // recording(_:hits:) rebuilds the same candidate later. Pure functions; text
 // order is code-point order; nothing fails.
 namespace orv::LookupFilesMapping {
@@ -61,8 +61,8 @@ std::vector<Candidate> candidates(const std::vector<Hit>& hits,
 Candidate candidate(const RecordingID& id, const std::vector<Hit>& hits,
                     const std::vector<Hit>& lengthFrom);
 
-// The candidate an id names, rebuilt from the hits found again for it;
-// absent when none of them fits the id.
+// The candidate an id names, rebuilt from the hits of its version found again
+// for it, one per album group; absent when none of them fits the id.
 std::optional<Candidate> recording(const RecordingID& id, const std::vector<Hit>& hits);
 
 }  // namespace orv::LookupFilesMapping

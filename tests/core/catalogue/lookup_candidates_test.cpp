@@ -1,5 +1,6 @@
-// The hits of one searched title as candidates: one hit per album, split by
-// version and playing-time run, and rebuilt later from the recording id.
+// The hits of one searched title as candidates: split by version, one hit per
+// album of each, split by playing-time run, and rebuilt later from the
+// recording id.
 #include "catalogue/lookup_candidates.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,30 @@ TEST(LookupCandidates, ACandidateFoundIsRebuiltTheSame) {
       ASSERT_TRUE(id);
       EXPECT_EQ(recording(*id, hits), c) << c.recordingID;
     }
+  }
+}
+
+TEST(LookupCandidates, EveryVersionOnAnAlbumStaysBesideTheAlbumTake) {
+  // One album holds the song and its demo, live and remix takes; the album
+  // take has the most releases.
+  const std::vector<Hit> hits = {
+      hit("rg-1", {240}, 6, "Havet"), hit("rg-1", {240}, 1, "Havet (demo)"),
+      hit("rg-1", {241}, 1, "Havet (Live)"), hit("rg-1", {240}, 2, "Havet (Remix)"),
+      hit("rg-2", {240}, 1, "Havet (demo)")};
+  const auto made = candidates(hits, {"zoe vale"}, "havet", std::nullopt, std::nullopt);
+  std::vector<std::string> titles;
+  for (const Candidate& c : made) titles.push_back(*c.title);
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Havet", "Havet (demo)", "Havet (Live)", "Havet (Remix)"}));
+  ASSERT_EQ(made.size(), 4u);
+  EXPECT_EQ(groupsOf(made[0]), Groups{"lookup:rg-1"});
+  EXPECT_EQ(groupsOf(made[1]), (Groups{"lookup:rg-1", "lookup:rg-2"}));
+  // Each is rebuilt from its id, the album take's more releases on the same
+  // album notwithstanding.
+  for (const Candidate& c : made) {
+    const auto id = RecordingID::parse(c.recordingID);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(recording(*id, hits), c) << c.recordingID;
   }
 }
 

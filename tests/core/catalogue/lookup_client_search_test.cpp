@@ -170,6 +170,35 @@ TEST(LookupSearch, AWindowAndAnAlbumAreHandedToTheCandidates) {
   EXPECT_EQ(idsOf(onRelease), Names{"lookup:zoe vale|0|sommarnatt|live|251.0|251.0|0|251|0"});
 }
 
+TEST(LookupSearch, ADemoOnAnAlbumIsFoundBesideTheAlbumTakeAndLookedUpAgain) {
+  // The album take is on more of the album's releases than its demo.
+  CatalogueRig rig(CatalogueFolder()
+                       .album(searchAlbum("rg-havet", "Sånger om havet", "Mira Lund"))
+                       .song({.artist = "Mira Lund",
+                              .title = "Havet",
+                              .group = "rg-havet",
+                              .lengths = {240},
+                              .releases = 4})
+                       .song({.artist = "Mira Lund",
+                              .title = "Havet (demo)",
+                              .group = "rg-havet",
+                              .lengths = {198},
+                              .releases = 1}));
+  const auto titlesIn = [&](const std::string& title, double seconds) {
+    Names out;
+    for (const Candidate& c : rig.client->searchRecordings(title, std::string("Mira Lund"), 25,
+                                                           LengthRange{seconds - 7, seconds + 7})) {
+      out.push_back(*c.title);
+      const auto again = rig.client->lookupRecording(c.recordingID);
+      EXPECT_TRUE(again && again->title == c.title) << c.recordingID;
+    }
+    return out;
+  };
+  EXPECT_EQ(titlesIn("Havet (demo)", 198), Names{"Havet (demo)"});
+  EXPECT_EQ(titlesIn("Havet", 240), Names{"Havet"});
+  EXPECT_EQ(rig.client->searchRecordings("Havet", std::string("Mira Lund"), 25).size(), 2u);
+}
+
 TEST(LookupSearch, ASearchRemembersItsAlbumsAndTheEarliestSongDates) {
   CatalogueFolder catalogue = duets();
   catalogue.song({.artist = "Zoë Vale",

@@ -282,5 +282,51 @@ TEST_F(CatalogueEndToEnd, ATitleOfAHundredThousandBlanksDoesNotHoldUpTheRun) {
   EXPECT_EQ(shown(results[1].second).options, Lines{"Feast of Wire"});
 }
 
+TEST_F(CatalogueEndToEnd, ADemoIsFoundBesideTheAlbumTakeOnTheSameAlbum) {
+  // One album holds the song and, on its second disc, its shorter demo; the
+  // album take is on more of the album's releases.
+  test::CatalogueFolder catalogue;
+  catalogue.album({.group = "rg-havet",
+                   .title = "Sånger om havet",
+                   .credit = "Mira Lund",
+                   .date = "2014",
+                   .flags = "A",
+                   .releases = 6,
+                   .album = 6});
+  catalogue.song({.artist = "Mira Lund",
+                  .title = "Havet",
+                  .group = "rg-havet",
+                  .position = "1-04",
+                  .lengths = {240},
+                  .releases = 6,
+                  .date = "2014"});
+  catalogue.song({.artist = "Mira Lund",
+                  .title = "Havet (demo)",
+                  .group = "rg-havet",
+                  .position = "2-01",
+                  .lengths = {198},
+                  .releases = 1,
+                  .date = "2014"});
+  test::TempDir folder;
+  catalogue.write(folder.path());
+  test::HttpTestServer webServices;
+  MatchPipeline::Settings s = settings(webServices);
+  s.userSettings->setString(std::string(LookupFolderSource::folderSetting), folder.path());
+  const MatchPipeline pipeline = MatchPipeline::make(s);
+
+  // The first option's title and album.
+  const auto first = [&](const std::string& name, const std::string& title, double seconds) {
+    const std::string path = song(name, seconds, {{"TIT2", title}, {"TPE1", "Mira Lund"}});
+    const auto processed = pipeline.process(path);
+    const auto* identified = processed.outcome.identified();
+    if (!identified || identified->row.options.empty()) return std::string("no option");
+    const Candidate& option = identified->row.options.front().candidate;
+    return option.title.value_or("-") + " | " + option.releaseGroupTitle.value_or("-");
+  };
+  EXPECT_EQ(first("2-01 Havet (demo).mp3", "Havet (demo)", 198), "Havet (demo) | Sånger om havet");
+  EXPECT_EQ(first("1-04 Havet.mp3", "Havet", 240), "Havet | Sånger om havet");
+  EXPECT_TRUE(webServices.requests().empty());
+}
+
 }  // namespace
 }  // namespace orv
