@@ -95,9 +95,12 @@ LookupFilesClient::GatheredRows LookupFilesClient::gatheredRows(const std::strin
         }
       }
       if (memory > limits_.artistRows) {
-        throw OrvellionError::ioFailure("the catalogue's rows of the artist key \"" + artistKey +
-                                        "\" take more than " +
-                                        LookupXZ::sizeText(limits_.artistRows) + " of memory");
+        // Told as a refused file is: a refusal is no miss.
+        const std::string problem = "the catalogue's rows of the artist key \"" + artistKey +
+                                    "\" take more than " + LookupXZ::sizeText(limits_.artistRows) +
+                                    " of memory";
+        Log::error(kLogCategory, problem);
+        throw OrvellionError::ioFailure(problem);
       }
     }
   };

@@ -13,6 +13,7 @@
 #include "catalogue/lookup_keys.h"
 #include "catalogue/lookup_xz.h"
 #include "catalogue_rig.h"
+#include "testlib/log_capture.h"
 #include "testlib/test_paths.h"
 
 namespace orv {
@@ -227,9 +228,15 @@ CatalogueFolder twoArtists() {
 TEST(LookupFilesClient, AnArtistsRowsAreRefusedPastTheirLimitAndKeptNoLonger) {
   CatalogueRig rig(twoArtists(), LookupFilesClient::defaultCacheLimit, {.artistRows = 100});
   const std::string file = CatalogueFolder::artistFile("Zoë Vale");
-  EXPECT_EQ(failureOf([&] { rig.client->albumReleaseGroups("lookup:artist:zoe vale"); }),
-            "File operation failed: the catalogue's rows of the artist key \"zoe vale\" take more "
-            "than 100 bytes of memory");
+  const std::string problem =
+      "the catalogue's rows of the artist key \"zoe vale\" take more than 100 bytes of memory";
+  {
+    // Told in the log, as a refused file is: it is no miss.
+    test::LogCapture log;
+    EXPECT_EQ(failureOf([&] { rig.client->albumReleaseGroups("lookup:artist:zoe vale"); }),
+              "File operation failed: " + problem);
+    EXPECT_EQ(log.messages(Log::Level::Error), std::vector<std::string>{problem});
+  }
 
   // Room for one artist's rows, and for one file: the second artist's rows
   // push out the first's, which are gathered again from their file.
