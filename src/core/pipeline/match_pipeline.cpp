@@ -32,6 +32,9 @@ ProcessedFile MatchPipeline::process(const std::string& url) const {
   {
     NetworkReach::Binding binding(record);
     TaskLocal<std::string>::Binding song(TestOffline::song, PathParts::fileName(url));
+    if (parts_.databaseMissing && parts_.databaseMissing()) {
+      record->noteFailure(UrlErrorCode::fileDoesNotExist, NetworkReach::Service::musicDatabase);
+    }
     outcome = identifyAndFill(url, *record);
   }
   return ProcessedFile{std::move(*outcome), record->gotAnswer(), record->firstDatabaseFailure()};

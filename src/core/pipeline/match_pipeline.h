@@ -60,6 +60,12 @@ class MatchPipeline {
     // The music database's address when it is refused (plain http to another
     // computer): every song then fails with its reason, unasked.
     std::optional<std::string> refusedDatabaseAddress;
+    // Whether the music database is known to be missing before anything is
+    // asked of it (a catalogue folder named but not there); none: never. A
+    // look-up started while it is missing holds the database's failure from
+    // its start, so that a song waits even when none of its questions needed
+    // a catalogue file.
+    std::function<bool()> databaseMissing;
     // Whether the recognition service refused the user's key as it is set
     // now; none: it never did.
     std::function<bool()> hearingKeyRefused;

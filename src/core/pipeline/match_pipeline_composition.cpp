@@ -100,6 +100,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   std::shared_ptr<MusicBrainzAlbumBrowsing> browsing = client;
   std::optional<std::string> refusedAddress =
       DatabaseAddress::refused(settings.musicBrainz.baseURL);
+  std::function<bool()> databaseMissing;
   if (auto folder = settings.userSettings ? LookupFolderSource::folder(*settings.userSettings)
                                           : std::nullopt) {
     auto catalogue =
@@ -107,6 +108,10 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
     searching = catalogue;
     browsing = catalogue;
     refusedAddress.reset();
+    // Some questions are answered without a file (a title of no letter the
+    // keys hold finds nothing anywhere): while the folder is missing, a song
+    // asking only those must not read as one the catalogue answered.
+    databaseMissing = [source = LookupFolderSource(*folder)] { return !source.folderExists(); };
   }
 
   std::shared_ptr<AcoustIDClient> acoustID;
@@ -167,6 +172,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   parts.networkPath = settings.networkPath;
   parts.clock = settings.clock;
   parts.refusedDatabaseAddress = std::move(refusedAddress);
+  parts.databaseMissing = std::move(databaseMissing);
   return MatchPipeline(std::move(parts));
 }
 

@@ -32,8 +32,10 @@ HttpTransport::Settings transportSettings(const AcoustIDClient::Settings& settin
   out.policy = settings.policy;
   out.traceVariable = AcoustIDClient::traceVariable;
   out.logCategory = kCategory;
-  // A failed fingerprint look-up costs a lead at most, never the match.
+  // A failed fingerprint look-up costs a lead at most, never the match; and
+  // an answer does not stand for the music database's.
   out.reachService = NetworkReach::Service::other;
+  out.answersCount = false;
   out.readOnly = true;
   return out;
 }

@@ -218,7 +218,7 @@ HttpResult HttpTransport::perform(const std::string& url,
   }
   // Only an answer counts as one: a server error is recorded as the
   // database's failure once the retries are over.
-  if (!isServerError(result.response.status)) {
+  if (settings_.answersCount && !isServerError(result.response.status)) {
     if (auto record = NetworkReach::current()) record->setGotAnswer();
   }
   trace(decimal(result.response.status), url);

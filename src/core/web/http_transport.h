@@ -50,6 +50,10 @@ class HttpTransport {
     std::string logCategory = "musicbrainz";
     // The service a failed transfer is noted against in the per-file record.
     NetworkReach::Service reachService = NetworkReach::Service::musicDatabase;
+    // Whether an answer of this service counts in the per-file record as the
+    // look-up reaching a web service. The recogniser's does not: a song heard
+    // says nothing of whether its music-database look-ups could be made.
+    bool answersCount = true;
     // The requests only read, so sending one again is harmless: a dropped
     // connection and a server error are retried like a busy answer.
     bool readOnly = false;

@@ -21,6 +21,7 @@
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
 #include "testlib/transport_rig.h"
+#include "web/network_reach.h"
 
 namespace orv {
 namespace {
@@ -184,6 +185,30 @@ TEST(AcoustIDRecognizer, ABusyServiceIsAskedAgainAndAnEmptyAnswerHearsNothing) {
     Rig rig;
     rig.server.route("/v2/lookup", Reply::ok(R"({"status":"ok","results":[]})"));
     EXPECT_TRUE(rig.recognizer().hints(rig.song).empty());
+  }
+}
+
+// Hearing a song says nothing of whether its music-database look-ups could be
+// made: an answer of AcoustID, of any kind, is not written into the song's
+// network record as the look-up reaching a web service, so that it cannot
+// hide a database that did not answer.
+TEST(AcoustIDRecognizer, ItsAnswersDoNotCountInTheSongsNetworkRecord) {
+  const std::vector<std::pair<const char*, Reply>> cases = {
+      {"nothing heard", Reply::ok(R"({"status":"ok","results":[]})")},
+      {"the service's error", Reply::withStatus(400, serviceError(3, "invalid fingerprint"))},
+  };
+  for (const auto& [name, reply] : cases) {
+    Rig rig;
+    test::LogCapture log;
+    rig.server.route("/v2/lookup", reply);
+    auto record = std::make_shared<NetworkReach::Box>();
+    {
+      NetworkReach::Binding bound(record);
+      EXPECT_TRUE(rig.recognizer().hints(rig.song).empty()) << name;
+    }
+    EXPECT_EQ(rig.lookups().size(), 1u) << name;
+    EXPECT_FALSE(record->gotAnswer()) << name;
+    EXPECT_FALSE(record->firstFailure()) << name;
   }
 }
 
