@@ -413,7 +413,7 @@ class MatchReviewController : public QObject {
   // Cancelled tasks still winding down; dropped once they end.
   std::vector<std::shared_ptr<WorkerTask>> retired_;
   bool closed_ = false;
-  // The refused music database address has been told: once is enough.
+  // The refused service hosts have been told: once is enough.
   bool refusedAddressTold_ = false;
 };
 

@@ -11,7 +11,6 @@
 #include "controller/time_left.h"
 #include "matching/album_choice.h"
 #include "model/tag_set.h"
-#include "pipeline/database_address.h"
 #include "pipeline/genre_fill.h"
 #include "review/review_status_text.h"
 #include "support/numbers.h"
@@ -27,12 +26,13 @@ void MatchReviewController::startProcessing() {
   }
   if (pending.empty()) return;
 
-  // The songs of a refused address fail without a look-up; the user is told
-  // why once, not at every run.
-  if (const auto& refused = pipeline_->parts().refusedDatabaseAddress;
-      refused && !refusedAddressTold_) {
+  // A refused service host is never asked (the songs of a refused music
+  // database fail without a look-up); the user is told why once, not at
+  // every run.
+  if (const auto& refused = pipeline_->parts().refusedHosts;
+      !refused.empty() && !refusedAddressTold_) {
     refusedAddressTold_ = true;
-    presentError(DatabaseAddress::refusalText(*refused), DatabaseAddress::refusalTitle);
+    presentError(ServiceHosts::refusalText(refused), ServiceHosts::refusalTitle(refused));
   }
 
   if (state_.artFillTask) state_.artFillTask->cancel();

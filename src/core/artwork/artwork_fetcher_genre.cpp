@@ -40,7 +40,9 @@ std::optional<std::string> ArtworkFetcher::storeGenre(const Candidate& candidate
   }
   const auto term = ArtworkSource::iTunesSongSearchTerm(artist, candidate.title);
   if (!term) return std::nullopt;
-  const auto data = songSearch(ArtworkSource::iTunesSongSearchURL(settings_.services, *term));
+  const auto url = ArtworkSource::iTunesSongSearchURL(settings_.services, *term);
+  if (!url) return std::nullopt;
+  const auto data = songSearch(*url);
   if (!data) return std::nullopt;
 
   const auto genre = ArtworkSource::decodeITunesSongGenre(

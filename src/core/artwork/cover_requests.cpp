@@ -10,6 +10,7 @@
 #include "musicbrainz/musicbrainz_urls.h"
 #include "support/numbers.h"
 #include "support/text.h"
+#include "web/web_address.h"
 
 namespace orv {
 
@@ -40,9 +41,9 @@ bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// An absolute address whose scheme is exactly "https" (or "http" to the
-// loopback host, when allowed), with a host and nothing an address cannot
-// hold (blanks, controls, quotes, angle brackets).
+// An absolute address whose scheme is exactly "https" (or "http" to this
+// computer, when allowed), with a host and nothing an address cannot hold
+// (blanks, controls, quotes, angle brackets).
 bool isCoverAddress(std::string_view text, bool allowLoopbackHttp) {
   const bool secure = text.starts_with("https://");
   if (!secure && !(allowLoopbackHttp && text.starts_with("http://"))) return false;
@@ -50,8 +51,8 @@ bool isCoverAddress(std::string_view text, bool allowLoopbackHttp) {
   const std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
   if (host.empty()) return false;
   if (!secure) {
-    const std::string_view name = host.substr(0, host.rfind(':'));
-    if (name != "127.0.0.1" && name != "localhost") return false;
+    const auto parts = WebAddress::schemeAndHost(std::string(text));
+    if (!parts || !WebAddress::isLoopbackHost(parts->host)) return false;
   }
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
@@ -101,7 +102,9 @@ bool isWellFormedMBID(std::string_view id) {
 std::optional<std::string> coverArtArchiveFrontURL(const CoverServices& services,
                                                    std::string_view releaseGroupMBID) {
   const std::string id = text::trim(releaseGroupMBID);
-  if (!isWellFormedMBID(id)) return std::nullopt;
+  if (!isWellFormedMBID(id) || WebAddress::refused(services.coverArtArchiveBaseURL)) {
+    return std::nullopt;
+  }
   return withoutTrailingSlashes(services.coverArtArchiveBaseURL) + "/release-group/" + id +
          "/front";
 }
@@ -109,7 +112,9 @@ std::optional<std::string> coverArtArchiveFrontURL(const CoverServices& services
 std::optional<std::string> coverArtArchiveReleaseFrontURL(const CoverServices& services,
                                                           std::string_view releaseMBID,
                                                           int pixels) {
-  if (!isWellFormedMBID(releaseMBID)) return std::nullopt;
+  if (!isWellFormedMBID(releaseMBID) || WebAddress::refused(services.coverArtArchiveBaseURL)) {
+    return std::nullopt;
+  }
   return withoutTrailingSlashes(services.coverArtArchiveBaseURL) + "/release/" +
          std::string(releaseMBID) + "/front-" + numbers::format(std::int64_t{pixels});
 }
@@ -120,7 +125,9 @@ std::optional<std::string> fanartAlbumURL(const CoverServices& services,
   const std::string id = text::lowercased(text::trim(releaseGroupMBID));
   const std::string project = text::trim(apiKey);
   const std::string personal = text::trim(clientKey);
-  if (id.empty() || project.empty()) return std::nullopt;
+  if (id.empty() || project.empty() || WebAddress::refused(services.fanartBaseURL)) {
+    return std::nullopt;
+  }
   for (char c : id) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-')) return std::nullopt;
   }

@@ -11,7 +11,9 @@
 namespace orv {
 
 // Where the cover and store services are: each a scheme and host (and port),
-// no path. Settings, so that tests can point them at a local server.
+// no path. Settings, so that tests can point them at a local server. A host
+// on plain http to another computer is refused: no address is made for it,
+// so it is never asked (plain http is for this computer's own address).
 struct CoverServices {
   std::string fanartBaseURL = "https://webservice.fanart.tv";
   std::string coverArtArchiveBaseURL = "https://coverartarchive.org";
@@ -39,22 +41,23 @@ bool isWellFormedMBID(std::string_view id);
 
 // The archive's front of a release group: base + "/release-group/" + the
 // trimmed id (its case kept) + "/front". Absent unless the trimmed id is a
-// well-formed MBID.
+// well-formed MBID, and when the archive's host is refused.
 std::optional<std::string> coverArtArchiveFrontURL(const CoverServices& services,
                                                    std::string_view releaseGroupMBID);
 
 // The archive's front of one release at 250 or 1200 pixels: base +
 // "/release/" + id + "/front-250" (or "/front-1200"). Absent unless the id, as
-// given, is a well-formed MBID.
+// given, is a well-formed MBID, and when the archive's host is refused.
 std::optional<std::string> coverArtArchiveReleaseFrontURL(const CoverServices& services,
                                                           std::string_view releaseMBID, int pixels);
 
 // Fanart's album covers of a release group: base + "/v3/music/albums/" + the
 // trimmed, lower-cased id, with "api_key" = the trimmed project key and, when
 // the trimmed personal key is not blank, "client_key" = it. Absent when the id
-// is blank or holds anything but "0123456789abcdef-", or the project key is
-// blank. The address carries the keys: write it nowhere but in the request
-// (addressWithoutQuery of web/url_loader.h gives the form to write).
+// is blank or holds anything but "0123456789abcdef-", the project key is
+// blank, or fanart's host is refused. The address carries the keys: write it
+// nowhere but in the request (addressWithoutQuery of web/url_loader.h gives
+// the form to write).
 std::optional<std::string> fanartAlbumURL(const CoverServices& services,
                                           std::string_view releaseGroupMBID,
                                           std::string_view apiKey, std::string_view clientKey);
@@ -64,8 +67,8 @@ std::optional<std::string> fanartAlbumURL(const CoverServices& services,
 // albums/<id>/albumcover that is an https address, most "likes" first, equal
 // likes in answer order. Empty when the JSON has another shape; absent when
 // the bytes are no JSON at all (a damaged answer, which is no answer). With
-// `allowLoopbackHttp`, plain http links to the loopback host count too (local
-// test servers).
+// `allowLoopbackHttp`, plain http links to this computer count too (a local
+// mirror or test server).
 std::optional<std::vector<std::string>> readFanartAlbumCovers(const Bytes& data,
                                                               std::string_view releaseGroupMBID,
                                                               bool allowLoopbackHttp = false);

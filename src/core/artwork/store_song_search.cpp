@@ -10,6 +10,7 @@
 #include "support/text.h"
 #include "textkeys/artwork_text_keys.h"
 #include "textkeys/candidate_text_keys.h"
+#include "web/web_address.h"
 
 namespace orv::ArtworkSource {
 namespace {
@@ -58,7 +59,9 @@ std::optional<std::string> iTunesSongSearchTerm(const std::optional<std::string>
   return text::join(words, " ");
 }
 
-std::string iTunesSongSearchURL(const CoverServices& services, const std::string& term) {
+std::optional<std::string> iTunesSongSearchURL(const CoverServices& services,
+                                               const std::string& term) {
+  if (WebAddress::refused(services.storeBaseURL)) return std::nullopt;
   std::string base = services.storeBaseURL;
   while (!base.empty() && base.back() == '/') base.pop_back();
   return MusicBrainzRequest::withQuery(base + "/search",

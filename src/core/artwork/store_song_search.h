@@ -41,8 +41,10 @@ struct GuardedSongResult {
 std::optional<std::string> iTunesSongSearchTerm(const std::optional<std::string>& artist,
                                                 const std::optional<std::string>& title);
 
-// base + "/search?term=<term>&entity=song&limit=25".
-std::string iTunesSongSearchURL(const CoverServices& services, const std::string& term);
+// base + "/search?term=<term>&entity=song&limit=25"; absent when the store's
+// host is refused.
+std::optional<std::string> iTunesSongSearchURL(const CoverServices& services,
+                                               const std::string& term);
 
 // The results that are this song by this artist (with more than one credited
 // artist, by a set of artists holding this one), in answer order. Empty when

@@ -17,6 +17,7 @@
 #include "pipeline/match_outcome.h"
 #include "pipeline/match_run.h"
 #include "pipeline/network_path.h"
+#include "pipeline/service_hosts.h"
 #include "recognition/shazam_recognizer.h"
 #include "support/clock.h"
 #include "support/settings_store.h"
@@ -66,6 +67,9 @@ class MatchPipeline {
     // its start, so that a song waits even when none of its questions needed
     // a catalogue file.
     std::function<bool()> databaseMissing;
+    // Every service host that is refused (the music database's among them),
+    // for the user to be told once; none of them is ever asked.
+    std::vector<ServiceHost> refusedHosts;
     // Whether the recognition service refused the user's key as it is set
     // now; none: it never did.
     std::function<bool()> hearingKeyRefused;
@@ -83,9 +87,10 @@ class MatchPipeline {
     // Pacing, back-off, pauses and trace times; none: the system clock. A test
     // clock must outlive the pipeline.
     Clock* clock = nullptr;
-    // Plain http to the loopback host for every service, for local test
-    // servers only. Without it the music database alone is reached over
-    // plain http, when its base URL names this computer.
+    // Plain http to the loopback host for every service and every address
+    // an answer links to, for local test servers only. Without it a service
+    // is reached over plain http when its own host names this computer, and
+    // a host on plain http to another computer is refused.
     bool allowLoopbackHttp = false;
     // The music recognition; none: the fingerprint recogniser
     // (AcoustIDRecognizer) with the user's AcoustID key, which is the
@@ -110,7 +115,9 @@ class MatchPipeline {
   // file tag engine. The client is also the album browser and, before the
   // fetcher, an answer memory. With a catalogue folder in the user's settings
   // ("OrvellionCatalogueFolder") the offline catalogue (LookupFilesClient)
-  // takes the client's place as the searches and the album browser.
+  // takes the client's place as the searches and the album browser. Every
+  // host it would ask is judged by ServiceHosts: one on plain http to
+  // another computer is refused, logged once and listed in the parts.
   static MatchPipeline make(const Settings& settings);
 
   explicit MatchPipeline(Parts parts);

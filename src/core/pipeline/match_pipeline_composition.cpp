@@ -8,11 +8,13 @@
 #include "recognition/acoustid_config.h"
 #include "recognition/acoustid_recognizer.h"
 #include "recognition/song_length_engine.h"
+#include "support/log.h"
 #include "support/orvellion_error.h"
 #include "support/task_context.h"
 #include "tagging/file_tag_engine.h"
 #include "web/curl_url_loader.h"
 #include "web/network_reach.h"
+#include "web/web_address.h"
 
 namespace orv {
 namespace {
@@ -55,12 +57,21 @@ MatchPipeline::Settings MatchPipeline::Settings::from(std::shared_ptr<SettingsSt
 
 MatchPipeline MatchPipeline::make(const Settings& settings) {
   Clock& clock = settings.clock ? *settings.clock : Clock::system();
+  const CoverServices& covers = settings.coverServices;
+  const std::string acoustIDBaseURL = settings.acoustIDBaseURL.empty()
+                                          ? AcoustIDConfig::baseURL(settings.userSettings.get())
+                                          : settings.acoustIDBaseURL;
+  // A loader takes plain http to this computer only when a service it asks
+  // has its host there (a local mirror or server): the loaders of services
+  // on the internet never follow an answer's redirect to this computer.
+  auto plainHttp = [&](const std::string& address) {
+    return settings.allowLoopbackHttp || ServiceHosts::allowsPlainHttp(address);
+  };
 
   CurlUrlLoader::Settings musicBrainzLoader;
   musicBrainzLoader.requestTimeout = 15;
   musicBrainzLoader.resourceTimeout = 30;
-  musicBrainzLoader.allowLoopbackHttp =
-      settings.allowLoopbackHttp || DatabaseAddress::allowsPlainHttp(settings.musicBrainz.baseURL);
+  musicBrainzLoader.allowLoopbackHttp = plainHttp(settings.musicBrainz.baseURL);
 
   MusicBrainzClient::Settings clientSettings;
   clientSettings.service = settings.musicBrainz;
@@ -80,15 +91,18 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   }
 
   CurlUrlLoader::Settings artworkLoader = ArtworkFetcher::sessionSettings();
-  artworkLoader.allowLoopbackHttp = settings.allowLoopbackHttp;
+  artworkLoader.allowLoopbackHttp = plainHttp(covers.fanartBaseURL) ||
+                                    plainHttp(covers.coverArtArchiveBaseURL) ||
+                                    plainHttp(covers.storeBaseURL);
   ArtworkFetcher::Settings fetcherSettings;
-  fetcherSettings.services = settings.coverServices;
+  fetcherSettings.services = covers;
   fetcherSettings.resourceFolder = settings.resourceFolder;
   fetcherSettings.userSettings = settings.userSettings;
   fetcherSettings.clock = settings.clock;
   // The store's pacing must run on the same clock as everything else.
   if (settings.clock) fetcherSettings.storeLimiter = RateLimiter::on(clock, 3.0);
-  fetcherSettings.allowLoopbackHttp = settings.allowLoopbackHttp;
+  // A local fanart mirror links to pictures on this computer.
+  fetcherSettings.allowLoopbackHttp = plainHttp(covers.fanartBaseURL);
   auto fetcher = std::make_shared<ArtworkFetcher>(
       std::make_shared<CurlUrlLoader>(artworkLoader),
       ArtworkFetcher::userAgentFor(settings.musicBrainz.contact), fetcherSettings);
@@ -122,11 +136,9 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
     acoustIDLoader.requestTimeout = 15;
     acoustIDLoader.resourceTimeout = 20;
     acoustIDLoader.maxBodyBytes = std::size_t{4} << 20;
-    acoustIDLoader.allowLoopbackHttp = settings.allowLoopbackHttp;
+    acoustIDLoader.allowLoopbackHttp = plainHttp(acoustIDBaseURL);
     AcoustIDClient::Settings acoustIDSettings;
-    acoustIDSettings.baseURL = settings.acoustIDBaseURL.empty()
-                                   ? AcoustIDConfig::baseURL(settings.userSettings.get())
-                                   : settings.acoustIDBaseURL;
+    acoustIDSettings.baseURL = acoustIDBaseURL;
     acoustIDSettings.userAgent = ArtworkFetcher::userAgentFor(settings.musicBrainz.contact);
     if (settings.clock) {
       acoustID = std::make_shared<AcoustIDClient>(
@@ -146,6 +158,7 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
     recognizerParts.client = acoustID;
     acoustIDKey = AcoustIDRecognizer::keyFrom(settings.userSettings);
     recognizerParts.key = acoustIDKey;
+    recognizerParts.hostRefused = WebAddress::refused(acoustIDBaseURL);
     recognizerParts.standIn = std::make_shared<ShazamRecognizer>();
     recognizer = std::make_shared<AcoustIDRecognizer>(std::move(recognizerParts));
   }
@@ -173,6 +186,23 @@ MatchPipeline MatchPipeline::make(const Settings& settings) {
   parts.clock = settings.clock;
   parts.refusedDatabaseAddress = std::move(refusedAddress);
   parts.databaseMissing = std::move(databaseMissing);
+
+  std::vector<ServiceHost> hosts;
+  if (searching == client) {
+    hosts.push_back({"the music database", settings.musicBrainz.baseURL,
+                     MusicBrainzRequest::Settings::baseURLSetting});
+  }
+  if (!settings.recognizer) {
+    hosts.push_back({"AcoustID", acoustIDBaseURL, std::string(AcoustIDConfig::hostSetting)});
+  }
+  hosts.push_back({"the fanart cover service", covers.fanartBaseURL, CoverServices::fanartSetting});
+  hosts.push_back({"the Cover Art Archive", covers.coverArtArchiveBaseURL,
+                   CoverServices::coverArtArchiveSetting});
+  hosts.push_back({"the store", covers.storeBaseURL, CoverServices::storeSetting});
+  parts.refusedHosts = ServiceHosts::refused(hosts);
+  for (const ServiceHost& host : parts.refusedHosts) {
+    Log::error("web", ServiceHosts::refusalText({host}));
+  }
   return MatchPipeline(std::move(parts));
 }
 

@@ -86,6 +86,7 @@ Listening AcoustIDRecognizer::listen(const std::string& path) const {
     }
     return {std::move(heard), Hearing::withoutKey};
   }
+  if (parts_.hostRefused) return {{}, Hearing::hostRefused};
 
   // The look-up sees the caller's cancellation and the timer's.
   std::stop_source group;

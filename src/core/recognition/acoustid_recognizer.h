@@ -23,11 +23,11 @@ namespace orv {
 // The client key is the user's (AcoustIDConfig), read afresh for every song,
 // so a key entered while the application runs counts at once. Without one
 // the recogniser is the stand-in (which hears nothing) and says so once in
-// the log; no fingerprint is made or sent. A refused key, the rate limit and
-// every other failure are logged with the system's texts and count as
-// nothing heard for that song; `listen` tells which (a key the service
-// refused is not sent again, see AcoustIDClient). The key itself is never
-// logged.
+// the log; no fingerprint is made or sent, nor with a refused host. A
+// refused key, the rate limit and every other failure are logged with the
+// system's texts and count as nothing heard for that song; `listen` tells
+// which (a key the service refused is not sent again, see AcoustIDClient).
+// The key itself is never logged.
 class AcoustIDRecognizer final : public ShazamRecognizing {
  public:
   // The key as read for one song; absent when the user has none.
@@ -40,6 +40,10 @@ class AcoustIDRecognizer final : public ShazamRecognizing {
   struct Parts {
     std::shared_ptr<AcoustIDClient> client;
     KeySource key;
+    // The service's host is refused (plain http to another computer): with
+    // a key, nothing is fingerprinted or sent, and every song is told apart
+    // from one the service did not answer.
+    bool hostRefused = false;
     // Asked when there is no key; none: nothing is heard.
     std::shared_ptr<const ShazamRecognizing> standIn;
     Clock* clock = nullptr;       // the timer's; none: the system clock

@@ -65,4 +65,8 @@ Reach reach(const std::string& address) {
   return isLoopbackHost(parts->host) ? Reach::loopbackHttp : Reach::otherHttp;
 }
 
+bool refused(const std::string& address) {
+  return reach(address) == Reach::otherHttp;
+}
+
 }  // namespace orv::WebAddress

@@ -31,4 +31,9 @@ enum class Reach {
 // The reach of `address`, judged by its scheme and host.
 Reach reach(const std::string& address);
 
+// Whether a web service at `address` is refused: plain http to another
+// computer. Such a service is never asked; every other reach is left to the
+// loader (which fails an unusable address as it fails a bad one).
+bool refused(const std::string& address);
+
 }  // namespace orv::WebAddress

@@ -55,6 +55,9 @@ class ScriptedLookups {
       return identify(url, current);
     };
     parts.refusedDatabaseAddress = refusedAddress;
+    if (refusedAddress) {
+      parts.refusedHosts = {{"the music database", *refusedAddress, "OrvellionMusicBrainzBaseURL"}};
+    }
     return MatchPipeline(std::move(parts));
   }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "artwork/cover_requests.h"
+#include "artwork/store_song_search.h"
 #include "support/settings_store.h"
 #include "web/url_loader.h"
 
@@ -155,10 +156,39 @@ TEST(CoverRequestsTest, FanartAnswersOfAnotherShapeHoldNoCovers) {
 TEST(CoverRequestsTest, LoopbackHttpLinksCountOnlyWhenAllowed) {
   const std::string answer = R"({"albums": {")" + kReleaseGroup + R"(": {"albumcover": [
       {"url": "http://127.0.0.1:8080/a.jpg"}, {"url": "http://localhost/b.jpg"},
-      {"url": "http://example.com/c.jpg"}]}}})";
+      {"url": "http://example.com/c.jpg"}, {"url": "http://[::1]:8080/d.jpg"},
+      {"url": "http://127.0.0.2/e.jpg"}, {"url": "http://127.0.0.1@example.com/f.jpg"},
+      {"url": "http://127.0.0.1.example.com/g.jpg"}]}}})";
   EXPECT_TRUE(decodeFanartAlbumCovers(Bytes::fromString(answer), kReleaseGroup).empty());
   EXPECT_EQ(ArtworkSource::readFanartAlbumCovers(Bytes::fromString(answer), kReleaseGroup, true),
-            (std::vector<std::string>{"http://127.0.0.1:8080/a.jpg", "http://localhost/b.jpg"}));
+            (std::vector<std::string>{"http://127.0.0.1:8080/a.jpg", "http://localhost/b.jpg",
+                                      "http://[::1]:8080/d.jpg", "http://127.0.0.2/e.jpg"}));
+}
+
+// Plain http is for this computer's own address: a host on plain http to
+// another computer gets no address, so it is never asked.
+TEST(CoverRequestsTest, AHostOnPlainHttpToAnotherComputerGetsNoAddress) {
+  struct Case {
+    std::string base;
+    bool served;
+  };
+  for (const Case& c : std::vector<Case>{{"https://mirror.example", true},
+                                         {"http://127.0.0.1:8080", true},
+                                         {"http://localhost:8080/", true},
+                                         {"http://[::1]:8080", true},
+                                         {"http://192.0.2.1", false},
+                                         {"http://mirror.lan:8080", false},
+                                         {"HTTP://192.0.2.1:8080", false}}) {
+    SCOPED_TRACE(c.base);
+    CoverServices s;
+    s.coverArtArchiveBaseURL = c.base;
+    s.fanartBaseURL = c.base;
+    s.storeBaseURL = c.base;
+    EXPECT_EQ(coverArtArchiveFrontURL(s, kReleaseGroup).has_value(), c.served);
+    EXPECT_EQ(coverArtArchiveReleaseFrontURL(s, kReleaseGroup, 250).has_value(), c.served);
+    EXPECT_EQ(fanartAlbumURL(s, kReleaseGroup, "project", "").has_value(), c.served);
+    EXPECT_EQ(ArtworkSource::iTunesSongSearchURL(s, "Artist Title").has_value(), c.served);
+  }
 }
 
 TEST(CoverRequestsTest, ServiceHostsAreSettings) {

@@ -180,6 +180,35 @@ TEST_F(CoverSourcesTest, WithoutAProjectKeyFanartIsNotAsked) {
   EXPECT_EQ(rig.requestsFor(test::fanartPath(kGroup)), 0u);
 }
 
+// A host on plain http to another computer is refused: it is never asked,
+// and a search that had only refused hosts found no cover; it did not go
+// unanswered, so nothing waits to ask it again.
+TEST_F(CoverSourcesTest, ARefusedHostIsNeverAskedAndIsNoUnansweredService) {
+  FetcherRig rig;
+  rig.setProjectKey("project");
+  rig.servePicture(test::frontPath(kGroup), "a.jpg");
+  rig.settings.services.fanartBaseURL = "http://192.0.2.1:8080";
+  rig.rebuild();
+  {
+    BoundRecord bound;
+    ASSERT_TRUE(cover(rig)) << "the archive serves what fanart cannot";
+    EXPECT_FALSE(bound.record->firstFailure());
+  }
+  EXPECT_EQ(rig.server.requests().size(), 1u);
+
+  rig.settings.services.coverArtArchiveBaseURL = "http://192.0.2.1";
+  rig.settings.services.storeBaseURL = "http://192.0.2.1:8081";
+  rig.rebuild();
+  test::CoverReleases releases;
+  releases.fronts(kGroup, {kRelease1});
+  BoundRecord bound;
+  EXPECT_FALSE(cover(rig, &releases, true));
+  EXPECT_FALSE(rig.fetcher->storeGenre(candidate(), std::string("Lanterns")));
+  EXPECT_FALSE(bound.record->coverNoAnswer());
+  EXPECT_FALSE(bound.record->firstFailure());
+  EXPECT_EQ(rig.server.requests().size(), 1u);
+}
+
 TEST_F(CoverSourcesTest, ALargeArchiveFrontIsTakenWithoutReadingPrintings) {
   FetcherRig rig;
   rig.servePicture(test::frontPath(kGroup), "a.jpg");

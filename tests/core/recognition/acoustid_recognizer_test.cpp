@@ -227,6 +227,37 @@ TEST(AcoustIDRecognizer, WithoutAKeyTheStandInHearsAndNothingIsSent) {
   EXPECT_EQ(told, 1);
 }
 
+// A host on plain http to another computer is refused: with a key, no song
+// is fingerprinted or sent, and none counts as unanswered; without one, the
+// missing key is what the songs tell.
+TEST(AcoustIDRecognizer, ARefusedHostIsNeverAskedAndNoSongCountsAsUnanswered) {
+  Rig rig;
+  test::LogCapture log;
+  int fingerprinted = 0;
+  auto refusedWith = [&](std::optional<std::string> key) {
+    AcoustIDRecognizer::Parts parts;
+    parts.client = rig.client;
+    parts.key = [key] { return key; };
+    parts.hostRefused = true;
+    parts.standIn = rig.standIn;
+    parts.clock = &rig.timer;
+    parts.fingerprinter = [&](const std::string& path) {
+      ++fingerprinted;
+      return SongFingerprint::of(path);
+    };
+    return AcoustIDRecognizer(std::move(parts));
+  };
+  for (int song = 0; song < 2; ++song) {
+    const Listening listening = refusedWith(kKey).listen(rig.song);
+    EXPECT_EQ(listening.hearing, Hearing::hostRefused);
+    EXPECT_TRUE(listening.hints.empty());
+  }
+  EXPECT_EQ(refusedWith(std::nullopt).listen(rig.song).hearing, Hearing::withoutKey);
+  EXPECT_EQ(fingerprinted, 0);
+  EXPECT_TRUE(rig.lookups().empty());
+  EXPECT_TRUE(log.messages(Log::Level::Error).empty());
+}
+
 TEST(AcoustIDRecognizer, ASilentServiceIsGivenUpAfterTwentySeconds) {
   Rig rig;
   rig.server.route("/v2/lookup", Reply::ok(noMetadataAnswer()));
