@@ -341,9 +341,11 @@ class MatchReviewController : public QObject {
   // --- Hearing ---
   // The user saved a recognition key: every ready row identified without
   // hearing (no key, a refused key, a service that did not answer) that the
-  // user has not worked on (picked, edited, given a cover or an album choice)
-  // is looked up again in a new row of its own, and the status line says
-  // so. Answers how many.
+  // user has not worked on (picked, edited, given a cover or an album choice,
+  // consolidated; a flagged misfiled album artist is not the user's) is
+  // looked up again in a new row of its own, and the status line says so.
+  // With none to look up, a still-shown Done line is rewritten for the key
+  // now in use. Answers how many.
   int lookUpAgainWithHearing();
   // Whether the recognition service refused the key as it is set now.
   bool hearingKeyRefused() const;

@@ -288,11 +288,13 @@ void MatchReviewController::finishProcessing() {
 
 namespace {
 
-// The user's own work on a row, which a new look-up would throw away.
+// The user's own work on a row, which a new look-up would throw away. A
+// consolidation the user confirmed is; a misfiled album artist flagged at the
+// end of a run is the list's own doing, which the next run flags again.
 bool workedOnByUser(const ReviewItem& item) {
   return item.hasUserChange() || (item.pickedIndex && !item.pickIsPreselected) ||
          item.keepsOwnCover || item.forceStudioAlbum || item.compilationOverride ||
-         item.consolidated;
+         (item.consolidated && !item.albumArtistFixStaged);
 }
 
 }  // namespace
@@ -306,7 +308,14 @@ int MatchReviewController::lookUpAgainWithHearing() {
     again.push_back(item->id);
     if (item->headingFacts) leftGroups.insert(item->headingFacts->nameKey);
   }
-  if (again.empty()) return 0;
+  if (again.empty()) {
+    // A still-shown Done line tells of the key saved now.
+    if (state_.shownDoneLine && state_.progressLabel == *state_.shownDoneLine) {
+      showDoneSummary();
+      syncProgressToModel();
+    }
+    return 0;
+  }
   // As a retry is: a new pending row in each one's place.
   for (int id : again) replaceWithNewItem(id);
   for (const auto& key : leftGroups) regroup(key);
@@ -372,12 +381,16 @@ void MatchReviewController::showDoneSummary() {
     line = MisfiledAlbumArtists::flaggedLine(flagged) + "  " + line;
   }
   if (state_.doneLead && !state_.doneLead->empty()) line = *state_.doneLead + "  " + line;
+  // A row keeps how its look-up heard; a refusal is told only while the key
+  // in use is still the refused one, not after a new key was saved.
   ReviewStatusText::HearingNote hearing;
+  bool heardRefusal = false;
   for (const auto& item : items_) {
     hearing.unanswered += item->hearing == Hearing::unanswered ? 1 : 0;
     hearing.answered += item->hearing == Hearing::answered ? 1 : 0;
-    hearing.keyRefused = hearing.keyRefused || item->hearing == Hearing::keyRefused;
+    heardRefusal = heardRefusal || item->hearing == Hearing::keyRefused;
   }
+  hearing.keyRefused = heardRefusal && hearingKeyRefused();
   line = ReviewStatusText::done(line, hearing);
   ReviewStatusText::PendingWork pending;
   pending.coversWait = state_.coverPassWaits;

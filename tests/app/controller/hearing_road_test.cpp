@@ -13,6 +13,7 @@
 #include <set>
 
 #include "artwork/cover_requests.h"
+#include "controller/album_commands.h"
 #include "controller/match_review_controller.h"
 #include "fake_ports.h"
 #include "recognition/acoustid_config.h"
@@ -96,6 +97,7 @@ class HearingRoad : public ::testing::Test {
 
   void TearDown() override {
     if (controller_) controller_->close();
+    albums_.reset();
     controller_.reset();
     ArtworkSpill::setCacheFolder(std::nullopt);
   }
@@ -118,6 +120,7 @@ class HearingRoad : public ::testing::Test {
       ports.timers = &timers_;
       ports.keepAwake = &keepAwake_;
       controller_ = std::make_unique<MatchReviewController>(std::move(dependencies), ports);
+      if (withAlbums_) albums_ = std::make_unique<AlbumCommands>(*controller_);
     }
     return *controller_;
   }
@@ -153,7 +156,10 @@ class HearingRoad : public ::testing::Test {
   FakeTimers timers_;
   CountingKeepAwake keepAwake_;
   std::vector<std::string> paths_;
+  // With the album commands, the end of a run flags misfiled album artists.
+  bool withAlbums_ = false;
   std::unique_ptr<MatchReviewController> controller_;
+  std::unique_ptr<AlbumCommands> albums_;
 };
 
 TEST_F(HearingRoad, ARefusedKeyIsToldOnceAndAKeyChangedAfterItHearsAtOnce) {
@@ -191,6 +197,60 @@ TEST_F(HearingRoad, ARefusedKeyIsToldOnceAndAKeyChangedAfterItHearsAtOnce) {
   for (const auto& line : log_.messages(Log::Level::Error)) {
     EXPECT_EQ(line.find("-key"), std::string::npos) << line;
   }
+}
+
+TEST_F(HearingRoad, ANewKeyHearsTheAutomaticallyFlaggedRowAndTheDoneLineDropsTheRefusal) {
+  // The fourth song files one artist's album under "Various Artists": the end
+  // of the run flags it on its own.
+  ASSERT_TRUE(setID3Frames(paths_[3], {{"TPE2", "Various Artists"}}));
+  withAlbums_ = true;
+  setKey("bad-key");
+  identify();
+
+  const auto& items = controller().items();
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(hearings(), std::vector<Hearing>(5, Hearing::keyRefused));
+  ASSERT_TRUE(items[3]->consolidated);
+  ASSERT_TRUE(items[3]->albumArtistFixStaged);
+  EXPECT_EQ(items[3]->proposed.albumArtist, "Calexico");
+  EXPECT_EQ(count(controller().statusText(), kRefusedSentence), 1u) << controller().statusText();
+  // The user picked a match on the second row and made the third consistent
+  // with its album: both stay as they are.
+  ASSERT_FALSE(items[1]->options.empty());
+  items[1]->pickedIndex = 0;
+  items[2]->consolidated = true;
+  const std::vector<int> keptIDs = {items[1]->id, items[2]->id};
+
+  setKey("good-key");
+  EXPECT_EQ(controller().lookUpAgainWithHearing(), 3);
+  EXPECT_EQ(controller().statusText(), "Looking 3 songs up again with your AcoustID key.");
+  ASSERT_TRUE(settle());
+
+  EXPECT_EQ(hearings(),
+            (std::vector<Hearing>{Hearing::answered, Hearing::keyRefused, Hearing::keyRefused,
+                                  Hearing::answered, Hearing::answered}));
+  EXPECT_EQ(items[1]->id, keptIDs[0]);
+  EXPECT_EQ(items[1]->pickedIndex, 0);
+  EXPECT_EQ(items[2]->id, keptIDs[1]);
+  EXPECT_TRUE(items[3]->shazamHint);
+  EXPECT_TRUE(items[3]->albumArtistFixStaged) << "still misfiled, so flagged again";
+  // The kept rows were identified under the refused key, but it is no longer
+  // the key in use.
+  const std::string done = controller().statusText();
+  EXPECT_NE(done.find("Done. "), std::string::npos) << done;
+  EXPECT_EQ(done.find(kRefusedSentence), std::string::npos) << done;
+
+  // Saving a key with nothing left to hear rewrites the shown Done line for
+  // the key now in use: the refused one again, then the right one.
+  setKey("bad-key");
+  EXPECT_EQ(controller().lookUpAgainWithHearing(), 0);
+  EXPECT_EQ(count(controller().statusText(), kRefusedSentence), 1u) << controller().statusText();
+  setKey("good-key");
+  EXPECT_EQ(controller().lookUpAgainWithHearing(), 0);
+  EXPECT_NE(controller().statusText().find("Done. "), std::string::npos);
+  EXPECT_EQ(controller().statusText().find(kRefusedSentence), std::string::npos)
+      << controller().statusText();
+  EXPECT_EQ(acoustID_.requests(kLookup).size(), 4u) << "the refused key is not sent again";
 }
 
 TEST_F(HearingRoad, SavingAKeyLooksTheDeafRowsUpAgainAndLeavesPickedRowsAlone) {
