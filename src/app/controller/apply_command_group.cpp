@@ -21,6 +21,11 @@ ApplyCommandGroup::ApplyCommandGroup(MatchReviewController& controller, Parts pa
     p.journal = JournalAccess(c_.journalError().value_or(JournalAccess::kNoJournalText));
   }
   p.tagEngine = c_.sharedTagEngine();
+  if (parts.reads) {
+    c_.hooks().readBeforePutBack = [reads = parts.reads](const std::string& path) {
+      return reads->lastReadPredatesPutBack(path);
+    };
+  }
   p.reads = std::move(parts.reads);
   p.makeBox = std::move(parts.makeBox);
   p.formatTime = std::move(parts.formatTime);

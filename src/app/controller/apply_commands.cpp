@@ -160,7 +160,12 @@ void ApplyCommands::restamp(std::int64_t entryId, bool putBack) {
     if (!op) return;
     const std::optional<std::string> left =
         putBack ? std::optional<std::string>(op->beforeSHA) : op->afterSHA;
-    if (left) parts_.reads->restamp(op->path, *left);
+    if (!left) return;
+    if (putBack) {
+      parts_.reads->putBack(op->path, *left);
+    } else {
+      parts_.reads->restamp(op->path, *left);
+    }
   } catch (...) {
     // The file keeps the stamp of its last read.
   }

@@ -136,6 +136,9 @@ class MatchReviewController : public QObject {
     // Undo: the Undo button's help and the journal's warning-strip line.
     std::function<std::string()> undoHelpLine;
     std::function<std::optional<std::string>()> journalProblemLine;
+    // Undo: whether the tags of the file's last read were read before an
+    // undo put the file back (they show content it no longer holds).
+    std::function<bool(const std::string& path)> readBeforePutBack;
   };
 
   // The commands of the review window that belong to other groups; the

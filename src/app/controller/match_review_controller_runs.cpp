@@ -159,6 +159,16 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     return;
   }
   item->waitingFor.reset();
+  // Tags read before an undo put the file back are not what it holds now:
+  // the song is read and looked up again, never offered with them.
+  if (hooks_.readBeforePutBack && hooks_.readBeforePutBack(url)) {
+    replaceWithNewItem(item->id);
+    if (oldKey) regroup(*oldKey);
+    markAllChanged();
+    state_.progressBar.value = std::min(state_.progressBar.value + 1, state_.progressBar.maximum);
+    refresh();
+    return;
+  }
   if (const auto* failed = outcome.failed()) {
     if (failed->current) item->current = *failed->current;
     item->automaticProposal.reset();

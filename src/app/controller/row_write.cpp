@@ -16,7 +16,8 @@ constexpr const char* kNothingChanged = "Nothing was changed.";
 bool saysNothingChanged(const std::string& message) {
   const std::string lower = text::lowercased(message);
   return lower.find("nothing was changed") != std::string::npos ||
-         lower.find("nothing was written") != std::string::npos || lower.starts_with("not changed");
+         lower.find("nothing was written") != std::string::npos ||
+         lower.find("couldn't be changed") != std::string::npos || lower.starts_with("not changed");
 }
 
 }  // namespace
@@ -38,8 +39,8 @@ std::string RowWrite::failureMessage(std::exception_ptr failure, const std::stri
   } catch (...) {
     message = "The file could not be written.";
   }
+  if (!message.empty() && message.back() != '.') message += ".";
   if (!saysNothingChanged(message)) {
-    if (!message.empty() && message.back() != '.') message += ".";
     message += "  ";
     message += kNothingChanged;
   }

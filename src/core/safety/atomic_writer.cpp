@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 #include "safety/file_identity_reader.h"
 #include "safety/platform_error.h"
@@ -15,6 +16,7 @@
 #include "support/hashing.h"
 #include "support/hidden_copy_name.h"
 #include "support/path_parts.h"
+#include "support/text.h"
 
 namespace orv::AtomicWriter {
 
@@ -42,18 +44,55 @@ class Descriptor {
   int fd_;
 };
 
-// Copies the content of `from` into the new file `to` (which must not exist)
-// with the permission bits `mode`, and answers the SHA-256 of exactly the
-// bytes copied, taken in the same pass. Each block is handed to the device as
-// soon as it is written, so that the later flush has little left to wait for.
-// Sets `created` once `to` exists.
-std::string copyContentHashing(const std::string& from, const std::string& to, mode_t mode,
+// What goes wrong with the hidden copy is told of the user's own file: the
+// copy's name means nothing to them. The system's own words follow.
+std::string cannotChange(const std::string& path, const std::string& why) {
+  return path + " couldn't be changed: " + why;
+}
+
+std::string creationProblem(int error, const std::string& folder) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return "the folder " + folder + " is not writable";
+    case EROFS:
+      return "the folder " + folder + " is on a read-only disk";
+    case ENOSPC:
+    case EDQUOT:
+      return "the folder " + folder + " has no room for its new version";
+    default:
+      return "its new version couldn't be made in the folder " + folder;
+  }
+}
+
+// The system's words at the end of a failure text about `temp`, else the
+// whole text with `temp` read as `path`.
+std::string systemWords(const std::string& text, const std::string& temp, const std::string& path) {
+  const std::string marker = temp + ": ";
+  if (auto at = text.rfind(marker); at != std::string::npos) {
+    return text.substr(at + marker.size());
+  }
+  return text::replaceAll(text, temp, path);
+}
+
+// Copies the content of `path` into its new hidden copy `temp` (which must not
+// exist) with the permission bits `mode`, and answers the SHA-256 of exactly
+// the bytes copied, taken in the same pass. Each block is handed to the device
+// as soon as it is written, so that the later flush has little left to wait
+// for. Sets `created` once `temp` exists.
+std::string copyContentHashing(const std::string& path, const std::string& temp, mode_t mode,
                                bool& created) {
-  Descriptor in(FileIO::openRetrying(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (in.get() < 0) throwPlatformError(errno, "cannot open " + from);
-  Descriptor out(FileIO::openRetrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (out.get() < 0) throwPlatformError(errno, "cannot create " + to);
+  const std::string folder = PathParts::parentFolder(path);
+  Descriptor in(FileIO::openRetrying(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.get() < 0) throwPlatformError(errno, "cannot open " + path);
+  Descriptor out(FileIO::openRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (out.get() < 0) {
+    int error = errno;
+    throwPlatformError(error, cannotChange(path, creationProblem(error, folder)));
+  }
   created = true;
+  const std::string notWritten =
+      cannotChange(path, "its new version couldn't be written in the folder " + folder);
 
   Hashing::Sha256 hash;
   std::vector<char> buffer(kBlockSize);
@@ -62,29 +101,34 @@ std::string copyContentHashing(const std::string& from, const std::string& to, m
     ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throwPlatformError(errno, "cannot read " + from);
+      throwPlatformError(errno, "cannot read " + path);
     }
     if (n == 0) break;
     if (!FileIO::writeAll(out.get(), buffer.data(), static_cast<std::size_t>(n))) {
-      throwPlatformError(errno, "cannot write " + to);
+      throwPlatformError(errno, notWritten);
     }
     // Only a hint to start writing back; the flush before the swap is what counts.
     (void)::sync_file_range(out.get(), offset, n, SYNC_FILE_RANGE_WRITE);
     offset += n;
     hash.update(buffer.data(), static_cast<std::size_t>(n));
   }
-  if (::fchmod(out.get(), mode) != 0) throwPlatformError(errno, "cannot set permissions of " + to);
-  if (int error = out.close()) throwPlatformError(error, "cannot write " + to);
+  if (::fchmod(out.get(), mode) != 0) {
+    throwPlatformError(errno,
+                       cannotChange(path, "the permissions of its new version couldn't be set"));
+  }
+  if (int error = out.close()) throwPlatformError(error, notWritten);
   return hash.finishHex();
 }
 
 // Gives the copy the owner and group of the file where the system allows it,
 // and then the file's permission bits (changing the owner may clear some).
-void takeOwnershipAndMode(const std::string& temp, const FileIdentity& original) {
+void takeOwnershipAndMode(const std::string& temp, const std::string& path,
+                          const FileIdentity& original) {
   struct stat st {};
   if (::lstat(temp.c_str(), &st) != 0) {
     int error = errno;
-    throw OrvellionError::ioFailure("stat failed for " + temp + ": " + errnoText(error));
+    throw OrvellionError::ioFailure(
+        cannotChange(path, "its new version couldn't be examined: " + errnoText(error)));
   }
   if (st.st_uid != original.uid || st.st_gid != original.gid) {
     if (::lchown(temp.c_str(), original.uid, original.gid) != 0) {
@@ -94,7 +138,8 @@ void takeOwnershipAndMode(const std::string& temp, const FileIdentity& original)
   }
   if (::chmod(temp.c_str(), original.mode) != 0) {
     int error = errno;
-    throw OrvellionError::ioFailure("chmod failed for " + temp + ": " + errnoText(error));
+    throw OrvellionError::ioFailure(cannotChange(
+        path, "the permissions of its new version couldn't be set: " + errnoText(error)));
   }
 }
 
@@ -102,6 +147,18 @@ void takeOwnershipAndMode(const std::string& temp, const FileIdentity& original)
 OrvellionError namingOwnFile(const OrvellionError& error, const std::string& temp,
                              const std::string& path) {
   return error.naming(temp, path).naming(PathParts::fileName(temp), PathParts::fileName(path));
+}
+
+// The same for the platform's error: its text, less the system's words the
+// error adds itself, with the copy read as the file.
+std::system_error namingOwnFile(const std::system_error& error, const std::string& temp,
+                                const std::string& path) {
+  std::string what = error.what();
+  const std::string words = ": " + error.code().message();
+  if (what.ends_with(words)) what.erase(what.size() - words.size());
+  what = text::replaceAll(what, temp, path);
+  what = text::replaceAll(what, PathParts::fileName(temp), PathParts::fileName(path));
+  return std::system_error(error.code(), what);
 }
 
 bool isSymbolicLink(const std::string& path) {
@@ -167,44 +224,63 @@ void write(const std::string& path, bool preserveOriginalXattrs,
   }
   guard.arm();
 
-  // 6. The caller records the state before the edit.
-  if (beforeStateHook) beforeStateHook(BeforeState{path, temp, identity, digest, xattrs});
-
-  // 7. The edit. What it meets on the copy is told of the user's own file:
+  // 6-11 work on the copy. What fails there is told of the user's own file:
   // the copy's name means nothing to them.
   try {
-    edit(temp);
+    // 6. The caller records the state before the edit.
+    if (beforeStateHook) beforeStateHook(BeforeState{path, temp, identity, digest, xattrs});
+
+    // 7. The edit.
+    try {
+      edit(temp);
+    } catch (const OrvellionError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw OrvellionError::tagEngineFailure(e.what());
+    } catch (...) {
+      throw OrvellionError::tagEngineFailure("unknown failure");
+    }
+
+    // 8. Attributes, owner, group and permission bits of the original.
+    if (preserveOriginalXattrs) {
+      Xattrs carried = xattrs;
+      for (const auto& name : strippedXattrs()) carried.erase(name);
+      try {
+        FileIdentityReader::setXattrs(carried, temp);
+      } catch (const OrvellionError& e) {
+        throw OrvellionError::ioFailure(
+            cannotChange(path, "its extended attributes couldn't be carried over: " +
+                                   systemWords(e.text(), temp, path)));
+      }
+      for (const auto& name : strippedXattrs()) ExtendedAttributes::remove(name, temp);
+    }
+    takeOwnershipAndMode(temp, path, identity);
+
+    // 9. The edited copy goes to the device before anything depends on it.
+    try {
+      flush(temp);
+    } catch (const OrvellionError& e) {
+      throw OrvellionError::ioFailure(cannotChange(
+          path,
+          "its new version couldn't be saved to the disk: " + systemWords(e.text(), temp, path)));
+    }
+
+    // 10. The caller records that the edit is done.
+    if (afterEditHook) afterEditHook(temp);
+
+    // 11. The file must still be the one that was copied.
+    std::string digestNow = FileIdentityReader::sha256Hex(path);
+    FileIdentity identityNow = FileIdentityReader::identity(path);
+    if (std::int64_t links = FileIdentityReader::linkCount(path); links >= 2) {
+      throw OrvellionError::hardlinkRefused(path, links);
+    }
+    if (digestNow != digest || identityNow.inode != identity.inode) {
+      throw OrvellionError::fileModifiedDuringWrite(path);
+    }
   } catch (const OrvellionError& e) {
     throw namingOwnFile(e, temp, path);
-  } catch (const std::exception& e) {
-    throw namingOwnFile(OrvellionError::tagEngineFailure(e.what()), temp, path);
-  } catch (...) {
-    throw OrvellionError::tagEngineFailure("unknown failure");
-  }
-
-  // 8. Attributes, owner, group and permission bits of the original.
-  if (preserveOriginalXattrs) {
-    Xattrs carried = xattrs;
-    for (const auto& name : strippedXattrs()) carried.erase(name);
-    FileIdentityReader::setXattrs(carried, temp);
-    for (const auto& name : strippedXattrs()) ExtendedAttributes::remove(name, temp);
-  }
-  takeOwnershipAndMode(temp, identity);
-
-  // 9. The edited copy goes to the device before anything depends on it.
-  flush(temp);
-
-  // 10. The caller records that the edit is done.
-  if (afterEditHook) afterEditHook(temp);
-
-  // 11. The file must still be the one that was copied.
-  std::string digestNow = FileIdentityReader::sha256Hex(path);
-  FileIdentity identityNow = FileIdentityReader::identity(path);
-  if (std::int64_t links = FileIdentityReader::linkCount(path); links >= 2) {
-    throw OrvellionError::hardlinkRefused(path, links);
-  }
-  if (digestNow != digest || identityNow.inode != identity.inode) {
-    throw OrvellionError::fileModifiedDuringWrite(path);
+  } catch (const std::system_error& e) {
+    throw namingOwnFile(e, temp, path);
   }
 
   // 12. The swap: the name moves to the new content in one step.

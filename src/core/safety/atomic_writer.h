@@ -58,6 +58,9 @@ std::string tempName(std::string_view fileName, std::string_view uuid);
 //   step -> ioFailure; the file changed meanwhile -> fileModifiedDuringWrite;
 //   the rename -> ioFailure ("atomic replace failed for ..."); the folder flush
 //   after the rename -> SwapNotDurable.
+// Every failure met on the hidden copy is told of the file (its path and
+// name), never of the copy; a failure of the copy's own steps reads
+// "<path> couldn't be changed: " and why, then the system's words.
 void write(const std::string& path, bool preserveOriginalXattrs,
            const BeforeStateHook& beforeStateHook, const AfterEditHook& afterEditHook,
            const Edit& edit, const Flush& flush = DeviceFlush::flush);

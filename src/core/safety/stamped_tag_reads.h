@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,13 +34,26 @@ class StampedTagReads final : public TagEngine {
   // content. Nothing changes for a file never read or one that cannot be
   // examined.
   void restamp(const std::string& path, const std::string& sha256);
-  // Forgets every stamp (a cleared list).
+  // The application put earlier content back at `path` (an undo), leaving
+  // content whose SHA-256 is `sha256`: restamped as above, and every read of
+  // the file begun before now no longer tells what the file holds.
+  void putBack(const std::string& path, const std::string& sha256);
+  // Whether the last read of `path` began before the file was last put back,
+  // so that its tags are those of the content the undo replaced. False for a
+  // file never put back or never read.
+  bool lastReadPredatesPutBack(const std::string& path) const;
+  // Forgets every stamp and read (a cleared list); what was put back stays
+  // known, so that a read still under way is not taken for a fresh one.
   void forgetAll();
 
  private:
   std::shared_ptr<const TagEngine> engine_;
   mutable std::mutex mutex_;
   mutable std::map<std::string, FileStamp> stamps_;
+  // How often each file was put back, and how often it had been when its
+  // last read began.
+  std::map<std::string, std::uint64_t> putBacks_;
+  mutable std::map<std::string, std::uint64_t> putBacksAtRead_;
 };
 
 }  // namespace orv

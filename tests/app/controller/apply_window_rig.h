@@ -48,8 +48,11 @@ class ApplyWindowTest : public ::testing::Test {
     journal_ = JournalAccess::open(journalFolder(), [] { return std::int64_t{1} << 40; });
     MatchReviewController::Dependencies deps;
     deps.settings = std::make_shared<InMemorySettingsStore>();
+    // Runs read the songs through the stamped reads, as the application's do.
     deps.makePipeline = [this](const std::shared_ptr<SettingsStore>&) {
-      return lookups_.pipeline();
+      MatchPipeline::Parts parts = lookups_.pipeline().parts();
+      parts.tagEngine = reads_;
+      return MatchPipeline(std::move(parts));
     };
     deps.tagEngine = reads_;
     deps.journal = journal_.sharedJournal();

@@ -1,7 +1,8 @@
 // Applying and undoing through the window's own alerts and progress box, over
 // songs on disk and a journal that outlives a launch: the application started
 // again with steps of an earlier launch, alerts ended with Escape or the close
-// button, apply after undo, a journal that fails while the window is open,
+// button, apply after undo, an undo beside a look-up of the same song, a
+// journal that fails while the window is open,
 // the state an applied row shows, and files in a folder named like a Music
 // library on a system without the Music application.
 
@@ -183,6 +184,46 @@ TEST_F(ApplyWindowTest, ApplyUndoAndApplyAgain) {
     }
   }
   EXPECT_EQ(readFile(paths[1]), theirs);
+}
+
+// Applied, cleared and added again, the song is being identified when Undo
+// puts its file back. The tags its look-up read before the undo are not
+// offered: the song is read and looked up again, and Apply writes from what
+// the file holds after the undo, not the undone change once more.
+TEST_F(ApplyWindowTest, ASongIdentifiedWhileItsWriteIsUndoneIsReadAgain) {
+  launch();
+  const std::string one = song("one.mp3");
+  ReviewItem& first = readyRow(one);
+  commands().applyRow(first.id);
+  ASSERT_EQ(first.status, Status::applied) << first.writeError.value_or("");
+  ASSERT_EQ(mutagenTags(one)["title"], std::vector<std::string>{"New one"});
+
+  controller().clearList();
+  lookups_.closeGate();
+  controller().enqueue({one});
+  // Its tags are read; its look-up waits.
+  ASSERT_TRUE(waitUntil([&] {
+    const ReviewItem* row = controller().itemFor(one);
+    return lookups_.arrived() == 1 && row && row->status == Status::processing;
+  }));
+  controller().commands().undoLast();
+  ASSERT_EQ(controller().statusText(), "Undid the last applied change.");
+  ASSERT_EQ(mutagenTags(one)["title"], std::vector<std::string>{"Old one"});
+  EXPECT_EQ(controller().itemFor(one)->status, Status::processing);
+
+  lookups_.openGate();
+  ASSERT_TRUE(waitUntil([&] {
+    const ReviewItem* row = controller().itemFor(one);
+    return !controller().isProcessing() && row && row->status == Status::ready;
+  }));
+  EXPECT_EQ(lookups_.lookups(), 2);
+  ReviewItem& row = *controller().itemFor(one);
+  EXPECT_EQ(row.current.title, "Old one");
+  EXPECT_EQ(row.proposed.title, "Old one");
+  commands().applyRow(row.id);
+  ASSERT_EQ(row.status, Status::applied) << row.writeError.value_or("");
+  EXPECT_EQ(mutagenTags(one)["title"], std::vector<std::string>{"Old one"});
+  EXPECT_EQ(mutagenTags(one)["album"], std::vector<std::string>{"Blue Train"});
 }
 
 // The database fails while the window is open: Apply and Undo turn off at

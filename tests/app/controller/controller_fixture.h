@@ -81,6 +81,11 @@ class ScriptedLookups {
     std::lock_guard lock(mutex_);
     return lookups_;
   }
+  // Look-ups that reached the gate: their song's tags have been read.
+  int arrived() const {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
 
   std::map<std::string, Song> songs;  // by path; others are confident
   // The music database's address, refused as the composed pipeline refuses
@@ -95,6 +100,7 @@ class ScriptedLookups {
     bool up = true;
     {
       std::unique_lock lock(mutex_);
+      ++arrived_;
       gate_.wait(lock, [&] { return gateOpen_; });
       ++lookups_;
       up = databaseUp_;
@@ -143,6 +149,7 @@ class ScriptedLookups {
   bool gateOpen_ = true;
   bool databaseUp_ = true;
   int lookups_ = 0;
+  int arrived_ = 0;
 };
 
 // A controller over scripted look-ups and fake ports.

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "safety/stamped_tag_reads.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
+#include "testlib/permission_bound.h"
 #include "testlib/temp_dir.h"
 
 // One row's write on real files of every supported format, made at test
@@ -248,6 +250,49 @@ TEST_F(RowWriteFiles, FailuresLeaveEverythingAsItWas) {
   EXPECT_TRUE(hiddenNamesIn(songs_).empty());
   EXPECT_TRUE(journal_.journal()->undoSteps().empty());
   EXPECT_TRUE(std::filesystem::is_empty(journal_.journal()->backupsDir()));
+}
+
+// A song the user may not change, in a folder they cannot write or as a
+// read-only file: its row names the song (and the folder), never the hidden
+// copy, and keeps the system's words. Run bound by the permission bits, so
+// that they refuse even the superuser.
+TEST_F(RowWriteFiles, ASongTheUserMayNotChangeIsNamedInItsRow) {
+  const std::string path = song("mp3");
+  TagSet proposed = reads_.read(path);
+  proposed.title = "Proposed";
+  const std::vector<std::uint8_t> before = test::readFile(path);
+  struct Case {
+    std::string locked;  // the folder or the file made read-only
+    std::string message;
+  };
+  const Case cases[] = {
+      {songs_, "\u201CSong\u201D couldn't be changed: the folder " + songs_ +
+                   " is not writable: Permission denied."},
+      {path,
+       "Could not read or write tags: open song.mp3: Permission denied.  Nothing was changed."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locked);
+    const mode_t mode = std::filesystem::is_directory(c.locked) ? 0555 : 0444;
+    ASSERT_EQ(::chmod(c.locked.c_str(), mode), 0);
+    const std::string report = dir_.file("report.txt");
+    const int result = test::runBoundByPermissions([&] {
+      // The child's own journal: the test's stays with the test.
+      JournalAccess journal =
+          JournalAccess::open(dir_.file("child journal"), [] { return std::int64_t{1} << 40; });
+      const RowWrite::Result failed = rowWrite(path, proposed).run(journal, engine_);
+      std::ofstream(report) << failed.message;
+      return failed.outcome == RowWrite::Outcome::failed ? 0 : 10;
+    });
+    ASSERT_EQ(::chmod(c.locked.c_str(), mode | 0200), 0);
+    if (result == test::kPowersKept) GTEST_SKIP() << "the permission powers cannot be given up";
+    std::ifstream in(report);
+    const std::string message((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(result, 0) << message;
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_TRUE(hiddenNamesIn(songs_).empty());
+  }
 }
 
 // Once the journal is closed (at shutdown, or after it failed) no write

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "safety/file_identity_reader.h"
 #include "support/hashing.h"
 #include "support/path_parts.h"
+#include "testlib/permission_bound.h"
 #include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 
@@ -219,6 +222,105 @@ TEST(AtomicWriter, FailuresBeforeTheSwapLeaveTheFileAndNoCopy) {
     if (!c.contentAfter.empty()) {
       EXPECT_EQ(contentOf(path), c.contentAfter) << c.name;
     }
+  }
+}
+
+// A song in a folder the user cannot write: no copy can be made beside it,
+// and the failure names the song's file and its folder, never the hidden
+// copy; the system's own words stay. Run bound by the permission bits, so
+// that the folder refuses even the superuser.
+TEST(AtomicWriter, ASongInAFolderThatIsNotWritableIsNamedByItsOwnFile) {
+  TempDir dir;
+  const std::string folder = dir.file("locked");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/Small Hours.mp3";
+  test::writeFile(path, "audio");
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  const std::string report = dir.file("report.txt");
+  const int result = test::runBoundByPermissions([&] {
+    std::ofstream out(report);
+    try {
+      AtomicWriter::write(path, true, {}, {}, writing("new"));
+      out << "written";
+    } catch (const std::system_error& e) {
+      out << e.what();
+      return e.code().value() == EACCES ? 0 : 10;
+    } catch (const std::exception& e) {
+      out << e.what();
+    }
+    return 11;
+  });
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  if (result == test::kPowersKept) GTEST_SKIP() << "the permission powers cannot be given up here";
+  const std::string message = contentOf(report);
+  EXPECT_EQ(result, 0) << message;
+  EXPECT_EQ(message, path + " couldn't be changed: the folder " + folder +
+                         " is not writable: Permission denied");
+  EXPECT_EQ(contentOf(path), "audio");
+  EXPECT_EQ(namesIn(folder), (std::set<std::string>{"Small Hours.mp3"}));
+}
+
+// Whatever a step on the hidden copy meets, the message names the song's
+// file: the copy's flush, and the callers' hooks that read or mark the copy.
+TEST(AtomicWriter, FailuresOnTheHiddenCopyNameTheSongsFile) {
+  using Hook = std::function<void(const std::string& temp)>;
+  struct Case {
+    const char* name;
+    bool failCopyFlush = false;
+    Hook before, after;
+    std::function<std::string(const std::string& path)> expected;
+  };
+  auto noop = [](const std::string&) {};
+  const Case cases[] = {
+      {"the copy cannot be flushed", true, noop, noop,
+       [](const std::string& path) {
+         return "File operation failed: " + path +
+                " couldn't be changed: its new version couldn't be saved to the disk: "
+                "Input/output error";
+       }},
+      {"a hook cannot read the copy", false,
+       [](const std::string& temp) {
+         throw std::system_error(std::error_code(ENOENT, std::system_category()),
+                                 "cannot open " + temp);
+       },
+       noop,
+       [](const std::string& path) {
+         return "cannot open " + path + ": No such file or directory";
+       }},
+      {"a hook names the copy by its name", false, noop,
+       [](const std::string& temp) {
+         throw OrvellionError::journalUnavailable(PathParts::fileName(temp) + " was not marked");
+       },
+       [](const std::string&) {
+         return std::string("The undo history is unavailable: Small Hours.mp3 was not marked");
+       }},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.file("Small Hours.mp3");
+    test::writeFile(path, "original");
+    std::string tempSeen;
+    AtomicWriter::Flush flush = [&](const std::string& p) {
+      if (c.failCopyFlush && p == tempSeen) {
+        throw OrvellionError::ioFailure("fsync failed for " + p + ": Input/output error");
+      }
+    };
+    std::string message;
+    try {
+      AtomicWriter::write(
+          path, false,
+          [&](const AtomicWriter::BeforeState& s) {
+            tempSeen = s.tempURL;
+            c.before(s.tempURL);
+          },
+          c.after, writing("edited"), flush);
+      ADD_FAILURE() << c.name << ": the write succeeded";
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, c.expected(path)) << c.name;
+    EXPECT_EQ(contentOf(path), "original") << c.name;
+    EXPECT_EQ(namesIn(dir.path()), (std::set<std::string>{"Small Hours.mp3"})) << c.name;
   }
 }
 
