@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
@@ -194,6 +195,43 @@ std::optional<double> QtScreens::availableContentHeight() const {
 
 void QtScreens::watch(std::function<void()> changed) {
   changed_ = std::move(changed);
+}
+
+std::optional<QRect> QtScreens::fittedFrame(const QRect& frame, const QRect& available) {
+  const int top = available.y();
+  const int bottom = available.y() + available.height();
+  const int frameBottom = frame.y() + frame.height();
+  if (frame.y() >= top && frameBottom <= bottom) return std::nullopt;
+  const int height = std::min(frame.height(), available.height());
+  // The bottom edge stays where it is unless it lies below the area; the
+  // top edge never lies above it.
+  const int newBottom = std::max(top + height, std::min(bottom, frameBottom));
+  return QRect(frame.x(), newBottom - height, frame.width(), height);
+}
+
+void QtScreens::fitWindowSoon() {
+  QTimer::singleShot(0, this, &QtScreens::fitWindow);
+}
+
+void QtScreens::fitWindow() {
+  if (!window_) return;
+  if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    return;
+  QScreen* screen = window_->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QRect frame = window_->frameGeometry();
+  const auto fitted = fittedFrame(frame, available);
+  if (!fitted) return;
+  // The window is sized by its content, the frame's chrome aside; a move
+  // places the frame.
+  const int chrome = frame.height() - window_->geometry().height();
+  window_->resize(window_->width(), std::max(1, fitted->height() - chrome));
+  // A minimum height taller than the area keeps the top edge on it.
+  const int height = window_->frameGeometry().height();
+  const int bottom = fitted->y() + fitted->height();
+  window_->move(fitted->x(), std::max(available.y(), bottom - height));
 }
 
 bool QtScreens::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+#include "controller/match_review_controller.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {
@@ -177,6 +178,71 @@ TEST(QtScreensTest, TheContentHeightCountsTheMenuBarAndFollowsTheScreen) {
   EXPECT_GT(told, shown) << "measured again on another screen";
   EXPECT_EQ(port.availableContentHeight(), other->availableGeometry().height() - frame - bar);
   EXPECT_NE(now->availableGeometry().height(), other->availableGeometry().height());
+}
+
+TEST(QtScreensTest, AFrameOffTheAvailableAreaIsFittedToItVertically) {
+  struct Case {
+    QRect frame;
+    std::optional<QRect> fitted;
+  };
+  const QRect area(0, 30, 1920, 1000);  // below a top panel
+  const Case cases[] = {
+      {{100, 100, 1100, 700}, std::nullopt},
+      {{100, 30, 1100, 1000}, std::nullopt},
+      // Partly below: raised until its bottom meets the area's.
+      {{100, 600, 1100, 700}, QRect(100, 330, 1100, 700)},
+      // Partly above: lowered until its top meets the area's.
+      {{-50, 0, 1100, 700}, QRect(-50, 30, 1100, 700)},
+      // Taller than the area: as tall as the area, inside it.
+      {{100, 200, 1100, 1200}, QRect(100, 30, 1100, 1000)},
+      {{100, -300, 1100, 1200}, QRect(100, 30, 1100, 1000)},
+      // Only its width off the screen: left alone.
+      {{1500, 100, 1100, 700}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QtScreens::fittedFrame(c.frame, area), c.fitted)
+        << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+}
+
+// The review controller fits its window into the screen once the window is
+// built and again whenever it goes to another screen.
+TEST(QtScreensTest, TheControllersWindowIsFittedWhenBuiltAndAfterAScreenChange) {
+  TwoScreenApp app;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  QScreen* wide = screens[0]->geometry().height() == 1080 ? screens[0] : screens[1];
+  QScreen* small = wide == screens[0] ? screens[1] : screens[0];
+  QMainWindow window;
+  window.setCentralWidget(new QWidget);
+  window.resize(1100, 800);
+  // Its bottom lies below the wide screen.
+  window.move(100, 500);
+  window.setScreen(wide);
+  QtScreens port(window);
+  MatchReviewController::Dependencies dependencies;
+  dependencies.makePipeline = [](const auto&) { return MatchPipeline(MatchPipeline::Parts{}); };
+  MatchReviewController::Ports ports;
+  ports.screens = &port;
+  MatchReviewController controller(std::move(dependencies), ports);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QRect area = wide->availableGeometry();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.frameGeometry().bottom() == area.bottom(); }, 2000))
+      << window.frameGeometry().y() << " + " << window.frameGeometry().height();
+  EXPECT_EQ(window.frameGeometry().x(), 100);
+  EXPECT_EQ(window.size(), QSize(1100, 800)) << "it fits: only moved";
+
+  // On the smaller screen the window is cut to its height and lies inside it.
+  window.windowHandle()->setScreen(small);
+  const QRect other = small->availableGeometry();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.frameGeometry().height() == other.height(); }, 2000))
+      << window.frameGeometry().height();
+  EXPECT_EQ(window.frameGeometry().y(), other.y());
+  EXPECT_EQ(window.frameGeometry().x(), 100);
+  EXPECT_EQ(window.width(), 1100);
 }
 
 }  // namespace
