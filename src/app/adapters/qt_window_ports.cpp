@@ -14,13 +14,16 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 
@@ -50,6 +53,36 @@ class FilesAndFoldersDialog final : public QFileDialog {
     }
   }
 };
+
+// Qt's own panel opens too small for its columns ("556…KiB", "MP3…dio")
+// and for a long filter's name: it opens larger, within the screen, and
+// the columns beside the names widen to what they show each time a folder is
+// listed, the names taking the width left (a column a person made wider
+// stays so).
+void sizeForItsColumns(QFileDialog& dialog, QWidget& window) {
+  QSize size(980, 600);
+  if (QScreen* screen = window.screen())
+    size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+  dialog.resize(size);
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  auto* tree = dialog.findChild<QTreeView*>("treeView");
+  if (!files || !tree) return;
+  tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  QPointer<QTreeView> view(tree);
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog, [view] {
+    // Once the loaded rows have reached the view.
+    QTimer::singleShot(0, view, [view] {
+      if (!view) return;
+      QHeaderView* header = view->header();
+      const QAbstractItemView* rows = view;
+      for (int column = 1; column < header->count(); ++column) {
+        const int wanted =
+            std::max(header->sectionSizeHint(column), rows->sizeHintForColumn(column));
+        if (wanted > view->columnWidth(column)) view->setColumnWidth(column, wanted);
+      }
+    });
+  });
+}
 
 }  // namespace
 
@@ -122,6 +155,15 @@ void QtOpenPanel::choose(const OpenPanelRequest& request,
       const QString name = request.filterName.empty() ? "Audio files" : qt(request.filterName);
       dialog->setNameFilter(name + " (" + patterns.join(' ') + ")");
     }
+  }
+  sizeForItsColumns(*dialog, *window_);
+  if (auto* lookIn = dialog->findChild<QLabel*>("lookInLabel")) {
+    // The message holds a song's name: never read as markup. A long one
+    // wraps rather than widen the column it shares with the file name and
+    // the filter, which would cut them.
+    lookIn->setTextFormat(Qt::PlainText);
+    lookIn->setWordWrap(true);
+    lookIn->setMaximumWidth(dialog->width() * 2 / 5);
   }
   dialog->setWindowModality(Qt::WindowModal);
   QObject::connect(dialog, &QFileDialog::finished, dialog,

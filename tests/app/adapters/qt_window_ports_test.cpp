@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -15,6 +18,7 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -130,12 +134,17 @@ TEST(QtOpenPanelTest, APanelOpensInItsFolderWithItsFilterAndCancelChoosesNothing
   test::TempDir root;
   QWidget window;
   window.show();
+  // A song of about a megabyte, whose size and type the panel shows.
+  std::ofstream(root.file("song.m4a")) << std::string(1048000, 'x');
   QtOpenPanel panels(window);
   OpenPanelRequest request;
-  request.message = "Choose a picture";
+  // The message names a song, which may look like markup, and may be long.
+  request.message =
+      "Choose a picture, or a song whose cover you want, for \u201C<b>Bold</b> & Co: Symphony No. "
+      "5 in C minor, Op. 67: I. Allegro con brio (Live at the Royal Albert Hall, 1987)\u201D.";
   request.chooseFolders = false;
   request.multiple = false;
-  request.extensions = {"jpg", "png"};
+  request.extensions = {"jpg", "png", "m4a"};
   request.filterName = "Pictures";
   request.startFolder = root.path();
   std::optional<std::vector<std::string>> chosen;
@@ -143,8 +152,29 @@ TEST(QtOpenPanelTest, APanelOpensInItsFolderWithItsFilterAndCancelChoosesNothing
   QFileDialog* panel = openPanel(window);
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->directory().absolutePath().toStdString(), root.path());
-  EXPECT_EQ(panel->nameFilters(), QStringList{"Pictures (*.jpg *.png)"});
+  EXPECT_EQ(panel->nameFilters(), QStringList{"Pictures (*.jpg *.png *.m4a)"});
   EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+  auto* lookIn = panel->findChild<QLabel*>("lookInLabel");
+  ASSERT_TRUE(lookIn);
+  EXPECT_EQ(lookIn->textFormat(), Qt::PlainText);
+  EXPECT_EQ(lookIn->text().toStdString(), request.message);
+  // The long message leaves the filter its width; the columns show what
+  // they hold once the folder is listed.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  auto* filter = panel->findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_TRUE(filter);
+  EXPECT_GE(filter->width(), panel->width() / 3);
+  EXPECT_GE(filter->width(), filter->fontMetrics().horizontalAdvance(filter->currentText()));
+  auto* tree = panel->findChild<QTreeView*>("treeView");
+  ASSERT_TRUE(tree);
+  const QAbstractItemView* rows = tree;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int column = 1; column < tree->header()->count(); ++column)
+          if (tree->columnWidth(column) < rows->sizeHintForColumn(column)) return false;
+        return tree->model()->rowCount(tree->rootIndex()) > 0;
+      },
+      5000));
   QTest::keyClick(panel, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
   EXPECT_TRUE(chosen->empty());
