@@ -217,6 +217,70 @@ TEST_F(Road, TheKeysOpenTheSelectedRowsMenuAgainAndAgain) {
   }
 }
 
+// Without a window manager to hand the keys back, the window takes them
+// back itself when a sheet, an alert or a panel closes: the next key acts on
+// the list at once, without a click.
+TEST_F(Road, AfterASheetAnAlertOrAPanelClosesTheKeysActOnTheList) {
+  const auto row = rowTitled("Grey Gulls");
+  ASSERT_TRUE(row) << "no row of Grey Gulls";
+  ASSERT_TRUE(app().click(*row));
+  const auto dialogTitled = [](const QString& title) {
+    return app().waitFor(
+        [&] {
+          const auto open = app().dialog();
+          return open && open->value("title").toString() == title;
+        },
+        10000);
+  };
+  const auto closedWithEscape = [] {
+    return app().key("Escape") && app().waitFor([] { return !app().dialog().has_value(); }, 10000);
+  };
+  // "e" opens the selected row's Edit Tags sheet, from the list only.
+  const auto keyEditsTheRow = [&](const char* after) {
+    ASSERT_TRUE(app().key("e"));
+    ASSERT_TRUE(dialogTitled("Edit Tags"))
+        << "after " << after << " closed, \"e\" did not reach the list: "
+        << QJsonDocument(app().window()).toJson().toStdString();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the row's click"));
+  ASSERT_TRUE(closedWithEscape());
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the Edit Tags sheet"));
+  ASSERT_TRUE(app().shot(shot("1a-sheet-after-a-sheet")));
+  ASSERT_TRUE(closedWithEscape());
+
+  ASSERT_TRUE(app().ok("menu Orvellion|About Orvellion"));
+  ASSERT_TRUE(dialogTitled("About Orvellion"));
+  ASSERT_TRUE(closedWithEscape());
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("an alert"));
+  ASSERT_TRUE(closedWithEscape());
+
+#if ORV_WINDOW_PORTS
+  const auto add = app().first("addMusic");
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(app().click(*add));
+  ASSERT_TRUE(dialogTitled("Choose audio files or a folder to identify and tag."));
+  ASSERT_TRUE(closedWithEscape());
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the Add Music panel"));
+  ASSERT_TRUE(closedWithEscape());
+
+  // A panel opened from the row's menu.
+  ASSERT_TRUE(app().key("Menu"));
+  ASSERT_TRUE(app().waitFor([] { return !app().popup().isEmpty(); }, 5000));
+  ASSERT_TRUE(app().ok("popup-pick Choose Cover"));
+  ASSERT_TRUE(app().waitFor(
+      [] {
+        const auto open = app().dialog();
+        return open && open->value("title").toString().startsWith("Choose a picture");
+      },
+      10000));
+  ASSERT_TRUE(closedWithEscape());
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the cover panel of the row's menu"));
+  ASSERT_TRUE(closedWithEscape());
+#endif
+  for (const auto& path : world->paths) EXPECT_TRUE(unchanged(path)) << path;
+}
+
 TEST_F(Road, ASecondMatchIsPickedFromARowsPicker) {
 #if !__has_include("controller/pick_commands.h") || !ORV_WINDOW_PORTS
   GTEST_SKIP() << "waits for the rows' match menus and the window ports of the controller";

@@ -14,12 +14,16 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 
@@ -49,6 +53,36 @@ class FilesAndFoldersDialog final : public QFileDialog {
     }
   }
 };
+
+// Qt's own panel opens too small for its columns ("556…KiB", "MP3…dio")
+// and for a long filter's name: it opens larger, within the screen, and
+// the columns beside the names widen to what they show each time a folder is
+// listed, the names taking the width left (a column a person made wider
+// stays so).
+void sizeForItsColumns(QFileDialog& dialog, QWidget& window) {
+  QSize size(980, 600);
+  if (QScreen* screen = window.screen())
+    size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+  dialog.resize(size);
+  auto* files = dialog.findChild<QFileSystemModel*>();
+  auto* tree = dialog.findChild<QTreeView*>("treeView");
+  if (!files || !tree) return;
+  tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  QPointer<QTreeView> view(tree);
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog, [view] {
+    // Once the loaded rows have reached the view.
+    QTimer::singleShot(0, view, [view] {
+      if (!view) return;
+      QHeaderView* header = view->header();
+      const QAbstractItemView* rows = view;
+      for (int column = 1; column < header->count(); ++column) {
+        const int wanted =
+            std::max(header->sectionSizeHint(column), rows->sizeHintForColumn(column));
+        if (wanted > view->columnWidth(column)) view->setColumnWidth(column, wanted);
+      }
+    });
+  });
+}
 
 }  // namespace
 
@@ -122,6 +156,15 @@ void QtOpenPanel::choose(const OpenPanelRequest& request,
       dialog->setNameFilter(name + " (" + patterns.join(' ') + ")");
     }
   }
+  sizeForItsColumns(*dialog, *window_);
+  if (auto* lookIn = dialog->findChild<QLabel*>("lookInLabel")) {
+    // The message holds a song's name: never read as markup. A long one
+    // wraps rather than widen the column it shares with the file name and
+    // the filter, which would cut them.
+    lookIn->setTextFormat(Qt::PlainText);
+    lookIn->setWordWrap(true);
+    lookIn->setMaximumWidth(dialog->width() * 2 / 5);
+  }
   dialog->setWindowModality(Qt::WindowModal);
   QObject::connect(dialog, &QFileDialog::finished, dialog,
                    [dialog, done = std::move(done)](int result) {
@@ -194,6 +237,43 @@ std::optional<double> QtScreens::availableContentHeight() const {
 
 void QtScreens::watch(std::function<void()> changed) {
   changed_ = std::move(changed);
+}
+
+std::optional<QRect> QtScreens::fittedFrame(const QRect& frame, const QRect& available) {
+  const int top = available.y();
+  const int bottom = available.y() + available.height();
+  const int frameBottom = frame.y() + frame.height();
+  if (frame.y() >= top && frameBottom <= bottom) return std::nullopt;
+  const int height = std::min(frame.height(), available.height());
+  // The bottom edge stays where it is unless it lies below the area; the
+  // top edge never lies above it.
+  const int newBottom = std::max(top + height, std::min(bottom, frameBottom));
+  return QRect(frame.x(), newBottom - height, frame.width(), height);
+}
+
+void QtScreens::fitWindowSoon() {
+  QTimer::singleShot(0, this, &QtScreens::fitWindow);
+}
+
+void QtScreens::fitWindow() {
+  if (!window_) return;
+  if (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+    return;
+  QScreen* screen = window_->screen();
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QRect frame = window_->frameGeometry();
+  const auto fitted = fittedFrame(frame, available);
+  if (!fitted) return;
+  // The window is sized by its content, the frame's chrome aside; a move
+  // places the frame.
+  const int chrome = frame.height() - window_->geometry().height();
+  window_->resize(window_->width(), std::max(1, fitted->height() - chrome));
+  // A minimum height taller than the area keeps the top edge on it.
+  const int height = window_->frameGeometry().height();
+  const int bottom = fitted->y() + fitted->height();
+  window_->move(fitted->x(), std::max(available.y(), bottom - height));
 }
 
 bool QtScreens::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "controller/ports/alerts.h"
 #include "controller/ports/clipboard.h"
@@ -71,11 +72,19 @@ class QtScreens final : public QObject, public Screens {
   explicit QtScreens(QWidget& window);
   std::optional<double> availableContentHeight() const override;
   void watch(std::function<void()> changed) override;
+  // A maximized, full-screen or minimized window is left to the window system.
+  void fitWindowSoon() override;
+
+  // The frame (window system's frame included) that brings `frame` inside
+  // the available area vertically; absent when it lies inside already.
+  static std::optional<QRect> fittedFrame(const QRect& frame, const QRect& available);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void fitWindow();
+
   QPointer<QWidget> window_;
   std::function<void()> changed_;
 };

@@ -62,9 +62,12 @@ MatchReviewController::MatchReviewController(Dependencies dependencies, Ports po
   updateReviewModel();
   fitMinimumToScreen();
   if (ports_.screens) {
+    ports_.screens->fitWindowSoon();
     QPointer<MatchReviewController> self(this);
     ports_.screens->watch([self] {
-      if (self) self->fitMinimumToScreen();
+      if (!self) return;
+      self->fitMinimumToScreen();
+      if (self->ports_.screens) self->ports_.screens->fitWindowSoon();
     });
   }
   // The network's state at start is its first report: a launch offline

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QWindow>
 
 #include "shell/window_frame.h"
 #include "support/settings_store.h"
@@ -23,6 +24,9 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
     const QRect free = screen->availableGeometry();
     move(free.x() + (free.width() - width()) / 2, free.y() + (free.height() - height()) / 2);
   }
+  // Dialogs may belong to other dialogs of the window: every hidden window
+  // of the application is looked at.
+  qApp->installEventFilter(this);
   if (auto text = settings_.string(WindowFrame::autosaveName)) {
     if (auto frame = WindowFrame::parseFrameText(*text)) {
       resize(frame->size().expandedTo(smallestSize));
@@ -53,6 +57,48 @@ bool MainWindow::event(QEvent* event) {
   // window's follows, the menu bar counted.
   if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
   return QMainWindow::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+    const auto* widget = static_cast<QWidget*>(watched);
+    if (widget->isWindow() && ownsDialog(*widget)) {
+      // Only while the keys are with the window or its dialogs: a dialog
+      // that closes by itself while the person is in another window leaves
+      // them there.
+      if (hasKeys())
+        QMetaObject::invokeMethod(this, &MainWindow::takeKeysBack, Qt::QueuedConnection);
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::ownsDialog(const QWidget& widget) const {
+  if (!qobject_cast<const QDialog*>(&widget)) return false;
+  for (const QWidget* up = widget.parentWidget(); up; up = up->parentWidget())
+    if (up == this) return true;
+  return false;
+}
+
+bool MainWindow::hasKeys() const {
+  // The window system's focus, which the application's active window does
+  // not follow while a menu is open (a panel opened from a menu).
+  const QWindow* focus = QGuiApplication::focusWindow();
+  if (!focus) return false;
+  for (const QWidget* top : QApplication::topLevelWidgets())
+    if (top->windowHandle() == focus) return top == this || ownsDialog(*top);
+  return false;
+}
+
+void MainWindow::takeKeysBack() {
+  if (!isVisible()) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != this && modal->isVisible()) {
+    modal->activateWindow();
+    return;
+  }
+  activateWindow();
+  if (QWidget* content = centralWidget()) content->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void MainWindow::fitMinimumSize() {

@@ -12,7 +12,10 @@ class SettingsStore;
 // 820 × 520 nor than its content's minimum with the menu bar above it,
 // titled "Orvellion". Its frame is kept in the settings under
 // "OrvellionMainWindow": a saved frame is taken back when the window is made
-// and the frame is saved again when it closes.
+// and the frame is saved again when it closes. When one of its sheets, alerts
+// or panels closes while it has the keys, the window takes them back for its
+// content: where no window manager hands them on, they would otherwise stay
+// with no window until the window is clicked.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -33,9 +36,18 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void fitMinimumSize();
+  // Whether `widget` is a dialog shown over this window (its own or one of
+  // another of its dialogs).
+  bool ownsDialog(const QWidget& widget) const;
+  // Whether the keys are with this window or one of its dialogs.
+  bool hasKeys() const;
+  // Gives the keys to the dialog still open over the window, else to the
+  // window's content.
+  void takeKeysBack();
 
   SettingsStore& settings_;
 };

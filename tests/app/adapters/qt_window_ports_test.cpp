@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -15,6 +18,7 @@
 #include <QSortFilterProxyModel>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +27,7 @@
 #include <memory>
 #include <optional>
 
+#include "controller/match_review_controller.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {
@@ -129,12 +134,17 @@ TEST(QtOpenPanelTest, APanelOpensInItsFolderWithItsFilterAndCancelChoosesNothing
   test::TempDir root;
   QWidget window;
   window.show();
+  // A song of about a megabyte, whose size and type the panel shows.
+  std::ofstream(root.file("song.m4a")) << std::string(1048000, 'x');
   QtOpenPanel panels(window);
   OpenPanelRequest request;
-  request.message = "Choose a picture";
+  // The message names a song, which may look like markup, and may be long.
+  request.message =
+      "Choose a picture, or a song whose cover you want, for \u201C<b>Bold</b> & Co: Symphony No. "
+      "5 in C minor, Op. 67: I. Allegro con brio (Live at the Royal Albert Hall, 1987)\u201D.";
   request.chooseFolders = false;
   request.multiple = false;
-  request.extensions = {"jpg", "png"};
+  request.extensions = {"jpg", "png", "m4a"};
   request.filterName = "Pictures";
   request.startFolder = root.path();
   std::optional<std::vector<std::string>> chosen;
@@ -142,8 +152,29 @@ TEST(QtOpenPanelTest, APanelOpensInItsFolderWithItsFilterAndCancelChoosesNothing
   QFileDialog* panel = openPanel(window);
   ASSERT_TRUE(panel);
   EXPECT_EQ(panel->directory().absolutePath().toStdString(), root.path());
-  EXPECT_EQ(panel->nameFilters(), QStringList{"Pictures (*.jpg *.png)"});
+  EXPECT_EQ(panel->nameFilters(), QStringList{"Pictures (*.jpg *.png *.m4a)"});
   EXPECT_EQ(panel->fileMode(), QFileDialog::ExistingFile);
+  auto* lookIn = panel->findChild<QLabel*>("lookInLabel");
+  ASSERT_TRUE(lookIn);
+  EXPECT_EQ(lookIn->textFormat(), Qt::PlainText);
+  EXPECT_EQ(lookIn->text().toStdString(), request.message);
+  // The long message leaves the filter its width; the columns show what
+  // they hold once the folder is listed.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+  auto* filter = panel->findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_TRUE(filter);
+  EXPECT_GE(filter->width(), panel->width() / 3);
+  EXPECT_GE(filter->width(), filter->fontMetrics().horizontalAdvance(filter->currentText()));
+  auto* tree = panel->findChild<QTreeView*>("treeView");
+  ASSERT_TRUE(tree);
+  const QAbstractItemView* rows = tree;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int column = 1; column < tree->header()->count(); ++column)
+          if (tree->columnWidth(column) < rows->sizeHintForColumn(column)) return false;
+        return tree->model()->rowCount(tree->rootIndex()) > 0;
+      },
+      5000));
   QTest::keyClick(panel, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
   EXPECT_TRUE(chosen->empty());
@@ -177,6 +208,71 @@ TEST(QtScreensTest, TheContentHeightCountsTheMenuBarAndFollowsTheScreen) {
   EXPECT_GT(told, shown) << "measured again on another screen";
   EXPECT_EQ(port.availableContentHeight(), other->availableGeometry().height() - frame - bar);
   EXPECT_NE(now->availableGeometry().height(), other->availableGeometry().height());
+}
+
+TEST(QtScreensTest, AFrameOffTheAvailableAreaIsFittedToItVertically) {
+  struct Case {
+    QRect frame;
+    std::optional<QRect> fitted;
+  };
+  const QRect area(0, 30, 1920, 1000);  // below a top panel
+  const Case cases[] = {
+      {{100, 100, 1100, 700}, std::nullopt},
+      {{100, 30, 1100, 1000}, std::nullopt},
+      // Partly below: raised until its bottom meets the area's.
+      {{100, 600, 1100, 700}, QRect(100, 330, 1100, 700)},
+      // Partly above: lowered until its top meets the area's.
+      {{-50, 0, 1100, 700}, QRect(-50, 30, 1100, 700)},
+      // Taller than the area: as tall as the area, inside it.
+      {{100, 200, 1100, 1200}, QRect(100, 30, 1100, 1000)},
+      {{100, -300, 1100, 1200}, QRect(100, 30, 1100, 1000)},
+      // Only its width off the screen: left alone.
+      {{1500, 100, 1100, 700}, std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(QtScreens::fittedFrame(c.frame, area), c.fitted)
+        << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+}
+
+// The review controller fits its window into the screen once the window is
+// built and again whenever it goes to another screen.
+TEST(QtScreensTest, TheControllersWindowIsFittedWhenBuiltAndAfterAScreenChange) {
+  TwoScreenApp app;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  ASSERT_EQ(screens.size(), 2);
+  QScreen* wide = screens[0]->geometry().height() == 1080 ? screens[0] : screens[1];
+  QScreen* small = wide == screens[0] ? screens[1] : screens[0];
+  QMainWindow window;
+  window.setCentralWidget(new QWidget);
+  window.resize(1100, 800);
+  // Its bottom lies below the wide screen.
+  window.move(100, 500);
+  window.setScreen(wide);
+  QtScreens port(window);
+  MatchReviewController::Dependencies dependencies;
+  dependencies.makePipeline = [](const auto&) { return MatchPipeline(MatchPipeline::Parts{}); };
+  MatchReviewController::Ports ports;
+  ports.screens = &port;
+  MatchReviewController controller(std::move(dependencies), ports);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QRect area = wide->availableGeometry();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.frameGeometry().bottom() == area.bottom(); }, 2000))
+      << window.frameGeometry().y() << " + " << window.frameGeometry().height();
+  EXPECT_EQ(window.frameGeometry().x(), 100);
+  EXPECT_EQ(window.size(), QSize(1100, 800)) << "it fits: only moved";
+
+  // On the smaller screen the window is cut to its height and lies inside it.
+  window.windowHandle()->setScreen(small);
+  const QRect other = small->availableGeometry();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.frameGeometry().height() == other.height(); }, 2000))
+      << window.frameGeometry().height();
+  EXPECT_EQ(window.frameGeometry().y(), other.y());
+  EXPECT_EQ(window.frameGeometry().x(), 100);
+  EXPECT_EQ(window.width(), 1100);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTest>
@@ -187,6 +189,45 @@ TEST_F(ShellTest, AQuietStartShowsTheWindowWithoutTakingTheFocus) {
   start(true);
   EXPECT_TRUE(shell->window()->isVisible());
   EXPECT_TRUE(shell->window()->testAttribute(Qt::WA_ShowWithoutActivating));
+}
+
+// A sheet that closes hands the keys back to the window's content (where no
+// window manager does so, the road shows it); one that the program closes
+// while the person is in another window leaves the keys there.
+TEST_F(ShellTest, TheKeysComeBackToTheContentOnlyFromADialogThatHadThem) {
+  start();
+  MainWindow& window = *shell->window();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWidget* content = window.centralWidget();
+  content->setFocusPolicy(Qt::StrongFocus);
+  content->setFocus();
+  const auto openSheet = [&] {
+    auto* box = new QMessageBox(QMessageBox::Warning, "Sheet", "Text", QMessageBox::Ok, &window);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
+  };
+
+  QMessageBox* sheet = openSheet();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.isActiveWindow() && content->hasFocus(); }));
+
+  // A box the program closes by itself (a run's progress) after the person
+  // went on in another window.
+  auto* box = new QDialog(&window);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+  QWidget other;
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  box->done(QDialog::Accepted);
+  QTest::qWait(50);
+  EXPECT_TRUE(other.isActiveWindow());
+  EXPECT_FALSE(window.isActiveWindow());
 }
 
 QStringList titles(const QList<QAction*>& actions) {

@@ -16,6 +16,12 @@ class Screens {
   // Calls `changed` whenever the window is shown or moves to another screen,
   // when the answer above may change.
   virtual void watch(std::function<void()> changed) { (void)changed; }
+  // On the next turn of the event loop, brings a window whose frame lies
+  // partly above or below its screen's available area back inside it: the
+  // same left edge and width, the height cut to the available height, its
+  // bottom edge raised to the available bottom and its top edge lowered to
+  // the available top where they lie outside.
+  virtual void fitWindowSoon() {}
 };
 
 }  // namespace orv
