@@ -218,9 +218,17 @@ const MusicBrainzCatalogue& messyCatalogue() {
 }
 
 std::vector<std::string> writeMessySongs(const std::string& folder) {
+  std::vector<std::size_t> all(messySongs().size());
+  for (std::size_t index = 0; index < all.size(); ++index) all[index] = index;
+  return writeMessySongs(folder, all);
+}
+
+std::vector<std::string> writeMessySongs(const std::string& folder,
+                                         const std::vector<std::size_t>& indices) {
   std::vector<std::string> paths;
   const std::string segment = folder + "/tone-segment.mp3";
-  for (const MessySong& song : messySongs()) {
+  for (std::size_t index : indices) {
+    const MessySong& song = messySongs().at(index);
     const std::string path = folder + "/" + song.name;
     if (!makeLongTone(path, song.seconds, segment)) {
       throw std::runtime_error("ffmpeg could not make " + path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +34,8 @@ const MusicBrainzCatalogue& messyCatalogue();
 // Writes the songs into `folder` (made with ffmpeg, tagged with mutagen), in
 // table order; answers their paths. Throws when a tool fails.
 std::vector<std::string> writeMessySongs(const std::string& folder);
+// The same for the songs at `indices` of the table, in that order.
+std::vector<std::string> writeMessySongs(const std::string& folder,
+                                         const std::vector<std::size_t>& indices);
 
 }  // namespace orv::test

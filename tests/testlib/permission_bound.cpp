@@ -2,8 +2,9 @@
 
 #include <linux/capability.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "testlib/child_run.h"
 
 namespace orv::test {
 
@@ -26,21 +27,7 @@ bool dropOverridePowers() {
 }  // namespace
 
 int runBoundByPermissions(const std::function<int()>& body) {
-  pid_t pid = ::fork();
-  if (pid < 0) return kPowersKept;
-  if (pid == 0) {
-    if (!dropOverridePowers()) ::_exit(kPowersKept);
-    int result = 1;
-    try {
-      result = body();
-    } catch (...) {
-      result = 2;
-    }
-    ::_exit(result);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+  return runInChild(dropOverridePowers, kPowersKept, body);
 }
 
 }  // namespace orv::test

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include "artwork/cover_requests.h"
@@ -83,16 +84,7 @@ class HearingRoad : public ::testing::Test {
     settings_->setString(CoverServices::storeSetting, covers_.url(""));
     settings_->setString(std::string(AcoustIDConfig::hostSetting), acoustID_.url(""));
 
-    const std::string segment = folder_.file("segment.mp3");
-    for (std::size_t index : kSongs) {
-      const MessySong& song = messySongs()[index];
-      const std::string path = folder_.file(song.name);
-      ASSERT_TRUE(makeLongTone(path, song.seconds, segment));
-      if (!song.frames.empty()) {
-        ASSERT_TRUE(setID3Frames(path, song.frames));
-      }
-      paths_.push_back(path);
-    }
+    paths_ = writeMessySongs(folder_.path(), {std::begin(kSongs), std::end(kSongs)});
   }
 
   void TearDown() override {

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "adapters/qt_settings_store.h"
@@ -22,7 +23,6 @@
 #include "fake_ports.h"
 #include "recognition/acoustid_client.h"
 #include "tagging/artwork_spill.h"
-#include "testlib/audio_tools.h"
 #include "testlib/http_test_server.h"
 #include "testlib/log_capture.h"
 #include "testlib/messy_library.h"
@@ -85,16 +85,7 @@ class ServiceHostsRoad : public ::testing::Test {
     picture.contentType = "image/jpeg";
     covers_.answer("/release-group/", [picture](const Request&) { return picture; });
 
-    const std::string segment = folder_.file("segment.mp3");
-    for (std::size_t index : kSongs) {
-      const MessySong& song = messySongs()[index];
-      const std::string path = folder_.file(song.name);
-      ASSERT_TRUE(makeLongTone(path, song.seconds, segment));
-      if (!song.frames.empty()) {
-        ASSERT_TRUE(setID3Frames(path, song.frames));
-      }
-      paths_.push_back(path);
-    }
+    paths_ = writeMessySongs(folder_.path(), {std::begin(kSongs), std::end(kSongs)});
   }
 
   void TearDown() override {
