@@ -28,7 +28,8 @@ bool openWebPage(const std::string& link) {
 
 // Raises the window, then the alerts and sheets it already shows: one asked
 // while the window was still hidden (songs opened at start) would otherwise
-// stay behind it where no window manager keeps it on top.
+// stay behind it where no window manager keeps it on top. The window's
+// `takeKeys` then gives such a dialog the keys, not the window it blocks.
 void raiseWithItsDialogs(QWidget& window) {
   window.raise();
   for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -73,7 +74,7 @@ void AppShell::start(bool quiet) {
   } else {
     window_->show();
     raiseWithItsDialogs(*window_);
-    window_->activateWindow();
+    window_->takeKeys();
   }
 }
 
@@ -115,7 +116,7 @@ void AppShell::open(const QStringList& paths) {
     window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();
     raiseWithItsDialogs(*window_);
-    window_->activateWindow();
+    window_->takeKeys();
   }
   addWaitingOpenedSongs();
 }

@@ -91,7 +91,10 @@ bool MainWindow::hasKeys() const {
 }
 
 void MainWindow::takeKeysBack() {
-  if (!isVisible()) return;
+  if (isVisible()) takeKeys();
+}
+
+void MainWindow::takeKeys() {
   QWidget* modal = QApplication::activeModalWidget();
   if (modal && modal != this && modal->isVisible()) {
     modal->activateWindow();

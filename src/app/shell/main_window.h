@@ -29,6 +29,9 @@ class MainWindow : public QMainWindow {
   void saveFrame();
   // Whether a window-modal dialog (a sheet) is open on the window now.
   bool hasSheet() const;
+  // Gives the keys to the dialog open over the window (one asked before the
+  // window was shown), else to the window's content.
+  void takeKeys();
 
  signals:
   void closing();
@@ -45,8 +48,7 @@ class MainWindow : public QMainWindow {
   bool ownsDialog(const QWidget& widget) const;
   // Whether the keys are with this window or one of its dialogs.
   bool hasKeys() const;
-  // Gives the keys to the dialog still open over the window, else to the
-  // window's content.
+  // Takes the keys once a dialog closed, while the window is shown.
   void takeKeysBack();
 
   SettingsStore& settings_;

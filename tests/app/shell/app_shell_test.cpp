@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTest>
@@ -228,6 +229,28 @@ TEST_F(ShellTest, TheKeysComeBackToTheContentOnlyFromADialogThatHadThem) {
   QTest::qWait(50);
   EXPECT_TRUE(other.isActiveWindow());
   EXPECT_FALSE(window.isActiveWindow());
+}
+
+TEST_F(ShellTest, AnAlertAskedBeforeTheWindowShowsHasTheKeysOnceItDoes) {
+  // Songs opened at start whose first run tells the user something at once.
+  QPointer<QMessageBox> alert;
+  shell = std::make_unique<AppShell>(settings, [&](MainWindow& window) {
+    auto made = std::make_unique<RecordingController>(window);
+    controller = made.get();
+    alert = new QMessageBox(QMessageBox::Warning, "Service addresses need https", "Text",
+                            QMessageBox::Ok, &window);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+    return made;
+  });
+  start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(shell->window()));
+  ASSERT_TRUE(alert);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return alert && QGuiApplication::focusWindow() == alert->windowHandle(); }));
+  QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !alert; }));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return shell->window()->isActiveWindow(); }));
 }
 
 QStringList titles(const QList<QAction*>& actions) {
