@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 
@@ -158,6 +159,19 @@ TEST(ReviewWindowTest, StripsShowOnlyWithTheirText) {
   EXPECT_EQ(window.find("undo")->property("tip").toString(),
             "Undo history unavailable - applying is disabled");
   window.shot("strips");
+}
+
+TEST(ReviewWindowTest, TheTabChipsStayThroughAPushAndShowItsCounts) {
+  ReviewWindow window(everyKindOfRow());
+  QPointer<QQuickItem> chip = window.find("chip0");
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->property("count").toString(), "15");
+  auto rows = everyKindOfRow();
+  rows.pop_back();
+  window.model.setDisplays(std::move(rows));
+  window.settle();
+  ASSERT_TRUE(chip);  // the same chip, not one made anew
+  EXPECT_EQ(chip->property("count").toString(), "14");
 }
 
 TEST(ReviewWindowTest, EmptyListPerTab) {
