@@ -167,8 +167,12 @@ void MatchReviewController::refresh() {
   refreshTimer_ = ports_.timers->after(refreshDelay, [self] {
     if (!self) return;
     auto timer = std::move(self->refreshTimer_);  // dropped after the pass
-    self->recountWaitingLine();
-    self->updateReviewModel();
+    // While the window's note turns, the push lands with its next step.
+    self->model_.pace(&self->refreshTimer_, [self] {
+      if (!self || self->closed_) return;
+      self->recountWaitingLine();
+      self->updateReviewModel();
+    });
   });
 }
 
@@ -178,7 +182,9 @@ void MatchReviewController::scheduleModelPush() {
   modelPushTimer_ = ports_.timers->after(modelPushDelay, [self] {
     if (!self) return;
     auto timer = std::move(self->modelPushTimer_);
-    self->updateReviewModel();
+    self->model_.pace(&self->modelPushTimer_, [self] {
+      if (self && !self->closed_) self->updateReviewModel();
+    });
   });
 }
 

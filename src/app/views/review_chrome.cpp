@@ -14,6 +14,11 @@ ReviewChrome::ReviewChrome(const ReviewModel& model, const ReviewViewState& stat
   connect(&model_, &ReviewModel::changed, this, &ReviewChrome::changed);
   connect(&state_, &ReviewViewState::countsChanged, this, &ReviewChrome::changed);
   connect(&state_, &ReviewViewState::activeTabChanged, this, &ReviewChrome::changed);
+  connect(&noteClock_, &NoteClock::stepped, this, &ReviewChrome::noteStepped);
+  // The note shows in the progress strip, which shows with a status line.
+  connect(&model_, &ReviewModel::changed, this,
+          [this] { noteClock_.setRunning(progressShown() && spinnerShown()); });
+  noteClock_.setRunning(progressShown() && spinnerShown());
 }
 
 bool ReviewChrome::undoEnabled() const {

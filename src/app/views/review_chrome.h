@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "views/note_clock.h"
+
 namespace orv {
 
 class ReviewModel;
@@ -25,6 +27,8 @@ class ReviewChrome : public QObject {
   Q_PROPERTY(bool barShown READ barShown NOTIFY changed)
   Q_PROPERTY(double barValue READ barValue NOTIFY changed)
   Q_PROPERTY(bool spinnerShown READ spinnerShown NOTIFY changed)
+  Q_PROPERTY(int noteStep READ noteStep NOTIFY noteStepped)
+  Q_PROPERTY(int noteSteps READ noteSteps CONSTANT)
   Q_PROPERTY(bool applyAllEnabled READ applyAllEnabled NOTIFY changed)
   Q_PROPERTY(QString applyAllTitle READ applyAllTitle NOTIFY changed)
   Q_PROPERTY(QString applyAllTooltip READ applyAllTooltip NOTIFY changed)
@@ -47,6 +51,11 @@ class ReviewChrome : public QObject {
   bool barShown() const;
   double barValue() const;  // clamped into 0…1
   bool spinnerShown() const;
+  // The turning note's place, of `noteSteps()`; its clock runs while the
+  // note shows.
+  int noteStep() const { return noteClock_.step(); }
+  int noteSteps() const { return NoteClock::steps; }
+  NoteClock& noteClock() { return noteClock_; }
   bool applyAllEnabled() const;
   QString applyAllTitle() const;
   QString applyAllTooltip() const;
@@ -56,10 +65,12 @@ class ReviewChrome : public QObject {
 
  signals:
   void changed();
+  void noteStepped();
 
  private:
   const ReviewModel& model_;
   const ReviewViewState& state_;
+  NoteClock noteClock_;
 };
 
 }  // namespace orv

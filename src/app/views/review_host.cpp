@@ -48,6 +48,8 @@ ReviewHost::ReviewHost(ReviewModel& model, Ports ports, QWidget* parent)
   viewState_ = new ReviewViewState(model_, *actions_, *announcer_, this);
   rows_ = new ReviewListModel(model_, *viewState_, *thumbnails_, this);
   chrome_ = new ReviewChrome(model_, *viewState_, this);
+  // While the note turns, the controller's pushes land in its frames.
+  model_.setPacer(&chrome_->noteClock());
 
   SceneGraphChoice::ensure();
   quick_ = new QQuickWidget(this);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "views/note_clock.h"
+
 namespace orv {
 namespace {
 
@@ -66,6 +68,18 @@ void ReviewModel::setProgress(std::optional<double> progress) {
 void ReviewModel::setIndeterminate(bool indeterminate) {
   isIndeterminate_ = indeterminate;
   emit changed();
+}
+
+void ReviewModel::setPacer(NoteClock* clock) {
+  pacer_ = clock;
+}
+
+void ReviewModel::pace(const void* key, std::function<void()> push) {
+  if (pacer_) {
+    pacer_->pace(key, std::move(push));
+  } else {
+    push();
+  }
 }
 
 QString ReviewModel::journalProblemText() const {

@@ -2,7 +2,9 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,8 @@
 #include "review/review_display_list.h"
 
 namespace orv {
+
+class NoteClock;
 
 // The one observable object between the review controller and the views of
 // the review window. The controller owns it and writes it on the interface
@@ -65,6 +69,14 @@ class ReviewModel : public QObject {
   void setProgress(std::optional<double> progress);
   void setIndeterminate(bool indeterminate);
 
+  // Runs `push` (a whole push of the controller) now, or, while the window
+  // paces its frames to its turning note, at the note's next step; a push of
+  // the same key handed again meanwhile replaces the one waiting (see
+  // NoteClock). The window hands the model its clock; the model forgets it
+  // when the clock goes.
+  void pace(const void* key, std::function<void()> push);
+  void setPacer(NoteClock* clock);
+
   // The forms QML binds to: an absent text is an empty one.
   QString journalProblemText() const;
   QString undoHelpText() const;
@@ -86,6 +98,7 @@ class ReviewModel : public QObject {
   std::optional<std::string> scanStatus_;
   std::optional<double> progress_;
   bool isIndeterminate_ = false;
+  QPointer<NoteClock> pacer_;
 };
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 
 #include "controller/time_left.h"
 #include "controller_fixture.h"
+#include "views/note_clock.h"
 #include "views/review_actions.h"
 
 namespace orv::test {
@@ -24,6 +25,27 @@ TEST_F(ControllerTest, ABurstOfRefreshesPushesTheModelOnce) {
   c.scheduleModelPush();
   c.scheduleModelPush();
   timers_.advance(MatchReviewController::modelPushDelay);
+  EXPECT_EQ(pushes.count(), 2);
+}
+
+TEST_F(ControllerTest, WhileTheWindowsNoteTurnsPushesLandWithItsSteps) {
+  auto& c = controller();
+  NoteClock note;
+  c.model().setPacer(&note);
+  note.setRunning(true);
+  QSignalSpy pushes(&c.model(), &ReviewModel::displaysChanged);
+  QSignalSpy steps(&note, &NoteClock::stepped);
+  c.refresh();
+  c.scheduleModelPush();
+  timers_.advance(MatchReviewController::refreshDelay);
+  EXPECT_EQ(pushes.count(), 0);
+  ASSERT_TRUE(steps.wait(5000));
+  EXPECT_EQ(pushes.count(), 2);
+  // A push held when the controller closes never lands.
+  c.refresh();
+  timers_.advance(MatchReviewController::refreshDelay);
+  c.close();
+  ASSERT_TRUE(steps.wait(5000));
   EXPECT_EQ(pushes.count(), 2);
 }
 

@@ -4,14 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <cmath>
+#include <set>
 
 #include "review_sample_rows.h"
 #include "review_window_fixture.h"
 #include "views/diff_line.h"
+#include "views/note_clock.h"
 #include "views/review_fonts.h"
 #include "views/review_list_model.h"
 
@@ -158,6 +163,41 @@ TEST(ReviewWindowTest, StripsShowOnlyWithTheirText) {
   EXPECT_EQ(window.find("undo")->property("tip").toString(),
             "Undo history unavailable - applying is disabled");
   window.shot("strips");
+}
+
+TEST(ReviewWindowTest, TheNoteTurnsInWholeStepsWhileWorkGoesOnAndRestsAfter) {
+  ReviewWindow window(everyKindOfRow());
+  window.model.setScanStatus("Looking up 3 of 15: Northern Lights");
+  window.model.setIndeterminate(true);
+  QQuickItem* note = window.find("note");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->rotation(), 0);
+  // Every angle the note shows, until it has shown three.
+  std::set<double> angles;
+  QElapsedTimer clock;
+  clock.start();
+  while (angles.size() < 3 && clock.elapsed() < 10000) {
+    QTest::qWait(10);
+    angles.insert(note->rotation());
+  }
+  EXPECT_EQ(angles.size(), 3u);
+  const double step = 360.0 / NoteClock::steps;
+  for (double angle : angles) EXPECT_DOUBLE_EQ(std::fmod(angle, step), 0) << angle;
+  window.model.setScanStatus(std::nullopt);
+  EXPECT_EQ(note->rotation(), 0);
+}
+
+TEST(ReviewWindowTest, TheTabChipsStayThroughAPushAndShowItsCounts) {
+  ReviewWindow window(everyKindOfRow());
+  QPointer<QQuickItem> chip = window.find("chip0");
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->property("count").toString(), "15");
+  auto rows = everyKindOfRow();
+  rows.pop_back();
+  window.model.setDisplays(std::move(rows));
+  window.settle();
+  ASSERT_TRUE(chip);  // the same chip, not one made anew
+  EXPECT_EQ(chip->property("count").toString(), "14");
 }
 
 TEST(ReviewWindowTest, EmptyListPerTab) {

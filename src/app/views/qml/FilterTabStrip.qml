@@ -14,16 +14,19 @@ Rectangle {
         anchors.leftMargin: 24
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
+        // One chip per tab, made once: a push changes their texts only. (The
+        // list itself as the model would make every chip anew at each push,
+        // and draw the window twice for it.)
         Repeater {
-            model: strip.chrome.chips
+            model: strip.chrome.chips.length
             TabChip {
-                required property var modelData
                 required property int index
+                readonly property var tab: strip.chrome.chips[index]
                 objectName: "chip" + index
-                label: modelData.label
-                count: modelData.count
-                selected: modelData.selected
-                tip: modelData.tooltip
+                label: tab.label
+                count: tab.count
+                selected: tab.selected
+                tip: tab.tooltip
                 onClicked: strip.viewState.selectTab(index)
             }
         }

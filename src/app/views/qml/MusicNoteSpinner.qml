@@ -2,25 +2,26 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Review
 
-// The turning note: one turn every 1.1 seconds while it is shown.
+// The turning note: one turn every 1.1 seconds while it is shown, in the
+// steps of the window's note clock (which starts from rest each time the
+// note is shown again). A note that turned smoothly would have the whole
+// window drawn again at the display's rate for as long as a run lasts.
 Item {
+    id: spinner
+    // The note's place, 0 … steps - 1.
+    required property int step
+    required property int steps
     width: 16
     height: 16
     Accessible.role: Accessible.Animation
     Accessible.name: "Working"
     Symbol {
-        id: note
+        objectName: "note"
         anchors.centerIn: parent
         name: "note"
         side: 13
         tint: ReviewColors.accent
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1100
-            loops: Animation.Infinite
-            running: note.visible
-        }
+        rotation: spinner.step * 360 / spinner.steps
     }
     HoverHandler { id: hover }
     ToolTip.visible: hover.hovered

@@ -32,6 +32,8 @@ Rectangle {
         spacing: 12
         MusicNoteSpinner {
             objectName: "spinner"
+            step: strip.chrome.noteStep
+            steps: strip.chrome.noteSteps
             visible: strip.chrome.spinnerShown
             anchors.verticalCenter: parent.verticalCenter
         }
