@@ -108,7 +108,7 @@ bool ApplyCommands::apply(ReviewItem& item) {
         managed ? std::optional<std::string>(ReviewStatusText::inMusicCaveat) : std::nullopt;
   } else {
     item.detail = std::string(kRestartLine);
-    if (managed) *item.detail += " " + std::string(ReviewStatusText::inMusicCaveat);
+    if (managed) item.detail->append(" ").append(ReviewStatusText::inMusicCaveat);
   }
   retireUndoLine();
   return true;

@@ -97,7 +97,7 @@ std::string fullText(const ReviewDisplay& d) {
 
 std::string spoken(const ReviewDisplay& d) {
   std::string out = ReviewFieldChange::spokenSummary(d.changes);
-  if (d.coverNote) out += " " + std::string(d.coverNote->spoken());
+  if (d.coverNote) out.append(" ").append(d.coverNote->spoken());
   return out;
 }
 

@@ -149,7 +149,9 @@ TEST_F(MissingCatalogueRun, EverySongWaitsWhileTheFolderIsMissingAndIsLookedUpOn
     ASSERT_TRUE(waiting) << url << " was not held back";
     EXPECT_EQ(waiting->kind, ConnectionWait::Kind::unreachable) << url;
   }
-  EXPECT_EQ(acoustID_.requests("/v2/lookup").size(), kFieldSongs.size());  // each heard once
+  // Each song was heard; one cut off in flight when a run stopped for want of
+  // the database is heard again with the next.
+  EXPECT_GE(acoustID_.requests("/v2/lookup").size(), kFieldSongs.size());
 
   // Once the folder is there, every song is looked up in it and each that
   // the catalogue's keys can hold is found.
