@@ -1,5 +1,7 @@
 #include "testlib/messy_library.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "testlib/audio_tools.h"
@@ -215,6 +217,28 @@ const std::vector<MessySong>& messySongs() {
 const MusicBrainzCatalogue& messyCatalogue() {
   static const MusicBrainzCatalogue catalogue(catalogueRecordings());
   return catalogue;
+}
+
+HttpTestServer::Reply messyAcoustIDAnswer(const HttpTestServer::Request& request) {
+  using Json = nlohmann::json;
+  const double duration = std::stod(request.formItem("duration").value_or("0"));
+  Json results = Json::array();
+  for (const auto& recording : messyCatalogue().recordings()) {
+    if (!recording.lengthMs || std::abs(*recording.lengthMs / 1000.0 - duration) > 1.0) continue;
+    Json artists = Json::array();
+    for (const auto& credit : recording.credit) {
+      artists.push_back({{"id", credit.artist.id},
+                         {"name", credit.artist.name},
+                         {"joinphrase", credit.joinphrase}});
+    }
+    results.push_back({{"id", "fp-" + recording.id},
+                       {"score", 0.96},
+                       {"recordings", Json::array({{{"id", recording.id},
+                                                    {"title", recording.title},
+                                                    {"duration", *recording.lengthMs / 1000.0},
+                                                    {"artists", artists}}})}});
+  }
+  return HttpTestServer::Reply::ok(Json{{"status", "ok"}, {"results", results}}.dump());
 }
 
 std::vector<std::string> writeMessySongs(const std::string& folder) {

@@ -31,6 +31,10 @@ const std::vector<MessySong>& messySongs();
 // the same titles.
 const MusicBrainzCatalogue& messyCatalogue();
 
+// AcoustID's answer to a look-up of a song of the library: it hears the
+// catalogue's recordings of the song's length (within a second).
+HttpTestServer::Reply messyAcoustIDAnswer(const HttpTestServer::Request& request);
+
 // Writes the songs into `folder` (made with ffmpeg, tagged with mutagen), in
 // table order; answers their paths. Throws when a tool fails.
 std::vector<std::string> writeMessySongs(const std::string& folder);

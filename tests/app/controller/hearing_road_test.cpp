@@ -8,7 +8,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -37,28 +36,6 @@ constexpr const char* kLookup = "/v2/lookup";
 const std::string kRefusedSentence = "AcoustID refused your key";
 const std::string kUnavailableSentence = "Hearing was unavailable: AcoustID did not answer";
 
-// What AcoustID hears in a song: the catalogue's recording of the song's length.
-Reply roadHeard(const Request& request) {
-  const double duration = std::stod(request.formItem("duration").value_or("0"));
-  Json results = Json::array();
-  for (const auto& recording : messyCatalogue().recordings()) {
-    if (!recording.lengthMs || std::abs(*recording.lengthMs / 1000.0 - duration) > 1.0) continue;
-    Json artists = Json::array();
-    for (const auto& credit : recording.credit) {
-      artists.push_back({{"id", credit.artist.id},
-                         {"name", credit.artist.name},
-                         {"joinphrase", credit.joinphrase}});
-    }
-    results.push_back({{"id", "fp-" + recording.id},
-                       {"score", 0.96},
-                       {"recordings", Json::array({{{"id", recording.id},
-                                                    {"title", recording.title},
-                                                    {"duration", *recording.lengthMs / 1000.0},
-                                                    {"artists", artists}}})}});
-  }
-  return Reply::ok(Json{{"status", "ok"}, {"results", results}}.dump());
-}
-
 Reply refusal() {
   return Reply::withStatus(
       400,
@@ -76,7 +53,7 @@ class HearingRoad : public ::testing::Test {
     ArtworkSpill::setCacheFolder(caches_.path());
     messyCatalogue().serve(musicDatabase_);
     acoustID_.answer(kLookup, [](const Request& request) {
-      return request.formItem("client") == "good-key" ? roadHeard(request) : refusal();
+      return request.formItem("client") == "good-key" ? messyAcoustIDAnswer(request) : refusal();
     });
     settings_->setString(MatchReviewController::musicBrainzHostSetting, musicDatabase_.url(""));
     settings_->setString(CoverServices::fanartSetting, covers_.url(""));

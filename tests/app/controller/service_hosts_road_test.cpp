@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -31,7 +28,6 @@
 namespace orv::test {
 namespace {
 
-using Json = nlohmann::json;
 using Reply = HttpTestServer::Reply;
 using Request = HttpTestServer::Request;
 
@@ -39,26 +35,6 @@ constexpr const char* kAcoustIDLookup = "/v2/lookup";
 // TEST-NET-1: an address of another computer that no test ever reaches.
 constexpr const char* kElsewhere = "http://192.0.2.1";
 constexpr std::string_view kCoverLoads = "Missing cover art - will add when its cover loads";
-
-// AcoustID hears in a song the catalogue's recording of the song's length.
-Reply acoustIDHeard(const Request& request) {
-  const double duration = std::stod(request.formItem("duration").value_or("0"));
-  Json results = Json::array();
-  for (const auto& recording : messyCatalogue().recordings()) {
-    if (!recording.lengthMs || std::abs(*recording.lengthMs / 1000.0 - duration) > 1.0) continue;
-    Json artists = Json::array();
-    for (const auto& credit : recording.credit) {
-      artists.push_back({{"id", credit.artist.id}, {"name", credit.artist.name}});
-    }
-    results.push_back({{"id", "fp-" + recording.id},
-                       {"score", 0.96},
-                       {"recordings", Json::array({{{"id", recording.id},
-                                                    {"title", recording.title},
-                                                    {"duration", *recording.lengthMs / 1000.0},
-                                                    {"artists", artists}}})}});
-  }
-  return Reply::ok(Json{{"status", "ok"}, {"results", results}}.dump());
-}
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path);
@@ -80,7 +56,7 @@ class ServiceHostsRoad : public ::testing::Test {
     ::setenv(AcoustIDClient::traceVariable, acoustIDTrace_.c_str(), 1);
     ArtworkSpill::setCacheFolder(caches_.path());
     messyCatalogue().serve(musicDatabase_);
-    acoustID_.answer(kAcoustIDLookup, acoustIDHeard);
+    acoustID_.answer(kAcoustIDLookup, messyAcoustIDAnswer);
     Reply picture = Reply::ok(std::string(covers::Pictures::shared().bytes("red.jpg").view()));
     picture.contentType = "image/jpeg";
     covers_.answer("/release-group/", [picture](const Request&) { return picture; });
