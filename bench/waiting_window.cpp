@@ -39,6 +39,7 @@
 #include <sstream>
 #include <string>
 
+#include "acceptance/desktop_program.h"
 #include "adapters/qt_settings_store.h"
 #include "artwork/cover_requests.h"
 #include "controller/match_review_controller.h"
@@ -115,25 +116,8 @@ std::map<std::string, long long> ticksByThread(qint64 pid) {
 class Program {
  public:
   Program(const test::XDisplay& display, const std::string& home) : home_(home) {
-    for (const char* folder : {"config", "data", "cache", "runtime"})
-      fs::create_directories(home + "/" + folder);
-    fs::permissions(home + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-    socketPath_ = QString::fromStdString(home + "/runtime/automation");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QString root = QString::fromStdString(home);
-    environment.insert("HOME", root);
-    environment.insert("XDG_CONFIG_HOME", root + "/config");
-    environment.insert("XDG_DATA_HOME", root + "/data");
-    environment.insert("XDG_CACHE_HOME", root + "/cache");
-    environment.insert("XDG_RUNTIME_DIR", root + "/runtime");
-    environment.insert("DISPLAY", QString::fromStdString(display.name()));
-    environment.insert("XAUTHORITY", QString::fromStdString(display.authority()));
-    // Qt's own choice of platform and renderer, as on a person's desktop.
-    for (const char* chosen : {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND",
-                               "QT_XCB_GL_INTEGRATION", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
-                               "FANART_API_KEY", "ACOUSTID_API_KEY", "DBUS_SESSION_BUS_ADDRESS"})
-      environment.remove(chosen);
-    environment.insert("ORVELLION_AUTOMATION", socketPath_);
+    socketPath_ = QString::fromStdString(test::makeDesktopFolders(home));
+    QProcessEnvironment environment = test::desktopEnvironment(home, display, socketPath_);
     // One line per frame the window draws, in the program's error output.
     environment.insert("QT_LOGGING_RULES", "qt.scenegraph.time.renderer=true");
     process_.setProcessEnvironment(environment);
@@ -180,16 +164,7 @@ class Program {
   }
 
   QString command(const QString& line) {
-    if (!socket_) return {};
-    socket_->write(line.toUtf8() + "\n");
-    socket_->flush();
-    QElapsedTimer clock;
-    clock.start();
-    while (!socket_->canReadLine()) {
-      if (clock.elapsed() > 20000 || socket_->state() != QLocalSocket::ConnectedState) return {};
-      socket_->waitForReadyRead(100);
-    }
-    return QString::fromUtf8(socket_->readLine()).trimmed();
+    return socket_ ? test::automationCommand(*socket_, line, 20000) : QString();
   }
 
   // The status line of the window.

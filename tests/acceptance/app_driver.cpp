@@ -9,7 +9,8 @@
 #include <QRect>
 #include <QThread>
 #include <cmath>
-#include <filesystem>
+
+#include "desktop_program.h"
 
 namespace orv::test {
 namespace {
@@ -89,11 +90,7 @@ double oneColourShare(const QImage& image, const QRect& area) {
 }  // namespace
 
 AppDriver::AppDriver(std::string home) : home_(std::move(home)) {
-  namespace fs = std::filesystem;
-  for (const auto& folder : {configFolder(), dataFolder(), cacheFolder(), home_ + "/runtime"})
-    fs::create_directories(folder);
-  fs::permissions(home_ + "/runtime", fs::perms::owner_all, fs::perm_options::replace);
-  socketPath_ = home_ + "/runtime/automation";
+  socketPath_ = makeDesktopFolders(home_);
   display_ = std::make_unique<XDisplay>();
 }
 
@@ -112,30 +109,14 @@ bool AppDriver::start(const QStringList& arguments) {
   server_ = std::make_unique<QLocalServer>();
   QLocalServer::removeServer(QString::fromStdString(socketPath_));
   if (!server_->listen(QString::fromStdString(socketPath_))) return false;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  const QString home = QString::fromStdString(home_);
-  environment.insert("HOME", home);
-  environment.insert("XDG_CONFIG_HOME", QString::fromStdString(configFolder()));
-  environment.insert("XDG_DATA_HOME", QString::fromStdString(dataFolder()));
-  environment.insert("XDG_CACHE_HOME", QString::fromStdString(cacheFolder()));
-  environment.insert("XDG_RUNTIME_DIR", home + "/runtime");
-  // A person's X desktop: the X server's display, Qt's own choice of
-  // platform and renderer.
-  environment.insert("DISPLAY", QString::fromStdString(display_->name()));
-  environment.insert("XAUTHORITY", QString::fromStdString(display_->authority()));
-  for (const char* chosen : {"QT_QPA_PLATFORM", "QT_QUICK_BACKEND", "QSG_RHI_BACKEND",
-                             "QT_XCB_GL_INTEGRATION", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR"})
-    environment.remove(chosen);
+  QProcessEnvironment environment =
+      desktopEnvironment(home_, *display_, QString::fromStdString(socketPath_));
   environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-  environment.remove("FANART_API_KEY");
-  environment.remove("ACOUSTID_API_KEY");
-  environment.remove("DBUS_SESSION_BUS_ADDRESS");
-  environment.insert("ORVELLION_AUTOMATION", QString::fromStdString(socketPath_));
   for (const auto& [name, value] : variables_) environment.insert(name, value);
   process_ = std::make_unique<QProcess>();
   process_->setProcessEnvironment(environment);
   process_->setProcessChannelMode(QProcess::MergedChannels);
-  process_->setWorkingDirectory(home);
+  process_->setWorkingDirectory(QString::fromStdString(home_));
   output_.clear();
   process_->start(ORV_APP_BINARY, arguments);
   if (!process_->waitForStarted(30000)) return false;
@@ -175,16 +156,9 @@ bool AppDriver::quit(int timeoutMs) {
 
 QString AppDriver::command(const QString& line, int timeoutMs) {
   if (!socket_) return {};
-  socket_->write(line.toUtf8() + "\n");
-  socket_->flush();
-  QElapsedTimer clock;
-  clock.start();
-  while (!socket_->canReadLine()) {
-    if (clock.elapsed() > timeoutMs || socket_->state() != QLocalSocket::ConnectedState) return {};
-    socket_->waitForReadyRead(100);
+  return automationCommand(*socket_, line, timeoutMs, [this] {
     if (process_) output_ += process_->readAll();
-  }
-  return QString::fromUtf8(socket_->readLine()).trimmed();
+  });
 }
 
 bool AppDriver::ok(const QString& line) {
