@@ -21,7 +21,7 @@ int runInChild(const std::function<bool()>& prepare, int unavailable,
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace orv::test

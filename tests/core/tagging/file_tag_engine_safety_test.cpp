@@ -8,7 +8,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
+#include "testlib/child_run.h"
 #include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 
@@ -141,20 +141,12 @@ TEST_F(FileTagEngineSafety, AValueTheFileDoesNotHoldAfterTheWriteFailsIt) {
 // Runs `body` in a child process that is killed after `seconds`; answers its
 // exit status, or -1 when it had to be killed.
 int inChild(int seconds, const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::alarm(static_cast<unsigned>(seconds));
-    int rc = 1;
-    try {
-      rc = body();
-    } catch (...) {
-      rc = 2;
-    }
-    ::_exit(rc);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return test::runInChild(
+      [seconds] {
+        ::alarm(static_cast<unsigned>(seconds));
+        return true;
+      },
+      1, body);
 }
 
 // A FIFO with a music name is refused at once, for reading and for writing,
