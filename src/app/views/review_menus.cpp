@@ -36,38 +36,28 @@ QMenu* ReviewMenus::contextMenu(const ReviewDisplay& d, QWidget* parent) const {
   auto* menu = new QMenu(parent);
   menu->setToolTipsVisible(true);
   const std::int64_t id = d.id;
-  const bool editable = d.canEditTags();
   ReviewActions* actions = &actions_;
-  auto add = [menu, actions, id](const char* title, const char* tip,
-                                 void (ReviewActions::*call)(qint64)) {
-    QAction* entry = menu->addAction(QString::fromUtf8(title));
-    if (tip) entry->setToolTip(QString::fromUtf8(tip));
-    connect(entry, &QAction::triggered, actions, [actions, id, call] { (actions->*call)(id); });
-  };
-  if (editable) {
-    add("Edit Tags\u2026", "Type your own title, artist, album, year or genre for this song",
-        &ReviewActions::editTags);
-    add("Choose Cover\u2026",
-        "Choose a picture to use as this song's cover art - you can also drop one on the row's "
-        "cover",
-        &ReviewActions::chooseCover);
+  for (const RowCommand& command : rowCommands(d, musicShown_)) {
+    QAction* entry = menu->addAction(command.title);
+    if (!command.tip.isEmpty()) entry->setToolTip(command.tip);
+    connect(entry, &QAction::triggered, actions,
+            [actions, id, command] { command.run(*actions, id); });
   }
-  if (d.isChosenCover && editable) {
-    add("Forget Chosen Cover", "Go back to the cover the match found, or the file's own",
-        &ReviewActions::forgetCover);
-  }
-  if (d.offersKeepCover) {
-    add("Keep Current Cover",
-        "Keep the picture this song has now - Apply still writes the other changes",
-        &ReviewActions::keepCover);
-  }
-  if (d.keepsOwnCover) {
-    add("Use Album Cover", "Go back to the album's front cover the match found",
-        &ReviewActions::useAlbumCover);
-  }
-  add("Show in File Manager", nullptr, &ReviewActions::openInFinder);
-  if (musicShown_) add("Open in Music", nullptr, &ReviewActions::openInMusic);
   return menu;
+}
+
+std::vector<RowCommand> ReviewMenus::commandsOf(qint64 id) const {
+  const ReviewDisplay* d = state_.display(id);
+  return d ? rowCommands(*d, musicShown_) : std::vector<RowCommand>();
+}
+
+bool ReviewMenus::runCommand(qint64 id, const QString& title) const {
+  for (const RowCommand& command : commandsOf(id)) {
+    if (command.title != title) continue;
+    command.run(actions_, id);
+    return true;
+  }
+  return false;
 }
 
 void ReviewMenus::show(QMenu* menu, double sceneX, double sceneY) {

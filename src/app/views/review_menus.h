@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "review/review_display.h"
+#include "views/review_row_commands.h"
 
 class QWidget;
 
@@ -36,10 +37,16 @@ class ReviewMenus : public QObject {
   // The menu of a row's candidates, in order, the one in force checked;
   // choosing one picks its id.
   QMenu* matchMenu(const ReviewDisplay& display, QWidget* parent) const;
-  // A song's context menu; entries that need an editable row are left out
-  // of the others, and "Open in Music" shows only while the Music
-  // application is reachable.
+  // A song's context menu: its row commands (`rowCommands`), each with its
+  // tooltip.
   QMenu* contextMenu(const ReviewDisplay& display, QWidget* parent) const;
+
+  // The row commands of the song with this id as its menu lists them now;
+  // none for an id that names no song.
+  std::vector<RowCommand> commandsOf(qint64 id) const;
+  // Runs the command of that title for the song with this id when its menu
+  // lists it now; answers whether it ran.
+  bool runCommand(qint64 id, const QString& title) const;
 
   // Shows the menu of the song with this id at a point of the QML scene.
   Q_INVOKABLE void showMatchMenu(qint64 id, double sceneX, double sceneY);

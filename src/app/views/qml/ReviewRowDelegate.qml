@@ -58,6 +58,7 @@ Item {
         width: parent.width
         height: implicitHeight
         displayId: line.displayId
+        menus: line.menus
         selected: line.selected
         inAlbum: line.inAlbum
         title: line.title

@@ -4,10 +4,10 @@ import QtQuick.Controls.Basic
 import Review
 
 // One song of the review list. Every value comes from the list model; every
-// action leaves through a signal that the delegate forwards.
-Item {
+// action leaves through a signal that the delegate forwards. Its commands
+// reach screen readers through the row item itself (displayId, menus).
+SongRowItem {
     id: row
-    required property real displayId
     required property bool selected
     required property bool inAlbum
     required property string title
