@@ -1,15 +1,11 @@
 #include "adapters/qt_window_ports.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusReply>
-#include <QDBusUnixFileDescriptor>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QFileDialog>
@@ -192,29 +188,6 @@ void QtFileReveal::reveal(const std::string& path) {
   QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
   if (reply.type() == QDBusMessage::ReplyMessage) return;
   QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
-}
-
-QtKeepAwake::QtKeepAwake() = default;
-
-QtKeepAwake::~QtKeepAwake() {
-  end();
-}
-
-void QtKeepAwake::begin(const std::string& reason) {
-  if (fd_ >= 0) return;
-  QDBusMessage call =
-      QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                     "org.freedesktop.login1.Manager", "Inhibit");
-  call << QString("idle:sleep") << QString("Orvellion") << qt(reason) << QString("block");
-  QDBusReply<QDBusUnixFileDescriptor> reply =
-      QDBusConnection::systemBus().call(call, QDBus::Block, 2000);
-  if (!reply.isValid() || !reply.value().isValid()) return;
-  fd_ = ::dup(reply.value().fileDescriptor());
-}
-
-void QtKeepAwake::end() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
 }
 
 QtScreens::QtScreens(QWidget& window) : window_(&window) {

@@ -8,7 +8,6 @@
 #include "controller/ports/alerts.h"
 #include "controller/ports/clipboard.h"
 #include "controller/ports/file_reveal.h"
-#include "controller/ports/keep_awake.h"
 #include "controller/ports/open_panel.h"
 #include "controller/ports/screens.h"
 
@@ -49,19 +48,6 @@ class QtClipboard final : public Clipboard {
 class QtFileReveal final : public FileReveal {
  public:
   void reveal(const std::string& path) override;
-};
-
-// Holds off idle sleep through logind's inhibitor lock while begun; does
-// nothing where logind cannot be reached.
-class QtKeepAwake final : public KeepAwake {
- public:
-  QtKeepAwake();
-  ~QtKeepAwake() override;
-  void begin(const std::string& reason) override;
-  void end() override;
-
- private:
-  int fd_ = -1;
 };
 
 // The window's screen. Its chrome is the window system's frame and the

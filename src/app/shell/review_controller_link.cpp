@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "adapters/qt_edit_tags_sheet.h"
+#include "adapters/qt_keep_awake.h"
 #include "adapters/qt_song_run_box.h"
 #include "adapters/qt_window_ports.h"
 #include "controller/album_commands.h"
