@@ -123,8 +123,9 @@ class UndoJournal {
   void writeTransaction(const std::function<void()>& change);
 
   // --- backup room and retention ------------------------------------------
-  // Raises OrvellionError::noRoomForUndoCopy(path) when the free space minus
-  // `bytes` would fall below kFreeSpaceMargin; no check when free space is unknown.
+  // Raises OrvellionError::noRoomForUndoCopy(path, directory()) when the free
+  // space minus `bytes` would fall below kFreeSpaceMargin; no check when free
+  // space is unknown.
   void ensureRoomForBackup(const std::string& path, std::int64_t bytes);
   // Expires the oldest committed backups beyond the cap, never those of `protecting`.
   void enforceRetention(const std::optional<std::string>& protecting);
