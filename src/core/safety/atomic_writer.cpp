@@ -304,26 +304,50 @@ bool isOwnTemp(std::string_view candidate, std::string_view fileName) {
   return HiddenCopyName::isCopyOf(candidate, fileName);
 }
 
-std::vector<std::string> removeLeftoverTemps(const std::string& path) noexcept {
-  std::vector<std::string> removed;
+LeftoverSweep sweepLeftoverTemps(const std::string& path) noexcept {
+  LeftoverSweep sweep;
   try {
     const std::string folder = PathParts::parentFolder(path);
     const std::string fileName = PathParts::fileName(path);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return removed;
+    if (!dir) return sweep;
     std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir.get())) names.emplace_back(entry->d_name);
+    for (;;) {
+      errno = 0;
+      dirent* entry = ::readdir(dir.get());
+      if (entry == nullptr) {
+        // A listing cut short by an error may have missed a copy.
+        if (errno != 0) return sweep;
+        break;
+      }
+      names.emplace_back(entry->d_name);
+    }
     for (const auto& name : names) {
+      if (name == fileName) sweep.sawFile = true;
       if (!isOwnTemp(name, fileName)) continue;
       std::string entryPath = PathParts::join(folder, name);
       struct stat st {};
-      if (::lstat(entryPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-      if (::unlink(entryPath.c_str()) == 0) removed.push_back(name);
+      if (::lstat(entryPath.c_str(), &st) != 0) {
+        if (errno != ENOENT) sweep.stuck.push_back(name);
+        continue;
+      }
+      // A folder or a link under a copy's name is not a copy this writer made.
+      if (!S_ISREG(st.st_mode)) continue;
+      if (::unlink(entryPath.c_str()) == 0) {
+        sweep.removed.push_back(name);
+      } else if (errno != ENOENT) {
+        sweep.stuck.push_back(name);
+      }
     }
+    sweep.finished = true;
   } catch (...) {
-    // Out of memory while listing: answer what was removed so far.
+    // Out of memory while listing: the sweep did not finish.
   }
-  return removed;
+  return sweep;
+}
+
+std::vector<std::string> removeLeftoverTemps(const std::string& path) noexcept {
+  return sweepLeftoverTemps(path).removed;
 }
 
 }  // namespace orv::AtomicWriter

@@ -69,8 +69,22 @@ void write(const std::string& path, bool preserveOriginalXattrs,
 // (with or without the trailing extension).
 bool isOwnTemp(std::string_view candidate, std::string_view fileName);
 
+// What a clean-up of a file's folder found and did.
+struct LeftoverSweep {
+  // The folder was listed to its end and every copy in it was looked at. False
+  // when the folder cannot be reached: missing (a disk that is not mounted),
+  // not listable, or a listing cut short.
+  bool finished = false;
+  bool sawFile = false;              // the file itself is in its folder
+  std::vector<std::string> removed;  // copies removed, in listing order
+  std::vector<std::string> stuck;    // copies that could not be removed
+};
+
 // Removes the regular files in the folder of `path` that are hidden copies of
-// it; answers their names in listing order. Never fails.
+// it, and tells what it found. Never fails.
+LeftoverSweep sweepLeftoverTemps(const std::string& path) noexcept;
+
+// The same; answers only the names removed, in listing order.
 std::vector<std::string> removeLeftoverTemps(const std::string& path) noexcept;
 
 }  // namespace orv::AtomicWriter

@@ -28,7 +28,6 @@ ORV_TEXT_CASE(ioFailure)
 ORV_TEXT_CASE(journalUnavailable)
 ORV_TEXT_CASE(noBackupForUndo)
 ORV_TEXT_CASE(backupExpired)
-ORV_TEXT_CASE(noRoomForUndoCopy)
 ORV_TEXT_CASE(fileChangedSinceEdit)
 ORV_TEXT_CASE(fileChangedSinceRead)
 ORV_TEXT_CASE(undoIntegrityFailed)
@@ -41,6 +40,12 @@ ORV_TEXT_CASE(discogsLookupFailed)
 
 OrvellionError OrvellionError::hardlinkRefused(std::string path, std::int64_t linkCount) {
   return OrvellionError(Kind::hardlinkRefused, std::move(path), linkCount);
+}
+OrvellionError OrvellionError::noRoomForUndoCopy(std::string path, std::string undoFolder) {
+  OrvellionError error(Kind::noRoomForUndoCopy, std::move(path));
+  error.undoFolder_ = std::move(undoFolder);
+  error.what_ = error.message();
+  return error;
 }
 OrvellionError OrvellionError::acoustIDLookupFailed(std::optional<std::int64_t> code,
                                                     std::string detail) {
@@ -92,8 +97,13 @@ std::string OrvellionError::message() const {
     case Kind::backupExpired:
       return "This change can no longer be undone; its backup was cleared to free space: " + t;
     case Kind::noRoomForUndoCopy:
-      return "Not changed: your Mac's disk is too full to keep an Undo copy of this song.  Free "
-             "up some space, then apply again.";
+      if (undoFolder_.empty()) {
+        return "Not changed: this computer's disk is too full to keep an Undo copy of this "
+               "song.  Free up some space, then apply again.";
+      }
+      return "Not changed: the disk that holds the undo history (" + undoFolder_ +
+             ") is too full to keep an Undo copy of this song.  Free up some space on that disk, "
+             "then apply again.";
     case Kind::fileChangedSinceEdit:
       return "This file changed since Orvellion edited it; undo was skipped to avoid losing that "
              "change: " +
@@ -154,11 +164,15 @@ std::string OrvellionError::message(const std::string& hidingPath, const std::st
 
 OrvellionError OrvellionError::naming(const std::string& from, const std::string& to) const {
   if (from.empty()) return *this;
-  return OrvellionError(kind_, text::replaceAll(text_, from, to), number_);
+  OrvellionError named = *this;
+  named.text_ = text::replaceAll(text_, from, to);
+  named.what_ = named.message();
+  return named;
 }
 
 bool operator==(const OrvellionError& a, const OrvellionError& b) {
-  return a.kind_ == b.kind_ && text::canonicallyEqual(a.text_, b.text_) && a.number_ == b.number_;
+  return a.kind_ == b.kind_ && text::canonicallyEqual(a.text_, b.text_) && a.number_ == b.number_ &&
+         text::canonicallyEqual(a.undoFolder_, b.undoFolder_);
 }
 
 }  // namespace orv

@@ -53,7 +53,9 @@ class OrvellionError : public std::exception {
   static OrvellionError journalUnavailable(std::string detail);
   static OrvellionError noBackupForUndo(std::string path);
   static OrvellionError backupExpired(std::string path);
-  static OrvellionError noRoomForUndoCopy(std::string path);
+  // `undoFolder` is the folder of the undo history, whose disk lacks the
+  // room; the message names it (the song's path is not shown).
+  static OrvellionError noRoomForUndoCopy(std::string path, std::string undoFolder = {});
   static OrvellionError fileChangedSinceEdit(std::string path);
   // Another program changed the file after its tags were read for review.
   static OrvellionError fileChangedSinceRead(std::string path);
@@ -75,6 +77,8 @@ class OrvellionError : public std::exception {
   const std::string& text() const { return text_; }
   std::int64_t linkCount() const { return number_.value_or(0); }
   std::optional<std::int64_t> code() const { return number_; }
+  // The undo history's folder that noRoomForUndoCopy names; empty otherwise.
+  const std::string& undoFolder() const { return undoFolder_; }
 
   // The user sentence.
   std::string message() const;
@@ -92,6 +96,7 @@ class OrvellionError : public std::exception {
   Kind kind_;
   std::string text_;
   std::optional<std::int64_t> number_;  // link count or service status code
+  std::string undoFolder_;
   std::string what_;
 };
 

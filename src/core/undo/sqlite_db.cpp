@@ -4,6 +4,7 @@
 
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
+#include "undo/sqlite_failure.h"
 
 namespace orv {
 
@@ -14,7 +15,7 @@ SQLiteDB::SQLiteDB(const std::string& path) {
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK || !handle) {
     std::string detail = handle
-                             ? std::string(sqlite3_errmsg(handle))
+                             ? SQLiteFailure::detail(handle, rc, sqlite3_errmsg(handle))
                              : "sqlite3_open_v2 failed (" + numbers::format(std::int64_t{rc}) + ")";
     if (handle) sqlite3_close(handle);
     throw OrvellionError::journalUnavailable(detail);
@@ -48,7 +49,8 @@ void SQLiteDB::exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string detail = message ? std::string(message) : std::string("exec failed");
     sqlite3_free(message);
-    throw OrvellionError::journalUnavailable(detail + " [" + sql + "]");
+    throw OrvellionError::journalUnavailable(
+        SQLiteFailure::detail(handle_, rc, detail + " [" + sql + "]"));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
 #include "undo/sqlite_db.h"
+#include "undo/sqlite_failure.h"
 
 namespace orv {
 
@@ -67,8 +68,8 @@ bool Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw OrvellionError::journalUnavailable("step failed (" + numbers::format(std::int64_t{rc}) +
-                                           ")");
+  throw OrvellionError::journalUnavailable(SQLiteFailure::detail(
+      sqlite3_db_handle(stmt_), rc, "step failed (" + numbers::format(std::int64_t{rc}) + ")"));
 }
 
 Statement::ColumnType Statement::columnType(int index) const {

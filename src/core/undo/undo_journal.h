@@ -123,8 +123,9 @@ class UndoJournal {
   void writeTransaction(const std::function<void()>& change);
 
   // --- backup room and retention ------------------------------------------
-  // Raises OrvellionError::noRoomForUndoCopy(path) when the free space minus
-  // `bytes` would fall below kFreeSpaceMargin; no check when free space is unknown.
+  // Raises OrvellionError::noRoomForUndoCopy(path, directory()) when the free
+  // space minus `bytes` would fall below kFreeSpaceMargin; no check when free
+  // space is unknown.
   void ensureRoomForBackup(const std::string& path, std::int64_t bytes);
   // Expires the oldest committed backups beyond the cap, never those of `protecting`.
   void enforceRetention(const std::optional<std::string>& protecting);
@@ -155,7 +156,9 @@ class UndoJournal {
                      const std::function<std::string()>& notWritten);
   // Deletes the row and its backup file; never raises.
   void abortEntry(std::int64_t id) noexcept;
-  // Lists `path` in inflight_writes while `body` runs.
+  // Lists `path` in inflight_writes while `body` runs. A mark already there
+  // was kept from an interrupted write whose folder could not be reached: its
+  // hidden copies are cleared before the mark goes.
   void trackingInflight(const std::string& path, const std::function<void()>& body);
   // Copies `source` into a new backup file, flushes it and checks that its
   // digest is `expectedSHA`.
@@ -182,7 +185,12 @@ class UndoJournal {
   // --- settling interrupted writes, run at the end of opening --------------
   void recoverInterrupted();
   void reconcileOrphanBackups();
+  // Clears the hidden copies beside each file marked in flight; a mark stays
+  // while its folder cannot be reached.
   void removeCrashLeftoverTemps();
+  // Removes the hidden copies beside `path`; true when its folder was reached
+  // and no copy is left, so that its in-flight mark may go.
+  bool clearLeftoverTemps(const std::string& path);
   std::vector<Operation> operations(const std::vector<OperationStatus>& statusIn);
   std::vector<std::string> allBackupRelPaths();
   // Moves a written row, found replaced at opening, to committed with the

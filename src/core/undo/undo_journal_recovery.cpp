@@ -121,6 +121,18 @@ void UndoJournal::reconcileOrphanBackups() {
   }
 }
 
+// A mark goes once its file's folder was swept: listed, every copy in it
+// removed, and the file or a copy of it found there. A folder that cannot be
+// listed is on a disk that is not mounted (or not reachable now); a listed
+// folder holding neither the file nor a copy may be the empty mount point of
+// such a disk. Either way the mark stays, and a later opening sweeps the
+// folder once it is back. A mark kept for good costs one listing per opening;
+// a mark dropped too early leaves a whole hidden copy of a song for good.
+bool UndoJournal::clearLeftoverTemps(const std::string& path) {
+  const AtomicWriter::LeftoverSweep sweep = AtomicWriter::sweepLeftoverTemps(path);
+  return sweep.finished && sweep.stuck.empty() && (sweep.sawFile || !sweep.removed.empty());
+}
+
 void UndoJournal::removeCrashLeftoverTemps() {
   std::vector<std::string> paths;
   {
@@ -130,7 +142,7 @@ void UndoJournal::removeCrashLeftoverTemps() {
     }
   }
   for (const std::string& path : paths) {
-    (void)AtomicWriter::removeLeftoverTemps(path);
+    if (!clearLeftoverTemps(path)) continue;
     Statement unmark = db_->prepare("DELETE FROM inflight_writes WHERE path=?;");
     unmark.bind(1, path.c_str());
     unmark.step();

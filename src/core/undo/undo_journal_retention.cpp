@@ -33,7 +33,9 @@ void UndoJournal::ensureRoomForBackup(const std::string& path, std::int64_t byte
   // Both sides kept non-negative so that the difference cannot overflow.
   std::int64_t size = std::max<std::int64_t>(bytes, 0);
   std::int64_t room = std::max<std::int64_t>(*free, 0);
-  if (room - size < kFreeSpaceMargin) throw OrvellionError::noRoomForUndoCopy(path);
+  // The backups share the disk of the undo history, which may not be the
+  // song's: the message names the history's folder.
+  if (room - size < kFreeSpaceMargin) throw OrvellionError::noRoomForUndoCopy(path, directory_);
 }
 
 std::int64_t UndoJournal::sumBackupBytes() {

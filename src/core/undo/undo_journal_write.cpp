@@ -90,16 +90,24 @@ std::optional<std::int64_t> UndoJournal::performWrite(const std::string& path, B
 }
 
 void UndoJournal::trackingInflight(const std::string& path, const std::function<void()>& body) {
+  bool markedBefore = false;
   {
     Statement mark = db_->prepare("INSERT OR IGNORE INTO inflight_writes (path) VALUES (?);");
     mark.bind(1, path.c_str());
     mark.step();
+    markedBefore = db_->changes() == 0;
   }
   std::exception_ptr failure;
   try {
     body();
   } catch (...) {
     failure = std::current_exception();
+  }
+  // The body's own copy is gone by now (renamed over the file, or removed):
+  // whatever copy is left is the earlier write's.
+  if (markedBefore && !clearLeftoverTemps(path)) {
+    if (failure) std::rethrow_exception(failure);
+    return;
   }
   try {
     Statement unmark = db_->prepare("DELETE FROM inflight_writes WHERE path=?;");

@@ -287,7 +287,10 @@ TEST_F(ApplyCommandsFiles, AFullVolumeFailsEveryRowAndLosesNothing) {
         for (std::size_t i = 0; i < paths.size(); ++i) {
           ReviewItem& item = *host.list[i];
           if (item.status != Status::ready) problem(paths[i] + ": not ready");
-          if (!item.writeError || item.writeError->find("too full") == std::string::npos) {
+          // The row names the disk that is short of room: the undo history's.
+          if (!item.writeError ||
+              item.writeError->find("the disk that holds the undo history (" + volume +
+                                    "/journal) is too full") == std::string::npos) {
             problem(paths[i] + ": message " + item.writeError.value_or("(none)"));
           }
           if (readFile(paths[i]) != originals[i]) problem(paths[i] + ": changed");

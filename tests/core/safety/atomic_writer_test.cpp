@@ -462,6 +462,49 @@ TEST(AtomicWriter, LeftoverRemovalTakesOnlyOwnRegularCopies) {
   EXPECT_TRUE(AtomicWriter::removeLeftoverTemps(dir.file("nowhere/Song.mp3")).empty());
 }
 
+// The sweep tells whether the folder was reached, whether the file is there,
+// and which copies could not be removed, so that a caller knows whether the
+// copies are really gone.
+TEST(AtomicWriter, LeftoverSweepTellsWhatItReached) {
+  TempDir dir;
+  const std::string path = dir.file("Song.flac");
+  const std::string copy =
+      AtomicWriter::tempName("Song.flac", "0F8FAD5B-D9CB-469F-A165-70867728950E");
+  test::writeFile(path, "audio");
+  test::writeFile(dir.file(copy), "audio");
+
+  AtomicWriter::LeftoverSweep sweep = AtomicWriter::sweepLeftoverTemps(path);
+  EXPECT_TRUE(sweep.finished);
+  EXPECT_TRUE(sweep.sawFile);
+  EXPECT_EQ(sweep.removed, std::vector<std::string>{copy});
+  EXPECT_TRUE(sweep.stuck.empty());
+
+  sweep = AtomicWriter::sweepLeftoverTemps(dir.file("Gone.flac"));
+  EXPECT_TRUE(sweep.finished);
+  EXPECT_FALSE(sweep.sawFile);
+
+  sweep = AtomicWriter::sweepLeftoverTemps(dir.file("unmounted/Song.flac"));
+  EXPECT_FALSE(sweep.finished);
+  EXPECT_FALSE(sweep.sawFile);
+
+  // A disk mounted read-only keeps its copy.
+  const std::string disk = dir.file("disk");
+  ASSERT_EQ(::mkdir(disk.c_str(), 0700), 0);
+  const int result = test::runWithPrivateMount(disk, "tmpfs", [&] {
+    test::writeFile(disk + "/Song.flac", "audio");
+    test::writeFile(disk + "/" + copy, "audio");
+    if (!test::remountReadOnly(disk)) return test::kMountUnavailable;
+    const AtomicWriter::LeftoverSweep readOnly =
+        AtomicWriter::sweepLeftoverTemps(disk + "/Song.flac");
+    return readOnly.finished && readOnly.sawFile && readOnly.removed.empty() &&
+                   readOnly.stuck == std::vector<std::string>{copy}
+               ? 0
+               : 1;
+  });
+  if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+  EXPECT_EQ(result, 0);
+}
+
 TEST(AtomicWriter, WorksOnAFileSystemWithoutAttributes) {
   TempDir dir;
   std::string mountPoint = dir.file("ramfs");

@@ -33,8 +33,12 @@ TEST(OrvellionError, MessagesOfEveryCase) {
       {E::backupExpired(p),
        "This change can no longer be undone; its backup was cleared to free space: " + p},
       {E::noRoomForUndoCopy(p),
-       "Not changed: your Mac's disk is too full to keep an Undo copy of this song.  Free up some "
-       "space, then apply again."},
+       "Not changed: this computer's disk is too full to keep an Undo copy of this song.  Free up "
+       "some space, then apply again."},
+      {E::noRoomForUndoCopy(p, "/home/ann/.local/share/Orvellion/Undo"),
+       "Not changed: the disk that holds the undo history (/home/ann/.local/share/Orvellion/Undo) "
+       "is too full to keep an Undo copy of this song.  Free up some space on that disk, then "
+       "apply again."},
       {E::fileChangedSinceEdit(p),
        "This file changed since Orvellion edited it; undo was skipped to avoid losing that "
        "change: " +
@@ -77,6 +81,8 @@ TEST(OrvellionError, HidingThePath) {
             "File operation failed: copy of \u201CSong\u201D from \u201CSong\u201D failed");
   EXPECT_EQ(E::readOnlyVolume(p).message("", "Song"), "The disk is read-only: " + p);
   EXPECT_EQ(E::noRoomForUndoCopy(p).message(p, "Song"), E::noRoomForUndoCopy("x").message());
+  EXPECT_EQ(E::noRoomForUndoCopy(p, "/data/Undo").message(p, "Song"),
+            E::noRoomForUndoCopy("x", "/data/Undo").message());
   EXPECT_EQ(E::fileChangedSinceRead(p).message(p, "Song"),
             "\u201CSong\u201D changed since Orvellion read it.  Nothing was changed.");
 }
@@ -89,6 +95,10 @@ TEST(OrvellionError, EqualityByCaseAndPayload) {
   EXPECT_EQ(E::symlinkRefused("/Caf\u00E9"), E::symlinkRefused("/Cafe\u0301"));
   EXPECT_NE(E::symlinkRefused("/a"), E::readOnlyVolume("/a"));
   EXPECT_NE(E::acoustIDLookupFailed(1, "d"), E::acoustIDLookupFailed(std::nullopt, "d"));
+  EXPECT_NE(E::noRoomForUndoCopy("/a", "/one/Undo"), E::noRoomForUndoCopy("/a", "/two/Undo"));
+  // Renaming a path in the error keeps the folder it names.
+  EXPECT_EQ(E::noRoomForUndoCopy("/tmp/.a", "/one/Undo").naming("/tmp/.a", "/a"),
+            E::noRoomForUndoCopy("/a", "/one/Undo"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "support/orvellion_error.h"
 #include "testlib/temp_dir.h"
 
@@ -85,6 +88,47 @@ TEST(SQLiteDB, FailureTexts) {
   // The connection stays usable after a failed statement.
   EXPECT_NO_THROW(db.exec("INSERT INTO a VALUES (2);"));
   EXPECT_EQ(db.changes(), 1);
+}
+
+// A database that may not grow stands for a disk with no room left: SQLite
+// answers both with the same code (SQLITE_FULL, 13).
+void capAtCurrentSize(SQLiteDB& db) {
+  Statement pages = db.prepare("PRAGMA page_count;");
+  ASSERT_TRUE(pages.step());
+  db.exec("PRAGMA max_page_count=" + std::to_string(pages.int64(0)) + ";");
+}
+
+TEST(SQLiteDB, AFullDiskIsToldByTheFolderOfTheDatabase) {
+  TempDir dir;
+  const std::string folder = dir.file("Undo");
+  ASSERT_TRUE(std::filesystem::create_directory(folder));
+  SQLiteDB db(folder + "/t.sqlite3");
+  db.exec("CREATE TABLE t (x);");
+  capAtCurrentSize(db);
+  const std::string told =
+      "the disk that holds it (" + folder + ") is full.  Free up some space on that disk.";
+  struct Case {
+    const char* name;
+    std::function<void()> write;
+  };
+  const Case cases[] = {
+      {"statement",
+       [&] {
+         Statement insert = db.prepare("INSERT INTO t VALUES (?);");
+         insert.bind(1, std::optional(std::vector<std::uint8_t>(20000, 7)));
+         insert.step();
+       }},
+      {"script", [&] { db.exec("INSERT INTO t VALUES (zeroblob(20000));"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(failureOf(c.write), told);
+  }
+  EXPECT_EQ(OrvellionError::journalUnavailable(told).message(),
+            "The undo history is unavailable: the disk that holds it (" + folder +
+                ") is full.  Free up some space on that disk.");
+  // A row that fits is still written.
+  EXPECT_NO_THROW(db.exec("INSERT INTO t VALUES (1);"));
 }
 
 TEST(SQLiteDB, OpensWithDurableSettings) {

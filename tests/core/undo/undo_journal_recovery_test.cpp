@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 
@@ -7,6 +8,7 @@
 #include "safety/atomic_writer.h"
 #include "support/hashing.h"
 #include "support/uuid.h"
+#include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 
@@ -131,6 +133,112 @@ TEST(JournalRecovery, UnreferencedBackupsAndLeftoverCopiesAreRemoved) {
   EXPECT_EQ(test::namesIn(dir.path()),
             (std::vector<std::string>{std::filesystem::path(othersCopy).filename(), "Song.mp3",
                                       "journal"}));
+  EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+}
+
+// A crash left a hidden copy beside a song on a removable disk, and the disk
+// is not mounted at the next start: the in-flight mark stays until the song's
+// folder can be reached again, and the copy goes then.
+TEST(JournalRecovery, AMarkStaysUntilTheSongsFolderIsBack) {
+  enum class Away { folderGone, emptyMountPoint, notAway };
+  struct Case {
+    const char* name;
+    const char* songFolder;  // inside the disk
+    Away away;
+    bool copyLeft;
+  };
+  const Case cases[] = {
+      {"the song's folder is gone", "Album", Away::folderGone, true},
+      {"the disk's empty mount point", "", Away::emptyMountPoint, true},
+      {"the copy is gone, the song is there", "Album", Away::notAway, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string disk = dir.file("stick");
+    const std::string music = *c.songFolder ? disk + "/" + c.songFolder : disk;
+    std::filesystem::create_directories(music);
+    const std::string song = music + "/Song.flac";
+    const std::string copy = music + "/" + AtomicWriter::tempName("Song.flac", Uuid::random());
+    test::writeFile(song, kBefore);
+    if (c.copyLeft) test::writeFile(copy, kBefore);
+    const std::string folder = dir.file("journal");
+    {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      journal.db().exec("INSERT INTO inflight_writes (path) VALUES ('" + song + "');");
+    }
+    const std::string unplugged = dir.file("unplugged");
+    if (c.away != Away::notAway) std::filesystem::rename(disk, unplugged);
+    if (c.away == Away::emptyMountPoint) std::filesystem::create_directory(disk);
+
+    const std::vector<std::string> marks = [&] {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      return test::texts(journal.db(), "SELECT path FROM inflight_writes;");
+    }();
+    if (c.away == Away::notAway) {
+      EXPECT_TRUE(marks.empty());
+      continue;
+    }
+    EXPECT_EQ(marks, std::vector<std::string>{song});
+
+    // Plugged in again.
+    std::filesystem::remove(disk);
+    std::filesystem::rename(unplugged, disk);
+    UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+    EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+    EXPECT_EQ(test::namesIn(music), std::vector<std::string>{"Song.flac"});
+    EXPECT_EQ(test::textOf(song), kBefore);
+  }
+}
+
+// A disk mounted read-only (as a damaged FAT stick is) keeps the copy, and
+// the mark with it, until the disk can be written again.
+TEST(JournalRecovery, AMarkStaysWhileItsCopyCannotBeRemoved) {
+  TempDir dir;
+  const std::string disk = dir.file("stick");
+  std::filesystem::create_directory(disk);
+  const std::string song = disk + "/Song.flac";
+  const std::string copy = disk + "/" + AtomicWriter::tempName("Song.flac", Uuid::random());
+  const std::string folder = dir.file("journal");
+  const int result = test::runWithPrivateMount(disk, "tmpfs", [&]() -> int {
+    test::writeFile(song, kBefore);
+    test::writeFile(copy, kBefore);
+    {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      journal.db().exec("INSERT INTO inflight_writes (path) VALUES ('" + song + "');");
+    }
+    if (!test::remountReadOnly(disk)) return test::kMountUnavailable;
+    auto marks = [&] {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      return test::texts(journal.db(), "SELECT path FROM inflight_writes;");
+    };
+    if (marks() != std::vector<std::string>{song}) return 1;
+    if (test::namesIn(disk).size() != 2) return 2;
+    if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) {
+      return test::kMountUnavailable;
+    }
+    if (!marks().empty()) return 3;
+    if (test::namesIn(disk) != std::vector<std::string>{"Song.flac"}) return 4;
+    return 0;
+  });
+  if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+  EXPECT_EQ(result, 0);
+}
+
+// The disk came back while Orvellion runs, and the song is written again
+// before the next start: the earlier copy goes with the write's own mark.
+TEST(JournalRecovery, AKeptMarkIsClearedByTheNextWriteOfItsSong) {
+  TempDir dir;
+  const std::string song = dir.file("Song.mp3");
+  const std::string copy = dir.file(AtomicWriter::tempName("Song.mp3", Uuid::random()));
+  test::writeFile(song, kBefore);
+  test::writeFile(copy, kBefore);
+  UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
+  journal.db().exec("INSERT INTO inflight_writes (path) VALUES ('" + song + "');");
+  ASSERT_TRUE(journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", JournalTime{},
+                                   [](const std::string& temp) { test::writeFile(temp, kAfter); }));
+  EXPECT_EQ(test::textOf(song), kAfter);
+  EXPECT_EQ(test::namesIn(dir.path()), (std::vector<std::string>{"Song.mp3", "journal"}));
   EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
 }
 

@@ -58,7 +58,11 @@ TEST(BackupRoom, FreeSpaceMustKeepTheMargin) {
         journal.ensureRoomForBackup("/music/a.mp3", c.size);
         ADD_FAILURE() << "room for " << c.size;
       } catch (const OrvellionError& e) {
-        EXPECT_EQ(e, OrvellionError::noRoomForUndoCopy("/music/a.mp3"));
+        EXPECT_EQ(e, OrvellionError::noRoomForUndoCopy("/music/a.mp3", dir.path()));
+        // The disk named is the undo history's, which may not be the song's.
+        EXPECT_NE(e.message().find("the disk that holds the undo history (" + dir.path() + ")"),
+                  std::string::npos)
+            << e.message();
       }
     }
   }

@@ -2,12 +2,15 @@
 #include <sys/xattr.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
 #include "safety/extended_attributes.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
+#include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 
@@ -92,7 +95,9 @@ TEST(JournalWrite, FailedWritesLeaveNothingBehind) {
        [](const std::string&) { return OrvellionError::ioFailure("disk full"); }},
       {"no room for the backup", 1'000'000'000,
        [](UndoJournal&, const std::string&, const std::string&) { FAIL() << "edited"; },
-       [](const std::string& song) { return OrvellionError::noRoomForUndoCopy(song); }},
+       [](const std::string& song) {
+         return OrvellionError::noRoomForUndoCopy(song, PathParts::parentFolder(song) + "/journal");
+       }},
       {"file changed meanwhile", std::nullopt,
        [](UndoJournal&, const std::string& song, const std::string& temp) {
          test::writeFile(temp, "new tags");
@@ -131,6 +136,62 @@ TEST(JournalWrite, FailedWritesLeaveNothingBehind) {
     EXPECT_TRUE(test::namesIn(journal.backupsDir()).empty());
     EXPECT_EQ(test::namesIn(dir.path()), (std::vector<std::string>{"Song.mp3", "journal"}));
   }
+}
+
+// The undo history lives on another disk than the song, and that disk is
+// short of room, then full: every write is refused before the song is
+// touched, and both messages name the history's folder, not a code.
+TEST(JournalWrite, AShortOrFullHistoryDiskIsNamedAndNothingChanges) {
+  TempDir dir;
+  const std::string song = dir.file("Song.mp3");
+  test::writeFile(song, "original audio");
+  const std::string historyDisk = dir.file("history");
+  std::filesystem::create_directories(historyDisk);
+  const std::string folder = historyDisk + "/Undo";
+  const std::string report = dir.file("report.txt");
+  const int result = test::runWithPrivateMount(
+      historyDisk, "tmpfs",
+      [&]() -> int {
+        std::ofstream out(report);
+        UndoJournal journal(folder, kCap);
+        auto refusal = [&]() -> std::string {
+          try {
+            journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kWrittenAt,
+                                 test::appending(" edited"));
+          } catch (const OrvellionError& e) {
+            return e.message();
+          }
+          return "the write went through";
+        };
+        // A disk of 1 MB keeps far less than the room kept beside backups.
+        out << refusal() << "\n";
+        // Then nothing is left on it.
+        std::ofstream filler(historyDisk + "/filler", std::ios::binary);
+        const std::string block(65536, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+        filler.close();
+        out << refusal() << "\n";
+        out << (journal.databaseAnswers() ? "answers" : "does not answer") << "\n";
+        return 0;
+      },
+      "size=1m");
+  if (result == test::kMountUnavailable) GTEST_SKIP() << "no private tmpfs here";
+  ASSERT_EQ(result, 0);
+  std::ifstream in(report);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{
+                "Not changed: the disk that holds the undo history (" + folder +
+                    ") is too full to keep an Undo copy of this song.  Free up some space on that "
+                    "disk, then apply again.",
+                "The undo history is unavailable: the disk that holds it (" + folder +
+                    ") is full.  Free up some space on that disk.",
+                "answers"}));
+  EXPECT_EQ(test::textOf(song), "original audio");
+  EXPECT_EQ(test::namesIn(dir.path()),
+            (std::vector<std::string>{"Song.mp3", "history", "report.txt"}));
 }
 
 TEST(JournalWrite, WithoutBackupTheRowCommitsButCannotBeUndone) {
