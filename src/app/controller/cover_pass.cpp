@@ -199,6 +199,16 @@ void closePass(MatchReviewController& controller, CoverPass::Run& run) {
   }
 }
 
+// With no cover service that may be asked, every search the pass would make
+// ends at once as one that found no cover, without a fetch (interface thread).
+void endSearchesNoServiceMayAnswer(MatchReviewController& controller) {
+  if (controller.pipeline().asksForCovers()) return;
+  while (auto target = CoverPass::nextTarget(controller, {})) {
+    target->first->artworkFetchStarted = true;
+    CoverLanding::endCoverSearch(controller, *target->first, std::nullopt, false);
+  }
+}
+
 // Whether a preselected pick still fetches its cover (interface thread);
 // picks parked until the connection returns are noted, not waited for.
 bool preselectedPickFetches(MatchReviewController& controller, CoverPass::Run& run) {
@@ -327,6 +337,7 @@ void CoverPass::start() {
   std::erase_if(ending_, [](const auto& task) { return task->isFinished(); });
   if (task_) ending_.push_back(std::move(task_));
 
+  endSearchesNoServiceMayAnswer(controller);
   CoverLanding::setPassFlag(controller, PassFlag::coverPassActive, hasWork());
 
   auto run = std::make_shared<Run>();

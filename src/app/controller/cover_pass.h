@@ -29,6 +29,8 @@ namespace orv {
 // fetched. A later pass, or the selected row's fetch, may still find them. A
 // preselected pick that waits for the connection is not waited for: the pass
 // ends saying that some covers wait, and starts again when the pick resumes.
+// When no cover service may be asked at all, the searches it would make end
+// at its start as ones that found no cover, and it has only picks to make.
 //
 // Installs `hooks().startArtworkBackfill`. The pass runs on a worker that
 // steps onto the interface thread for every decision; its task is the

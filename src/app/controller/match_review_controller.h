@@ -352,6 +352,12 @@ class MatchReviewController : public QObject {
   int lookUpAgainWithHearing();
   // Whether the recognition service refused the key as it is set now.
   bool hearingKeyRefused() const;
+  // Whether the cover service refused the user's personal key as it is
+  // stored now (it is then not sent again).
+  bool coverKeyRefused() const;
+  // The user saved a personal key of the cover service: later cover searches
+  // ask with it, and the Done line is written anew when shown.
+  void coverKeySaved();
 
   // --- Connection waits ---
   // The network path became usable or not.

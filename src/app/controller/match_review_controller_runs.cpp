@@ -194,9 +194,12 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     item->durationSeconds = row.fingerprint.duration;
     item->artwork = identified->artwork;
     item->storeGenres.clear();
+    // With no cover service that may be asked, the row's cover search is
+    // over before it began: it found no cover, and nothing waits for it.
+    const bool coversAsked = pipeline_->asksForCovers();
     item->coverAsksAgain =
-        confident && changes && identified->coverUnanswered && !identified->artwork;
-    item->artworkFetchStarted = confident && changes && !item->coverAsksAgain;
+        coversAsked && confident && changes && identified->coverUnanswered && !identified->artwork;
+    item->artworkFetchStarted = !coversAsked || (confident && changes && !item->coverAsksAgain);
     item->artworkSearchEnded = item->artworkFetchStarted;
     item->artworkSearchCutOff = false;
     item->options = row.options;
@@ -341,6 +344,20 @@ bool MatchReviewController::hearingKeyRefused() const {
   return pipeline_->parts().hearingKeyRefused();
 }
 
+bool MatchReviewController::coverKeyRefused() const {
+  if (!pipeline_ || !pipeline_->parts().artworkFetcher) return false;
+  return pipeline_->parts().artworkFetcher->fanartKeyRefused();
+}
+
+void MatchReviewController::coverKeySaved() {
+  if (closed_) return;
+  // A still-shown Done line no longer tells of the key replaced now.
+  if (state_.shownDoneLine && state_.progressLabel == *state_.shownDoneLine) {
+    showDoneSummary();
+    syncProgressToModel();
+  }
+}
+
 void MatchReviewController::keepAwake(const std::shared_ptr<WorkerTask>& task) {
   if (!task || closed_) return;
   keepAwakeWork_.insert(task);
@@ -402,6 +419,7 @@ void MatchReviewController::showDoneSummary() {
   }
   hearing.keyRefused = heardRefusal && hearingKeyRefused();
   line = ReviewStatusText::done(line, hearing);
+  if (coverKeyRefused()) line = ReviewStatusText::coverKeyRefused(line);
   ReviewStatusText::PendingWork pending;
   pending.coversWait = state_.coverPassWaits;
   pending.albumsWait = state_.albumPassWaits;

@@ -249,8 +249,11 @@ void PickCommands::recomputeProposal(ReviewItem& item, int index, bool byUser) {
     settleProposal(item);
   }
 
+  // With no cover service that may be asked, the pick's cover search is over
+  // at once; the refresh then completes the tags alone.
+  const bool coversAsked = controller_.pipeline().asksForCovers();
   item.artworkFetchInFlight = true;
-  item.artworkSearchEnded = false;
+  item.artworkSearchEnded = !coversAsked;
   item.artworkSearchCutOff = false;
   item.pickWaitsForConnection = false;
   item.pickCutOffs = 0;
@@ -259,6 +262,7 @@ void PickCommands::recomputeProposal(ReviewItem& item, int index, bool byUser) {
 
   PickRefresh::Inputs in{controller_.pipeline()};
   in.coverCandidate = picked;
+  in.coverAsked = coversAsked;
   in.lookupCandidate = lookup;
   if (!studioForced) in.albumHint = item.current.album;
   if (option.keptAlbum || automatic) in.proposedAlbumHint = item.proposed.album;

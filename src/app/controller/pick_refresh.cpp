@@ -64,6 +64,7 @@ void PickRefresh::runLookups() {
 }
 
 void PickRefresh::startCover(std::function<void()> then) {
+  if (!in_.coverAsked) return then();
   auto self = shared_from_this();
   offThread<std::optional<Artwork>>(
       [in = in_]() -> std::optional<Artwork> {
@@ -225,6 +226,8 @@ void PickRefresh::coverSettle() {
   if (!now) return;
   ReviewItem& item = *now.item;
   item.pickWaitsForConnection = false;
+  // A search that could ask no one was not cut off, whatever the tags met.
+  if (!in_.coverAsked) return finish(false, false);
   const bool cutOff = box_->firstFailure().has_value();
   const bool noAnswer = box_->coverNoAnswer();
   if (!cover_ && (cutOff || noAnswer)) {

@@ -60,7 +60,8 @@ class PickRefreshExecutor {
 // database waits for the connection and runs again, at most twice while the
 // network path is up. A cover that got no answer does not hold the row: its
 // search ends at once as cut off, and the cover alone is asked again within
-// the same count.
+// the same count. When no cover service may be asked, no cover is looked for
+// and the search is one that found none.
 //
 // A newer pick of the row supersedes this one through the row's pick
 // generation: a superseded task finishes the look-ups it started and writes
@@ -73,6 +74,7 @@ class PickRefresh : public std::enable_shared_from_this<PickRefresh> {
     explicit Inputs(MatchPipeline lookups) : pipeline(std::move(lookups)) {}
     MatchPipeline pipeline;
     Candidate coverCandidate;              // the picked option's candidate
+    bool coverAsked = true;                // false: no cover service may be asked
     Candidate lookupCandidate;             // the verdict's candidate for the automatic winner
     std::optional<std::string> albumHint;  // the file's album, unless studio-forced
     std::optional<std::string> proposedAlbumHint;  // the album to keep, when kept or automatic

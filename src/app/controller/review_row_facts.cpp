@@ -100,7 +100,9 @@ bool picturesWritePending(const ReviewItem& item) {
 }
 
 ReviewMatchState::CoverSearchFacts coverSearchFacts(const ReviewItem& item) {
-  return {.fetchInFlight = item.artworkFetchInFlight,
+  // A pick's refresh whose cover search is already over (no cover service
+  // may be asked) completes the tags alone: no cover is awaited from it.
+  return {.fetchInFlight = item.artworkFetchInFlight && !item.artworkSearchEnded,
           .searchStarted = item.artworkFetchStarted,
           .searchEnded = item.artworkSearchEnded,
           .searchCutOff = item.artworkSearchCutOff,

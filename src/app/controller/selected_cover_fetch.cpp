@@ -28,6 +28,11 @@ void SelectedCoverFetch::fetchDefaultArtworkIfNeeded(int id) {
     return;
   }
   item->artworkFetchStarted = true;
+  // No cover service may be asked: the search ends at once, finding none.
+  if (!controller_.pipeline().asksForCovers()) {
+    CoverLanding::endCoverSearch(controller_, *item, std::nullopt, false);
+    return;
+  }
   std::erase_if(tasks_, [](const auto& task) { return task->isFinished(); });
 
   QPointer<MatchReviewController> self(&controller_);

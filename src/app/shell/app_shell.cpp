@@ -82,7 +82,12 @@ void AppShell::presentMainInterface() {
   if (factory_) controller_ = factory_(*window_);
 
   fanartBox_ = new PersonalKeyBox(
-      *window_, fanartKeyService(settings_),
+      *window_,
+      fanartKeyService(
+          settings_, [this] { return controller_ && controller_->coverKeyRefused(); },
+          [this] {
+            if (controller_) controller_->coverKeySaved();
+          }),
       [this](const std::string& l) { return openWebLink(l); }, this);
   acoustIDBox_ = new PersonalKeyBox(
       *window_,

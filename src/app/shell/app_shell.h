@@ -38,6 +38,10 @@ class ShellReviewController {
   virtual void hearingKeySaved() {}
   // Whether AcoustID refused the key as it is set now.
   virtual bool hearingKeyRefused() const { return false; }
+  // The user saved (or removed) a fanart personal key.
+  virtual void coverKeySaved() {}
+  // Whether fanart refused the personal key as it is stored now.
+  virtual bool coverKeyRefused() const { return false; }
 };
 
 // The application's start-up, its one window, the files it is asked to open

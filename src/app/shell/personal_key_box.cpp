@@ -136,12 +136,19 @@ void PersonalKeyBox::reopen() {
   show(typed_);
 }
 
-PersonalKeyBox::Service fanartKeyService(SettingsStore& settings) {
+PersonalKeyBox::Service fanartKeyService(SettingsStore& settings, std::function<bool()> keyRefused,
+                                         std::function<void()> saved) {
   const std::string page =
       settings.string("OrvellionFanartKeyPage").value_or(FanartKeyPrompt::defaultKeyPageURL);
-  return {[] { return FanartKeyPrompt::texts(); }, page,
-          [&settings] { return FanartConfig::personalKey(settings); },
-          [&settings](const std::string& typed) { FanartConfig::setPersonalKey(typed, settings); }};
+  return {[keyRefused] {
+            return FanartKeyPrompt::texts(FanartKeyPrompt::defaultDisplayName,
+                                          keyRefused && keyRefused());
+          },
+          page, [&settings] { return FanartConfig::personalKey(settings); },
+          [&settings, saved](const std::string& typed) {
+            FanartConfig::setPersonalKey(typed, settings);
+            if (saved) saved();
+          }};
 }
 
 namespace AcoustIDKey {

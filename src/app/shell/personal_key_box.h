@@ -92,7 +92,11 @@ class PersonalKeyBox : public QObject {
 };
 
 // The fanart personal key: the core's texts, kept in the settings.
-PersonalKeyBox::Service fanartKeyService(SettingsStore& settings);
+// `keyRefused` tells whether fanart refused the stored key (none: never);
+// `saved` runs after every save (none: nothing).
+PersonalKeyBox::Service fanartKeyService(SettingsStore& settings,
+                                         std::function<bool()> keyRefused = {},
+                                         std::function<void()> saved = {});
 
 // The user's own AcoustID key, with which songs are recognised by their sound.
 namespace AcoustIDKey {

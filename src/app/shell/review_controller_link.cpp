@@ -133,6 +133,14 @@ bool ReviewControllerLink::hearingKeyRefused() const {
   return controller_->hearingKeyRefused();
 }
 
+void ReviewControllerLink::coverKeySaved() {
+  controller_->coverKeySaved();
+}
+
+bool ReviewControllerLink::coverKeyRefused() const {
+  return controller_->coverKeyRefused();
+}
+
 SupportContact::Diagnostics ReviewControllerLink::listDiagnostics() const {
   SupportContact::Diagnostics d;
   d.songsInList = static_cast<long>(controller_->items().size());

@@ -50,6 +50,8 @@ class ReviewControllerLink final : public ShellReviewController {
   SupportContact::Diagnostics listDiagnostics() const override;
   void hearingKeySaved() override;
   bool hearingKeyRefused() const override;
+  void coverKeySaved() override;
+  bool coverKeyRefused() const override;
 
   MatchReviewController& controller() { return *controller_; }
   ReviewHost& host() { return *host_; }

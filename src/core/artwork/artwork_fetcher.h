@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -92,7 +93,8 @@ class ArtworkFetcher final : public AnswerMemory {
   // The cover of the album the proposal names: the candidate's chosen release
   // group, or, when the proposed album names another one, that album found
   // among the candidate's groups or the album artist's albums. A small cover
-  // (200 to 299 pixels) only when `allowSmallCover`.
+  // (200 to 299 pixels) only when `allowSmallCover`. Nothing is asked when no
+  // cover service may be (asksForCovers).
   std::optional<Result> artwork(const Candidate& candidate,
                                 const std::optional<std::string>& albumHint,
                                 const std::optional<std::string>& proposedAlbum,
@@ -118,8 +120,21 @@ class ArtworkFetcher final : public AnswerMemory {
   std::optional<std::string> storeGenre(const Candidate& candidate,
                                         const std::optional<std::string>& album);
 
+  // Whether a cover service may be asked at all: the archive's host is not
+  // refused, or fanart's host is not refused, a project key is there and
+  // fanart has not refused the keys as they are set now. Without one, a cover
+  // search ends at once having asked nothing (not even the album questions
+  // that only serve a cover), as one that found no cover.
+  bool asksForCovers();
+
+  // Whether fanart refused the user's personal key as it is stored now (with
+  // the project key as it is now). Such keys are not sent again: fanart is
+  // not asked until another personal key is saved (or the key is removed),
+  // and the archive answers alone.
+  bool fanartKeyRefused();
+
   // Empties every remembered answer; requests in flight finish and serve
-  // their waiters.
+  // their waiters. Refused fanart keys stay refused.
   void forgetAnswers() override;
 
   // The single-flight key of a request, and the table (for tests and
@@ -159,6 +174,18 @@ class ArtworkFetcher final : public AnswerMemory {
   double now();
 
   // --- cover sources (artwork_fetcher_sources.cpp) ---
+  // The keys fanart is asked with, trimmed; `personal` is empty without one.
+  struct FanartKeys {
+    std::string project;
+    std::string personal;
+    friend bool operator==(const FanartKeys&, const FanartKeys&) = default;
+  };
+  FanartKeys fanartKeys() const;
+  bool refusesFanartKeys(const FanartKeys& keys);
+  // Keeps the keys fanart refused (401 or 403) and logs the refusal, once.
+  void noteFanartRefusal(const FanartKeys& keys);
+  // Keys not yet judged are tried by one fanart request at a time.
+  class FanartKeyTrial;
   ImageFetch fanartCover(const std::string& mbid);
   ImageFetch archiveCover(const std::string& mbid);
   std::optional<Result> biggerPrinting(const Result& small, const std::string& groupID,
@@ -208,6 +235,15 @@ class ArtworkFetcher final : public AnswerMemory {
   std::size_t songSearchCacheLimit_ = 64;
   std::map<std::string, std::optional<std::string>> genreCache_;
   std::map<std::string, Result> smallCache_;
+  // The standing of fanart's keys: the last keys it accepted, the last it
+  // refused (never sent again) and the last whose trial got no answer, and
+  // whether a request is trying keys not yet judged (fanartKeysJudged_ is
+  // told when it ends).
+  std::optional<FanartKeys> acceptedFanartKeys_;
+  std::optional<FanartKeys> refusedFanartKeys_;
+  std::optional<FanartKeys> unjudgedFanartKeys_;
+  bool fanartKeysTried_ = false;
+  std::condition_variable_any fanartKeysJudged_;
 
   SharedAsks<AskedData> sharedFetches_;
 };

@@ -35,6 +35,8 @@ std::optional<ArtworkFetcher::Result> ArtworkFetcher::artwork(
     const Candidate& candidate, const std::optional<std::string>& albumHint,
     const std::optional<std::string>& proposedAlbum, const std::optional<std::string>& albumOwner,
     bool allowSmallCover, MusicBrainzAlbumBrowsing* releases) {
+  // No service may be asked: nothing is, not even the album questions.
+  if (!asksForCovers()) return std::nullopt;
   const auto best = CandidateSelection::bestReleaseGroup(candidate.releaseGroups, albumHint);
   if (const auto album = text::trimmedNonEmpty(proposedAlbum)) {
     std::vector<ReleaseGroupRef> chosen;

@@ -6,6 +6,9 @@
 #include "artwork/artwork_fetcher.h"
 #include "artwork/fanart_config.h"
 #include "artwork/printing_checks.h"
+#include "support/log.h"
+#include "support/task_context.h"
+#include "web/web_address.h"
 
 namespace orv {
 namespace {
@@ -17,29 +20,143 @@ constexpr std::size_t largePrintingsRead = 8;
 constexpr std::int64_t largePrintingPixels = 1200;
 constexpr std::int64_t smallPrintingPixels = 250;
 
+// Fanart's answer to keys it does not take.
+bool isKeyRefusal(int status) {
+  return status == 401 || status == 403;
+}
+
 std::int64_t longestOf(const ArtworkFetcher::Result& result) {
   return std::max(result.pixelWidth, result.pixelHeight);
 }
 
 }  // namespace
 
+// Lets one fanart request go under the keys' standing: at once with keys
+// fanart accepted; with keys not yet judged, when no other request is trying
+// any, this one then trying them. So keys fanart refuses cost one request,
+// not one per album in flight. A trial that got no answer judges nothing:
+// the requests with those keys then go at once, as before any trial, so that
+// a silent service keeps no one waiting in line. Not admitted when the task
+// is cancelled while it waits.
+class ArtworkFetcher::FanartKeyTrial {
+ public:
+  FanartKeyTrial(ArtworkFetcher& fetcher, const FanartKeys& keys) : fetcher_(fetcher), keys_(keys) {
+    std::unique_lock lock(fetcher.mutex_);
+    admitted_ = fetcher.fanartKeysJudged_.wait(lock, TaskContext::currentStopToken(), [&] {
+      return fetcher.refusedFanartKeys_ == keys || fetcher.acceptedFanartKeys_ == keys ||
+             fetcher.unjudgedFanartKeys_ == keys || !fetcher.fanartKeysTried_;
+    });
+    if (!admitted_) return;
+    refused_ = fetcher.refusedFanartKeys_ == keys;
+    if (!refused_ && fetcher.acceptedFanartKeys_ != keys && fetcher.unjudgedFanartKeys_ != keys) {
+      fetcher.fanartKeysTried_ = trying_ = true;
+    }
+  }
+  ~FanartKeyTrial() {
+    if (!trying_) return;
+    {
+      std::lock_guard lock(fetcher_.mutex_);
+      fetcher_.fanartKeysTried_ = false;
+      if (!judged_) fetcher_.unjudgedFanartKeys_ = keys_;
+    }
+    fetcher_.fanartKeysJudged_.notify_all();
+  }
+  FanartKeyTrial(const FanartKeyTrial&) = delete;
+  FanartKeyTrial& operator=(const FanartKeyTrial&) = delete;
+
+  bool admitted() const { return admitted_; }
+  bool refused() const { return refused_; }
+  // Fanart answered the keys with something other than a refusal.
+  void accept() {
+    judged_ = true;
+    std::lock_guard lock(fetcher_.mutex_);
+    if (fetcher_.refusedFanartKeys_ == keys_) return;
+    fetcher_.acceptedFanartKeys_ = keys_;
+    if (fetcher_.unjudgedFanartKeys_ == keys_) fetcher_.unjudgedFanartKeys_.reset();
+  }
+  // Fanart refused the keys (noteFanartRefusal keeps them).
+  void refuse() { judged_ = true; }
+
+ private:
+  ArtworkFetcher& fetcher_;
+  FanartKeys keys_;
+  bool admitted_ = false;
+  bool refused_ = false;
+  bool trying_ = false;
+  bool judged_ = false;
+};
+
+ArtworkFetcher::FanartKeys ArtworkFetcher::fanartKeys() const {
+  return {FanartConfig::apiKey(settings_.resourceFolder),
+          settings_.userSettings ? FanartConfig::personalKey(*settings_.userSettings) : ""};
+}
+
+bool ArtworkFetcher::refusesFanartKeys(const FanartKeys& keys) {
+  std::lock_guard lock(mutex_);
+  return refusedFanartKeys_ == keys;
+}
+
+void ArtworkFetcher::noteFanartRefusal(const FanartKeys& keys) {
+  {
+    std::lock_guard lock(mutex_);
+    if (refusedFanartKeys_ == keys) return;
+    refusedFanartKeys_ = keys;
+    if (acceptedFanartKeys_ == keys) acceptedFanartKeys_.reset();
+    if (unjudgedFanartKeys_ == keys) unjudgedFanartKeys_.reset();
+  }
+  Log::error("artwork", keys.personal.empty()
+                            ? "fanart.tv refused the application's key: covers come from the "
+                              "Cover Art Archive alone"
+                            : "fanart.tv refused the personal key: it is not sent again, and "
+                              "covers come from the Cover Art Archive alone until another key "
+                              "is saved (Orvellion > fanart.tv Personal Key\u2026)");
+}
+
+bool ArtworkFetcher::fanartKeyRefused() {
+  const FanartKeys keys = fanartKeys();
+  return !keys.personal.empty() && refusesFanartKeys(keys);
+}
+
+bool ArtworkFetcher::asksForCovers() {
+  if (!WebAddress::refused(settings_.services.coverArtArchiveBaseURL)) return true;
+  const FanartKeys keys = fanartKeys();
+  return !WebAddress::refused(settings_.services.fanartBaseURL) && !keys.project.empty() &&
+         !refusesFanartKeys(keys);
+}
+
 ArtworkFetcher::ImageFetch ArtworkFetcher::fanartCover(const std::string& mbid) {
   using Fetch = ImageFetch::Kind;
-  const std::string personal =
-      settings_.userSettings ? FanartConfig::personalKey(*settings_.userSettings) : "";
-  const auto url = ArtworkSource::fanartAlbumURL(
-      settings_.services, mbid, FanartConfig::apiKey(settings_.resourceFolder), personal);
+  const FanartKeys keys = fanartKeys();
+  const auto url =
+      ArtworkSource::fanartAlbumURL(settings_.services, mbid, keys.project, keys.personal);
   if (!url) return ImageFetch::of(Fetch::miss);
 
   const std::string key = "fanart:" + mbid;
   if (auto known = remembered(key)) {
     return *known ? ImageFetch{Fetch::hit, *known} : ImageFetch::of(Fetch::miss);
   }
-  const auto answer = fetchData(*url, jsonAccept, settings_.maxAnswerBytes);
+  // Keys fanart refused are not sent again: it answered, and the archive is
+  // asked in its place.
+  std::optional<HttpResult> answer;
+  {
+    FanartKeyTrial trial(*this, keys);
+    if (!trial.admitted()) return ImageFetch::of(Fetch::failed);  // cancelled
+    if (trial.refused()) return ImageFetch::of(Fetch::miss);
+    answer = fetchData(*url, jsonAccept, settings_.maxAnswerBytes);
+    if (answer && !isUnanswered(answer->response.status)) {
+      if (isKeyRefusal(answer->response.status)) {
+        trial.refuse();
+        noteFanartRefusal(keys);
+      } else {
+        trial.accept();
+      }
+    }
+  }
   if (!answer || isUnanswered(answer->response.status)) return ImageFetch::of(Fetch::failed);
   const int status = answer->response.status;
-  // A refused key says nothing about the album: not remembered.
-  if (status == 401 || status == 403) return ImageFetch::of(Fetch::failed);
+  // A refused key is an answer about the key, not about the album: nothing is
+  // remembered for the album, and the search goes on without fanart.
+  if (isKeyRefusal(status)) return ImageFetch::of(Fetch::miss);
   if (status != 200) {
     remember(key, std::nullopt);
     return ImageFetch::of(Fetch::miss);

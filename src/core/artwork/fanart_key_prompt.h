@@ -25,7 +25,8 @@ inline constexpr const char* defaultDisplayName = "fanart.tv";
 // The page where a user creates a personal key.
 inline constexpr const char* defaultKeyPageURL = "https://fanart.tv/get-an-api-key/";
 
-// The texts with the service named `displayName`.
-Texts texts(const std::string& displayName = defaultDisplayName);
+// The texts with the service named `displayName`; with `refused`, they say
+// that the service refused the stored key and how to get another.
+Texts texts(const std::string& displayName = defaultDisplayName, bool refused = false);
 
 }  // namespace orv::FanartKeyPrompt

@@ -136,6 +136,11 @@ class MatchPipeline {
   // cover and warm the look-alike test. Never throws.
   ProcessedFile process(const std::string& url) const;
 
+  // Whether a cover search may ask any cover service now
+  // (ArtworkFetcher::asksForCovers); false without an artwork fetcher. A
+  // search that may not ends at once, as one that found no cover.
+  bool asksForCovers() const;
+
   // The place and first date to write when the proposal keeps the file's
   // album; absent when nothing was asked or nothing could be learnt.
   std::optional<AlbumTrackNumbers::KeptAlbumFix> keptAlbumFix(

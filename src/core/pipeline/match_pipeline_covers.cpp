@@ -38,6 +38,10 @@ std::optional<std::string> MatchPipeline::keptOwnArtistsAlbum(const ReviewRow& r
   return album;
 }
 
+bool MatchPipeline::asksForCovers() const {
+  return parts_.artworkFetcher && parts_.artworkFetcher->asksForCovers();
+}
+
 std::optional<Artwork> MatchPipeline::cover(const ReviewRow& row) const {
   if (!parts_.artworkFetcher) return std::nullopt;
   const Candidate& candidate = *row.verdict.candidate;

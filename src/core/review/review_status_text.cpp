@@ -82,6 +82,12 @@ std::string done(std::string_view line, const HearingNote& hearing, std::string_
   return out;
 }
 
+std::string coverKeyRefused(std::string_view line) {
+  return std::string(line) + std::string(kJoin) +
+         "fanart.tv refused your personal key, so covers come from the Cover Art Archive "
+         "alone.  Enter a new one with Orvellion > fanart.tv Personal Key\u2026";
+}
+
 std::string lookingUpAgain(std::int64_t songs, std::string_view localeName) {
   return "Looking " + numbers::formatForDisplay(songs, localeName) +
          (songs == 1 ? " song" : " songs") + " up again with your AcoustID key.";

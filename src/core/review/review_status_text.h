@@ -45,6 +45,9 @@ struct HearingNote {
 // as it is when every song was heard or none was asked.
 std::string done(std::string_view line, const HearingNote& hearing,
                  std::string_view localeName = {});
+// The line with the sentence that fanart refused the user's personal key,
+// naming where another is entered.
+std::string coverKeyRefused(std::string_view line);
 // The line shown when songs are looked up again after the user saved a key.
 std::string lookingUpAgain(std::int64_t songs, std::string_view localeName = {});
 

@@ -3,7 +3,9 @@
 // left loading, and the rows with changes can be applied without a cover.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <iostream>
+#include <set>
 
 #include "controller/cover_pass.h"
 #include "controller/journal_access.h"
@@ -242,6 +244,170 @@ TEST_F(CoverSearchEndsTest, ASelectedRowWhoseSearchFindsNothingEndsIt) {
   EXPECT_TRUE(d.canApply) << d.applyTooltip();
   ASSERT_TRUE(d.coverNote);
   EXPECT_EQ(*d.coverNote, Note::noneFound);
+}
+
+// A personal key that fanart refuses is told once in the Done line, naming
+// where the key is changed. Fanart is not asked again with it, the archive's
+// cover still comes, and no search counts as one without an answer: nothing
+// is asked again and the cover services are not given up. Saving another key
+// takes the sentence away.
+TEST_F(CoverSearchEndsTest, ARefusedFanartKeyIsToldOnceAndNoSearchGoesUnanswered) {
+  writeFile(resources_.file("fanart-key"), "project");
+  fetcherSettings_.userSettings->setString("OrvellionFanartPersonalKey", "mine");
+  server_.answer("/v3/music/albums/", [](const HttpTestServer::Request&) {
+    return HttpTestServer::Reply::withStatus(401, R"({"status":"error","error message":"no"})");
+  });
+  serveCover(1, "red.jpg");
+  runAndPass();
+
+  std::size_t fanartAsked = 0;
+  for (const auto& request : server_.requests()) {
+    fanartAsked += request.path.starts_with("/v3/music/albums/") ? 1 : 0;
+  }
+  EXPECT_EQ(fanartAsked, 1u);
+  const auto& items = controller().items();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(items[0]->artwork) << "the archive's cover came";
+  for (const auto& item : items) {
+    SCOPED_TRACE(item->url);
+    EXPECT_TRUE(item->artworkSearchEnded);
+    EXPECT_FALSE(item->artworkSearchCutOff);
+    EXPECT_EQ(item->coverCutOffs, 0);
+    EXPECT_FALSE(loading(display(item->id)));
+  }
+  EXPECT_FALSE(controller().state().coverServicesGivenUp);
+  EXPECT_FALSE(controller().state().coverPassWaits);
+
+  const std::string told =
+      "fanart.tv refused your personal key, so covers come from the Cover Art Archive alone.  "
+      "Enter a new one with Orvellion > fanart.tv Personal Key\u2026";
+  const std::string status = controller().statusText();
+  EXPECT_TRUE(status.starts_with("Done. ")) << status;
+  EXPECT_NE(status.find(told), std::string::npos) << status;
+  EXPECT_EQ(status.find(told), status.rfind(told)) << status;
+  for (const char* unanswered : {"did not answer", "got no answer", "tried again"}) {
+    EXPECT_EQ(status.find(unanswered), std::string::npos) << status;
+  }
+  EXPECT_TRUE(controller().coverKeyRefused());
+
+  fetcherSettings_.userSettings->setString("OrvellionFanartPersonalKey", "another");
+  controller().coverKeySaved();
+  EXPECT_FALSE(controller().coverKeyRefused());
+  EXPECT_EQ(controller().statusText().find("refused"), std::string::npos)
+      << controller().statusText();
+}
+
+// The cover services on plain http to another computer may not be asked, and
+// fanart has no other host: every cover search ends at once as one that
+// found no cover. No row is ever shown waiting for a cover, the Done line
+// never says covers are being checked, and no Apply waits for a cover.
+class NoCoverServiceTest : public CoverSearchEndsTest {
+ protected:
+  // Holds the picks' look-ups until released, then runs them in turn.
+  class HeldLookups final : public PickRefreshExecutor {
+   public:
+    void run(Lookup lookup) override { held_.push_back(std::move(lookup)); }
+    bool holds() const { return !held_.empty(); }
+    void release() {
+      while (!held_.empty()) {
+        Lookup next = std::move(held_.front());
+        held_.pop_front();
+        next()();
+      }
+    }
+
+   private:
+    std::deque<Lookup> held_;
+  };
+
+  void SetUp() override {
+    writeFile(resources_.file("fanart-key"), "project");  // fanart would be asked
+    fetcherSettings_.services.fanartBaseURL = "http://192.0.2.1";
+    fetcherSettings_.services.coverArtArchiveBaseURL = "http://192.0.2.1";
+    fetcherSettings_.services.storeBaseURL = "http://192.0.2.1";
+    rebuildFetcher();
+    CoverSearchEndsTest::SetUp();
+    picks_->setExecutor(lookups_);
+  }
+
+  // Notes what the window would show now that waits for a cover.
+  void watch() {
+    for (const ReviewDisplay& d : controller().makeDisplays()) {
+      if (d.emptyDiffNote == std::string(kStillLoading) ||
+          (d.coverNote && *d.coverNote == Note::stillLoading)) {
+        waited_.insert(d.title + ": waits for its cover");
+      }
+      if (d.title == "Moved" && d.state == ReviewMatchState::confident && !d.canApply) {
+        waited_.insert(d.title + ": Apply is held");
+      }
+    }
+    const std::string status = controller().statusText();
+    if (status.find("Still checking covers") != std::string::npos ||
+        status.find("albums and covers") != std::string::npos) {
+      waited_.insert(status);
+    }
+  }
+
+  std::set<std::string> waited_;
+  std::shared_ptr<HeldLookups> lookups_ = std::make_shared<HeldLookups>();
+};
+
+TEST_F(NoCoverServiceTest, NoRowEverWaitsForACoverNoServiceMayGive) {
+  const std::vector<std::string> files{
+      runSong("anchor.mp3", "Anchor", "the quiet hours", std::nullopt, true, 1),
+      runSong("stranger.mp3", "Stranger", "Somebody Else", std::nullopt, true, 2),
+      runSong("kept.mp3", "Kept", "The Quiet Hours", "Album 3", true, 3),
+      runSong("moved.mp3", "Moved", "The Quiet Hours", "Old Album", true, 4),
+      runSong("beacon.mp3", "Beacon", "the quiet hours", "Old Album", false, 5)};
+  sure_ = {files[2], files[3]};
+
+  // The rows as the run leaves them, before any pass.
+  pass_.reset();
+  controller().enqueue(files);
+  ASSERT_TRUE(waitUntil([&] {
+    watch();
+    return !controller().isProcessing();
+  }));
+  const auto& items = controller().items();
+  ASSERT_EQ(items.size(), 5u);
+  // A pick made during the run with nothing to look up but a cover, which no
+  // service may give, is complete at once: its Apply is not held.
+  ASSERT_TRUE(items[0]->pickIsPreselected);
+  EXPECT_FALSE(items[0]->artworkFetchInFlight);
+  // One that looks its genre up shows no cover waiting while it does.
+  ASSERT_TRUE(items[4]->pickIsPreselected);
+  ASSERT_TRUE(items[4]->artworkFetchInFlight && lookups_->holds());
+  watch();
+  lookups_->release();
+  EXPECT_FALSE(items[4]->artworkFetchInFlight);
+  watch();
+  for (const auto& item : items) {
+    SCOPED_TRACE(item->url);
+    EXPECT_TRUE(item->artworkSearchEnded);
+    EXPECT_FALSE(item->artworkSearchCutOff);
+    EXPECT_FALSE(item->coverAsksAgain);
+  }
+  for (int i : {0, 4}) EXPECT_TRUE(display(items[i]->id).canApply) << i;
+  EXPECT_EQ(display(items[2]->id).emptyDiffNote, "Missing cover art - none found for this album");
+  const ReviewDisplay& moved = display(items[3]->id);
+  EXPECT_TRUE(moved.canApply) << moved.applyTooltip();
+  ASSERT_TRUE(moved.coverNote);
+  EXPECT_EQ(*moved.coverNote, Note::noneFound);
+
+  // The pass finds no cover to look for, nor does a selected row.
+  pass_ = std::make_unique<CoverPass>(controller());
+  controller().hooks().startArtworkBackfill();
+  EXPECT_FALSE(controller().state().coverPassActive);
+  controller().commands().fetchDefaultArtworkIfNeeded(items[1]->id);
+  ASSERT_TRUE(waitUntil([&] {
+    watch();
+    return passIdle();
+  }));
+  EXPECT_TRUE(waited_.empty()) << *waited_.begin();
+  EXPECT_FALSE(controller().state().coverPassWaits);
+  const std::string status = controller().statusText();
+  EXPECT_TRUE(status.starts_with("Done. ")) << status;
+  EXPECT_EQ(status.find("answer"), std::string::npos) << status;
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ CoverControllerTest::CoverControllerTest() {
   loader.allowLoopbackHttp = true;
   loader.requestTimeout = 5;
   loader.resourceTimeout = 10;
-  ArtworkFetcher::Settings settings;
+  loader_ = std::make_shared<CurlUrlLoader>(loader);
+  ArtworkFetcher::Settings& settings = fetcherSettings_;
   settings.services.fanartBaseURL = server_.url("");
   settings.services.coverArtArchiveBaseURL = server_.url("");
   settings.services.storeBaseURL = server_.url("");
@@ -42,8 +43,12 @@ CoverControllerTest::CoverControllerTest() {
   settings.clock = &clock_;
   settings.storeLimiter = RateLimiter::on(clock_, 3.0);
   settings.allowLoopbackHttp = true;
-  fetcher_ = std::make_shared<ArtworkFetcher>(std::make_shared<CurlUrlLoader>(loader),
-                                              "Orvellion/test (tests@example.org)", settings);
+  rebuildFetcher();
+}
+
+void CoverControllerTest::rebuildFetcher() {
+  fetcher_ = std::make_shared<ArtworkFetcher>(loader_, "Orvellion/test (tests@example.org)",
+                                              fetcherSettings_);
 }
 
 CoverControllerTest::~CoverControllerTest() {
@@ -74,8 +79,17 @@ MatchReviewController& CoverControllerTest::controller() {
       group.firstReleaseDate = "2001-05-01";
       candidate.releaseGroups = {group};
       if (auto box = NetworkReach::current()) box->setGotAnswer();
-      return IdentificationService::ReviewRow::proposingNothing(
+      auto row = IdentificationService::ReviewRow::proposingNothing(
           url, current, Fingerprint{200, ""}, {{candidate, 0.6, std::nullopt}}, {});
+      if (sure_.count(url) > 0) {
+        row.verdict.candidate = candidate;
+        row.verdict.isConfident = true;
+        row.verdict.adjustedScore = 0.95;
+        row.proposed.album = group.title;
+        row.proposed = TagNormalization::normalized(row.proposed);
+        row.diff = TagDiff::between(TagNormalization::normalized(current), row.proposed);
+      }
+      return row;
     };
     return MatchPipeline(std::move(parts));
   };

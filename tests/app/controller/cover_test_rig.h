@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,9 +143,10 @@ inline std::string frontPath(const std::string& group) {
   return "/release-group/" + group + "/front";
 }
 
-// A controller over scripted look-ups: every song is identified as unsure,
-// with one option on its own album (release group groupID(n) for the n-th
-// song made); covers come from the loopback server.
+// A controller over scripted look-ups: every song is identified as unsure
+// (or, when listed in `sure_`, as confident, proposing its option's album),
+// with one option on its own album (release group groupID(n), titled
+// "Album n", for the n-th song made); covers come from the loopback server.
 class CoverControllerTest : public ::testing::Test {
  protected:
   CoverControllerTest();
@@ -162,6 +164,8 @@ class CoverControllerTest : public ::testing::Test {
   // The order in which the groups' covers were first asked for.
   std::vector<std::string> coverRequestOrder() const;
   bool runFinished();
+  // A new fetcher with `fetcherSettings_`; before the controller is made.
+  void rebuildFetcher();
 
   TempDir folder_;
   HttpTestServer server_;
@@ -174,8 +178,11 @@ class CoverControllerTest : public ::testing::Test {
   std::shared_ptr<const TagEngine> fileEngine_;
   std::shared_ptr<UndoJournal> journal_;
   std::shared_ptr<SettableNetworkPath> path_ = std::make_shared<SettableNetworkPath>(true);
+  std::shared_ptr<CurlUrlLoader> loader_;
+  ArtworkFetcher::Settings fetcherSettings_;
   std::shared_ptr<ArtworkFetcher> fetcher_;
   std::map<std::string, int> groups_;  // song path -> group number
+  std::set<std::string> sure_;         // song paths identified as confident
   Timers timers_;
   Alerts alerts_;
   Panel panel_;

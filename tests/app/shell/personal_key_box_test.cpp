@@ -143,6 +143,28 @@ TEST_F(ShellTest, TheAcoustIDKeyBoxTellsARefusedKeyAndASavedKeyIsHeardWith) {
   EXPECT_EQ(controller->keysSaved, 1);
 }
 
+TEST_F(ShellTest, TheFanartKeyBoxTellsARefusedKeyAndASavedKeyIsTold) {
+  start();
+  PersonalKeyBox& keyBox = *shell->fanartKeyBox();
+  keyBox.edit();
+  ASSERT_TRUE(keyBox.box());
+  EXPECT_FALSE(informativeText(*keyBox.box()).contains("refused"));
+  keyBox.box()->reject();
+  QTest::qWait(0);
+
+  controller->coverRefused = true;
+  keyBox.edit();
+  ASSERT_TRUE(keyBox.box());
+  const QString told = informativeText(*keyBox.box());
+  EXPECT_TRUE(told.startsWith("fanart.tv refused this key")) << told.toStdString();
+  EXPECT_TRUE(told.contains("Get a Key\u2026 opens fanart.tv's key page")) << told.toStdString();
+  keyBox.box()->field()->setText(" another ");
+  keyBox.box()->button(Choice::save)->click();
+  QTest::qWait(0);
+  EXPECT_EQ(settings.string("OrvellionFanartPersonalKey"), "another");
+  EXPECT_EQ(controller->coverKeysSaved, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Services, KeyBoxes,
     ::testing::Values(KeyCase{"fanart", &AppShell::fanartKeyBox, "OrvellionFanartPersonalKey",

@@ -28,6 +28,8 @@ struct RecordingController final : ShellReviewController {
   SupportContact::Diagnostics listDiagnostics() const override { return diagnostics; }
   void hearingKeySaved() override { ++keysSaved; }
   bool hearingKeyRefused() const override { return keyRefused; }
+  void coverKeySaved() override { ++coverKeysSaved; }
+  bool coverKeyRefused() const override { return coverRefused; }
 
   std::vector<std::string> enqueued;
   int undoSteps = 0;
@@ -35,6 +37,8 @@ struct RecordingController final : ShellReviewController {
   SupportContact::Diagnostics diagnostics;
   int keysSaved = 0;
   bool keyRefused = false;
+  int coverKeysSaved = 0;
+  bool coverRefused = false;
 };
 
 // A shell over in-memory settings whose spill folders live in a temporary

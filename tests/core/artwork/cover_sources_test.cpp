@@ -3,10 +3,14 @@
 // cover of an album the file keeps.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fetcher_rig.h"
+#include "support/log.h"
+#include "testlib/log_capture.h"
 
 namespace orv {
 namespace {
@@ -93,10 +97,6 @@ TEST_F(CoverSourcesTest, FanartAnswersThatAreNoAnswerAreNotRemembered) {
            {"404 from an album without pictures",
             Reply::withStatus(404, R"({"status":"error","error message":"Not found"})"), true},
            {"503", Reply::withStatus(503, "busy"), false},
-           {"a refused project key",
-            Reply::withStatus(401, R"({"status":"error","error message":"Invalid API key"})"),
-            false},
-           {"a refused personal key", Reply::withStatus(403, "forbidden"), false},
            {"a truncated answer", Reply::ok(R"({"name":"x","albums":{")" + kGroup + R"(":{"alb)"),
             false},
            // Well-formed, but longer than any album list: cut off, not read.
@@ -119,6 +119,156 @@ TEST_F(CoverSourcesTest, FanartAnswersThatAreNoAnswerAreNotRemembered) {
     // A cover search that met an unanswered service may find a cover later.
     EXPECT_EQ(bound.record->coverNoAnswer(), !c.remembered);
   }
+}
+
+// Keys that fanart refuses (401 or 403) are an answer about the keys, not
+// about an album: the refusal is logged once and the keys are never sent
+// again, the archive answers in fanart's place, and no search went
+// unanswered. Another personal key is asked with at once.
+TEST_F(CoverSourcesTest, RefusedFanartKeysAreToldOnceAndNotSentAgain) {
+  struct Case {
+    std::string name;
+    int status;
+    std::string personalKey;
+  };
+  for (const Case& c : std::vector<Case>{{"a personal key answered with 401", 401, "mine"},
+                                         {"a personal key answered with 403", 403, "mine"},
+                                         {"the project key alone", 401, ""}}) {
+    SCOPED_TRACE(c.name);
+    FetcherRig rig;
+    rig.setProjectKey("project");
+    if (!c.personalKey.empty()) {
+      rig.userSettings->setString("OrvellionFanartPersonalKey", c.personalKey);
+    }
+    const std::string refusal = R"({"status":"error","error message":"Invalid API key"})";
+    rig.server.answer("/v3/music/albums/", [&](const HttpTestServer::Request&) {
+      return Reply::withStatus(c.status, refusal);
+    });
+    rig.servePicture(test::frontPath(kGroup), "a.jpg");
+    rig.server.route(test::frontPath(kOtherGroup), Reply::withStatus(404));
+    const Candidate other = test::candidateOn({test::albumGroup(kOtherGroup, "Tidewater")});
+    auto fanartAsked = [&] {
+      std::size_t asked = 0;
+      for (const auto& request : rig.server.requests()) {
+        asked += request.path.starts_with("/v3/music/albums/") ? 1 : 0;
+      }
+      return asked;
+    };
+    auto refusalsLogged = [&](const test::LogCapture& log) {
+      std::size_t told = 0;
+      for (const std::string& line : log.messages(Log::Level::Error)) {
+        told += line.starts_with("fanart.tv refused") ? 1 : 0;
+      }
+      return told;
+    };
+
+    test::LogCapture log;
+    {
+      BoundRecord bound;
+      const auto found = cover(rig);
+      ASSERT_TRUE(found) << "the archive's cover still comes";
+      EXPECT_EQ(found->source, ArtworkFetcher::Source::archive);
+      EXPECT_FALSE(
+          rig.fetcher->artwork(other, std::nullopt, std::nullopt, std::nullopt, false, nullptr));
+      rig.fetcher->forgetAnswers();  // the refusal outlives the answers
+      ASSERT_TRUE(cover(rig));
+      EXPECT_FALSE(bound.record->coverNoAnswer()) << "fanart answered";
+      EXPECT_FALSE(bound.record->firstFailure());
+    }
+    EXPECT_EQ(fanartAsked(), 1u);
+    EXPECT_EQ(rig.requestsFor(test::frontPath(kGroup)), 2u);
+    EXPECT_EQ(refusalsLogged(log), 1u);
+    // Only the user's own key is the user's to change.
+    EXPECT_EQ(rig.fetcher->fanartKeyRefused(), !c.personalKey.empty());
+    EXPECT_TRUE(rig.fetcher->asksForCovers()) << "the archive is still there";
+
+    // Another key is asked with at once (and told again when refused too).
+    rig.userSettings->setString("OrvellionFanartPersonalKey", "another");
+    EXPECT_FALSE(rig.fetcher->fanartKeyRefused());
+    rig.fetcher->forgetAnswers();
+    ASSERT_TRUE(cover(rig));
+    ASSERT_EQ(fanartAsked(), 2u);
+    EXPECT_EQ(rig.server.requests().back().path, test::frontPath(kGroup));
+    EXPECT_EQ(rig.server.requests(test::fanartPath(kGroup)).back().queryItem("client_key"),
+              "another");
+    EXPECT_TRUE(rig.fetcher->fanartKeyRefused());
+    EXPECT_EQ(refusalsLogged(log), 2u);
+  }
+}
+
+// Albums looked for at once while fanart has not yet judged the keys wait
+// for the first request's answer: keys it refuses cost one request.
+TEST_F(CoverSourcesTest, KeysNotYetJudgedAreTriedByOneRequestAtATime) {
+  FetcherRig rig;
+  rig.setProjectKey("project");
+  rig.userSettings->setString("OrvellionFanartPersonalKey", "mine");
+  rig.server.answer("/v3/music/albums/", [](const HttpTestServer::Request&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Reply::withStatus(401, "refused");
+  });
+  const std::vector<std::string> groups{kGroup, kOtherGroup, test::kRelease1, test::kRelease2};
+  std::vector<std::thread> lookers;
+  for (const std::string& group : groups) {
+    lookers.emplace_back([&rig, group] {
+      rig.fetcher->artwork(test::candidateOn({test::albumGroup(group, "Lanterns")}), std::nullopt,
+                           std::nullopt, std::nullopt, false, nullptr);
+    });
+  }
+  for (auto& looker : lookers) looker.join();
+  std::size_t fanartAsked = 0;
+  for (const auto& request : rig.server.requests()) {
+    fanartAsked += request.path.starts_with("/v3/music/albums/") ? 1 : 0;
+  }
+  EXPECT_EQ(fanartAsked, 1u);
+  EXPECT_TRUE(rig.fetcher->fanartKeyRefused());
+  // Every album still asked the archive.
+  for (const std::string& group : groups) EXPECT_EQ(rig.requestsFor(test::frontPath(group)), 1u);
+}
+
+// With no cover service that may be asked (the archive on plain http to
+// another computer, fanart without a key it may send), a search asks
+// nothing, not even the album questions that would only serve a cover.
+TEST_F(CoverSourcesTest, WithNoCoverServiceToAskASearchAsksNothing) {
+  FetcherRig rig;
+  rig.settings.services.coverArtArchiveBaseURL = "http://192.0.2.1";
+  rig.rebuild();
+  test::CoverReleases releases;
+  releases.artist("The Quiet Hours", test::kArtist);
+  releases.albums(test::kArtist,
+                  {AlbumRef{kOtherGroup, "Tidewater", "The Quiet Hours", true, false, "1999"}});
+  auto keptAlbumCover = [&] {
+    BoundRecord bound;
+    const auto found = rig.fetcher->artwork(test::candidateOn(), std::nullopt, "Tidewater",
+                                            std::nullopt, false, releases.browsing());
+    EXPECT_FALSE(bound.record->coverNoAnswer());
+    return found;
+  };
+
+  // No project key: fanart may not be asked either.
+  EXPECT_FALSE(rig.fetcher->asksForCovers());
+  EXPECT_FALSE(keptAlbumCover());
+  EXPECT_TRUE(releases.calls().empty());
+
+  // With a key, fanart may be asked, and the album is looked for.
+  rig.setProjectKey("project");
+  rig.server.answer("/v3/music/albums/", [](const HttpTestServer::Request&) {
+    return Reply::withStatus(401, "refused");
+  });
+  EXPECT_TRUE(rig.fetcher->asksForCovers());
+  EXPECT_FALSE(keptAlbumCover());
+  EXPECT_EQ(releases.calls().size(), 2u);
+  EXPECT_EQ(rig.requestsFor(test::fanartPath(kOtherGroup)), 1u);
+
+  // Fanart refused the key: no one is left to ask.
+  EXPECT_FALSE(rig.fetcher->asksForCovers());
+  EXPECT_FALSE(keptAlbumCover());
+  EXPECT_EQ(releases.calls().size(), 2u);
+  EXPECT_EQ(rig.server.requests().size(), 1u);
+
+  // Fanart on plain http to another computer, with a key.
+  rig.settings.services.fanartBaseURL = "http://192.0.2.1:8080";
+  rig.rebuild();
+  EXPECT_FALSE(rig.fetcher->asksForCovers());
 }
 
 TEST_F(CoverSourcesTest, AnUnansweredFanartPictureEndsFanartAtOnce) {
