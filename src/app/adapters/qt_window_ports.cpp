@@ -226,13 +226,18 @@ std::optional<double> QtScreens::availableContentHeight() const {
   QScreen* screen = window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return std::nullopt;
-  double chrome = window_->frameGeometry().height() - window_->geometry().height();
+  return screen->availableGeometry().height() - chromeHeight();
+}
+
+int QtScreens::chromeHeight() const {
+  if (!window_) return 0;
+  int chrome = window_->frameGeometry().height() - window_->geometry().height();
   // The menu bar lies above the content, inside the window.
   if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
     if (QWidget* bar = main->menuWidget(); bar && !bar->isHidden())
       chrome += std::max(bar->height(), bar->sizeHint().height());
   }
-  return screen->availableGeometry().height() - chrome;
+  return chrome;
 }
 
 void QtScreens::watch(std::function<void()> changed) {
@@ -277,10 +282,27 @@ void QtScreens::fitWindow() {
 }
 
 bool QtScreens::eventFilter(QObject* watched, QEvent* event) {
-  // Shown, or moved to another screen.
-  if (watched == window_ && changed_ &&
-      (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal))
-    changed_();
+  if (watched != window_ || !changed_) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ScreenChangeInternal:
+      chrome_ = chromeHeight();
+      changed_();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+      // The window manager frames the window only after it is shown (its
+      // frame is known by the first paint, which need not come with a move),
+      // and may frame it anew later: its title bar counts from then on.
+      if (const int chrome = chromeHeight(); chrome != chrome_) {
+        chrome_ = chrome;
+        changed_();
+      }
+      break;
+    default:
+      break;
+  }
   return QObject::eventFilter(watched, event);
 }
 
