@@ -183,15 +183,15 @@ void QtClipboard::setText(const std::string& text) {
   if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(qt(text));
 }
 
-void QtFileReveal::reveal(const std::string& path) {
+bool QtFileReveal::reveal(const std::string& path) {
   const QUrl url = QUrl::fromLocalFile(qt(path));
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                      "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{url.toString()} << QString();
   QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-  if (reply.type() == QDBusMessage::ReplyMessage) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
+  if (reply.type() == QDBusMessage::ReplyMessage) return true;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
 }
 
 QtKeepAwake::QtKeepAwake() = default;

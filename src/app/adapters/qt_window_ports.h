@@ -48,7 +48,7 @@ class QtClipboard final : public Clipboard {
 // folder when no file manager answers.
 class QtFileReveal final : public FileReveal {
  public:
-  void reveal(const std::string& path) override;
+  bool reveal(const std::string& path) override;
 };
 
 // Holds off idle sleep through logind's inhibitor lock while begun; does
