@@ -130,6 +130,20 @@ XDisplay::~XDisplay() {
 
 bool XDisplay::startWindowManager() {
   if (!running() || managerPid_ > 0) return managerPid_ > 0;
+  // Its own home: the manager's settings and cache stay beside the cookie.
+  std::vector<std::string> argv{"env",
+                                "-u",
+                                "XDG_CONFIG_HOME",
+                                "-u",
+                                "XDG_CACHE_HOME",
+                                "HOME=" + folder_,
+                                "DISPLAY=" + name_,
+                                "XAUTHORITY=" + authority_,
+                                "openbox"};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  const std::string logPath = folder_ + "/openbox.log";
   const pid_t pid = ::fork();
   if (pid < 0) {
     problem_ = "no fork";
@@ -137,20 +151,12 @@ bool XDisplay::startWindowManager() {
   }
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const int log = ::open((folder_ + "/openbox.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (log >= 0) {
       ::dup2(log, STDOUT_FILENO);
       ::dup2(log, STDERR_FILENO);
     }
-    // Its own home: the manager's settings and cache stay beside the cookie.
-    ::setenv("HOME", folder_.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");
-    ::unsetenv("XDG_CACHE_HOME");
-    ::setenv("DISPLAY", name_.c_str(), 1);
-    ::setenv("XAUTHORITY", authority_.c_str(), 1);
-    char program[] = "openbox";
-    char* args[] = {program, nullptr};
-    ::execvp(program, args);
+    ::execvp("env", args.data());
     ::_exit(127);
   }
   managerPid_ = pid;
@@ -167,7 +173,7 @@ bool XDisplay::startWindowManager() {
     }
     ::usleep(100 * 1000);
   }
-  std::ifstream log(folder_ + "/openbox.log");
+  std::ifstream log(logPath);
   problem_ =
       "the window manager did not start: " + std::string(std::istreambuf_iterator<char>(log), {});
   return false;
