@@ -89,9 +89,9 @@ double oneColourShare(const QImage& image, const QRect& area) {
 
 }  // namespace
 
-AppDriver::AppDriver(std::string home) : home_(std::move(home)) {
+AppDriver::AppDriver(std::string home, int width, int height) : home_(std::move(home)) {
   socketPath_ = makeDesktopFolders(home_);
-  display_ = std::make_unique<XDisplay>();
+  display_ = std::make_unique<XDisplay>(width, height);
 }
 
 AppDriver::~AppDriver() {

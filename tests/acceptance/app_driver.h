@@ -20,8 +20,8 @@
 
 // The real application binary started as a person starts it, with folders of
 // its own for settings, cache, data and its runtime socket, on an X server of
-// its own (a 1920 × 1080 screen with Mesa's OpenGL) with Qt's default
-// renderer. What a person does reaches it as the window system's pointer and
+// its own (a 1920 × 1080 screen unless told otherwise, with Mesa's OpenGL)
+// with Qt's default renderer. What a person does reaches it as the window system's pointer and
 // key events; what the window shows is read through its automation socket,
 // and its pictures are taken from the screen.
 namespace orv::test {
@@ -35,8 +35,9 @@ struct ShownItem {
 
 class AppDriver {
  public:
-  // `home` holds the user's folders (config, cache, data, runtime).
-  explicit AppDriver(std::string home);
+  // `home` holds the user's folders (config, cache, data, runtime); the
+  // screen is `width` × `height`.
+  explicit AppDriver(std::string home, int width = 1920, int height = 1080);
   ~AppDriver();
 
   std::string configFolder() const { return home_ + "/config"; }
@@ -97,6 +98,7 @@ class AppDriver {
   std::string problem() const;
 
   const XDisplay& display() const { return *display_; }
+  XDisplay& display() { return *display_; }
 
  private:
   // Where a point of the review list lies on the screen.

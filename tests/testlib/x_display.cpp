@@ -114,6 +114,10 @@ XDisplay::XDisplay(int width, int height) {
 }
 
 XDisplay::~XDisplay() {
+  if (managerPid_ > 0) {
+    ::kill(managerPid_, SIGTERM);
+    ::waitpid(managerPid_, nullptr, 0);
+  }
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     ::waitpid(pid_, nullptr, 0);
@@ -122,6 +126,57 @@ XDisplay::~XDisplay() {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
+}
+
+bool XDisplay::startWindowManager() {
+  if (!running() || managerPid_ > 0) return managerPid_ > 0;
+  // Its own home: the manager's settings and cache stay beside the cookie.
+  std::vector<std::string> argv{"env",
+                                "-u",
+                                "XDG_CONFIG_HOME",
+                                "-u",
+                                "XDG_CACHE_HOME",
+                                "HOME=" + folder_,
+                                "DISPLAY=" + name_,
+                                "XAUTHORITY=" + authority_,
+                                "openbox"};
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  const std::string logPath = folder_ + "/openbox.log";
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    problem_ = "no fork";
+    return false;
+  }
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log >= 0) {
+      ::dup2(log, STDOUT_FILENO);
+      ::dup2(log, STDERR_FILENO);
+    }
+    ::execvp("env", args.data());
+    ::_exit(127);
+  }
+  managerPid_ = pid;
+  // A manager names itself on the root window once it manages the screen.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string answer;
+    if (run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &answer) == 0 &&
+        answer.find("window id") != std::string::npos)
+      return true;
+    if (::waitpid(managerPid_, nullptr, WNOHANG) == managerPid_) {
+      managerPid_ = -1;
+      break;
+    }
+    ::usleep(100 * 1000);
+  }
+  std::ifstream log(logPath);
+  problem_ =
+      "the window manager did not start: " + std::string(std::istreambuf_iterator<char>(log), {});
+  return false;
 }
 
 int XDisplay::run(const std::vector<std::string>& argv, std::string* output) const {

@@ -28,6 +28,12 @@ class XDisplay {
   // What went wrong when the server did not start.
   const std::string& problem() const { return problem_; }
 
+  // Starts a window manager (Openbox) on the display, which frames every
+  // window with a title bar as a person's desktop does, and waits until it
+  // manages the screen; false (with `problem()`) when it did not start. It
+  // ends with the display.
+  bool startWindowManager();
+
   // Runs a program on this display (DISPLAY and XAUTHORITY set); its exit
   // status, and what it printed in `output`.
   int run(const std::vector<std::string>& argv, std::string* output = nullptr) const;
@@ -43,6 +49,7 @@ class XDisplay {
 
  private:
   pid_t pid_ = -1;
+  pid_t managerPid_ = -1;
   std::string folder_;
   std::string name_;
   std::string authority_;

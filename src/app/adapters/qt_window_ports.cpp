@@ -179,15 +179,15 @@ void QtClipboard::setText(const std::string& text) {
   if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(qt(text));
 }
 
-void QtFileReveal::reveal(const std::string& path) {
+bool QtFileReveal::reveal(const std::string& path) {
   const QUrl url = QUrl::fromLocalFile(qt(path));
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                      "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
   call << QStringList{url.toString()} << QString();
   QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
-  if (reply.type() == QDBusMessage::ReplyMessage) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
+  if (reply.type() == QDBusMessage::ReplyMessage) return true;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
 }
 
 QtScreens::QtScreens(QWidget& window) : window_(&window) {
@@ -199,13 +199,18 @@ std::optional<double> QtScreens::availableContentHeight() const {
   QScreen* screen = window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return std::nullopt;
-  double chrome = window_->frameGeometry().height() - window_->geometry().height();
+  return screen->availableGeometry().height() - chromeHeight();
+}
+
+int QtScreens::chromeHeight() const {
+  if (!window_) return 0;
+  int chrome = window_->frameGeometry().height() - window_->geometry().height();
   // The menu bar lies above the content, inside the window.
   if (auto* main = qobject_cast<QMainWindow*>(window_.data())) {
     if (QWidget* bar = main->menuWidget(); bar && !bar->isHidden())
       chrome += std::max(bar->height(), bar->sizeHint().height());
   }
-  return screen->availableGeometry().height() - chrome;
+  return chrome;
 }
 
 void QtScreens::watch(std::function<void()> changed) {
@@ -250,10 +255,27 @@ void QtScreens::fitWindow() {
 }
 
 bool QtScreens::eventFilter(QObject* watched, QEvent* event) {
-  // Shown, or moved to another screen.
-  if (watched == window_ && changed_ &&
-      (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal))
-    changed_();
+  if (watched != window_ || !changed_) return QObject::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ScreenChangeInternal:
+      chrome_ = chromeHeight();
+      changed_();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+      // The window manager frames the window only after it is shown (its
+      // frame is known by the first paint, which need not come with a move),
+      // and may frame it anew later: its title bar counts from then on.
+      if (const int chrome = chromeHeight(); chrome != chrome_) {
+        chrome_ = chrome;
+        changed_();
+      }
+      break;
+    default:
+      break;
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -47,12 +47,13 @@ class QtClipboard final : public Clipboard {
 // folder when no file manager answers.
 class QtFileReveal final : public FileReveal {
  public:
-  void reveal(const std::string& path) override;
+  bool reveal(const std::string& path) override;
 };
 
 // The window's screen. Its chrome is the window system's frame and the
-// window's menu bar; it is measured again when the window is shown and
-// whenever it moves to another screen.
+// window's menu bar; it is measured again when the window is shown, whenever
+// it moves to another screen and whenever the chrome changes (the window
+// manager frames a window only once it is shown).
 class QtScreens final : public QObject, public Screens {
  public:
   explicit QtScreens(QWidget& window);
@@ -70,9 +71,12 @@ class QtScreens final : public QObject, public Screens {
 
  private:
   void fitWindow();
+  // The frame's and the menu bar's height.
+  int chromeHeight() const;
 
   QPointer<QWidget> window_;
   std::function<void()> changed_;
+  int chrome_ = -1;
 };
 
 }  // namespace orv

@@ -321,6 +321,24 @@ void MatchReviewController::presentError(const std::string& message, const std::
   });
 }
 
+void MatchReviewController::tellFileDidNotOpen(const std::string& path) {
+  QPointer<MatchReviewController> self(this);
+  presentError("Orvellion could not show this song's file in a file manager.",
+               "The file manager did not open", path, std::string("Copy Path"), [self, path] {
+                 if (self && self->ports_.clipboard) self->ports_.clipboard->setText(path);
+               });
+}
+
+void MatchReviewController::tellLinkDidNotOpen(const std::string& link) {
+  QPointer<MatchReviewController> self(this);
+  presentError(
+      "Orvellion could not open this address in a web browser.  Copy it into a browser to see the "
+      "page.",
+      "The browser did not open", link, std::string("Copy Address"), [self, link] {
+        if (self && self->ports_.clipboard) self->ports_.clipboard->setText(link);
+      });
+}
+
 // --- Wiring ---
 
 bool MatchReviewController::startsOnToReview() const {
@@ -397,8 +415,9 @@ void MatchReviewController::wire(ReviewActions& actions) {
   actions.onOpenInFinder = [live](std::int64_t id) {
     auto* controller = live();
     if (!controller || !controller->ports_.fileReveal) return;
-    if (auto* item = controller->item(static_cast<int>(id)))
-      controller->ports_.fileReveal->reveal(item->url);
+    auto* item = controller->item(static_cast<int>(id));
+    if (item && !controller->ports_.fileReveal->reveal(item->url))
+      controller->tellFileDidNotOpen(item->url);
   };
   actions.onOpenInMusic = listedRow(&Commands::openInMusic);
   actions.onEditTags = row(&Commands::editTags);

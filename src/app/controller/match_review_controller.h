@@ -303,6 +303,11 @@ class MatchReviewController : public QObject {
                     const std::optional<std::string>& secondButton = std::nullopt,
                     std::function<void()> onSecond = nullptr);
   void rememberProblem(const std::string& line);
+  // The desktop did not show a song's file in a file manager, or did not
+  // open a web address in a browser: an error sheet that shows the path or
+  // the address, with a button that copies it.
+  void tellFileDidNotOpen(const std::string& path);
+  void tellLinkDidNotOpen(const std::string& link);
 
   // Sets the view's 25 callbacks; each holds the controller weakly.
   void wire(ReviewActions& actions);

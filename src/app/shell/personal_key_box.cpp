@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "adapters/qt_window_ports.h"
 #include "artwork/fanart_config.h"
 #include "shell/main_window.h"
 #include "support/settings_store.h"
@@ -100,13 +101,32 @@ void PersonalKeyBox::show(const QString& current) {
             if (choice == PersonalKeyDialog::Choice::save) {
               service_.saveKey(typed.toStdString());
             } else if (choice == PersonalKeyDialog::Choice::getKey) {
-              openLink_(service_.keyPageURL);
-              reopenOnReturn(typed);
+              if (openLink_(service_.keyPageURL))
+                reopenOnReturn(typed);
+              else
+                tellBrowserDidNotOpen(typed);
             }
           });
   box_ = box;
   box->open();
   box->field()->setFocus();
+}
+
+void PersonalKeyBox::tellBrowserDidNotOpen(const QString& typed) {
+  AlertRequest request;
+  request.title = "The browser did not open";
+  request.informative =
+      "Orvellion could not open the key page in a web browser.  Copy its address into your browser "
+      "to get your key there; the key box comes back when you close this message.\n\n" +
+      service_.keyPageURL;
+  request.buttons = {"OK", "Copy Address"};
+  request.escapeButton = 0;
+  QPointer<PersonalKeyBox> self(this);
+  QtAlerts(window_).present(request, [self, typed](int button) {
+    if (!self) return;
+    if (button == 1) QtClipboard().setText(self->service_.keyPageURL);
+    self->show(typed);
+  });
 }
 
 void PersonalKeyBox::reopenOnReturn(const QString& typed) {

@@ -44,7 +44,8 @@ class PersonalKeyDialog : public QDialog {
 // then comes back by itself, once, with what the user had typed: when the
 // application becomes active again after the user left it, or after 8
 // seconds when the application never lost the focus (the browser opened
-// behind it).
+// behind it). When the desktop opens no browser, a message says so with the
+// page's address to copy, and the box comes back once it is closed.
 class PersonalKeyBox : public QObject {
   Q_OBJECT
 
@@ -80,6 +81,7 @@ class PersonalKeyBox : public QObject {
 
  private:
   void reopen();
+  void tellBrowserDidNotOpen(const QString& typed);
 
   MainWindow& window_;
   Service service_;

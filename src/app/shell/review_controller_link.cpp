@@ -94,6 +94,10 @@ ReviewControllerLink::ReviewControllerLink(MainWindow& window,
   host_ = new ReviewHost(controller_->model(), ReviewHostPorts{ports.announcer, ports.links});
   host_->setMusicCommandsShown(music_->available());
   controller_->wire(host_->actions());
+  QObject::connect(host_, &ReviewHost::linkDidNotOpen, controller_.get(),
+                   [c = controller_.get()](const QString& link) {
+                     if (!c->isClosed()) c->tellLinkDidNotOpen(link.toStdString());
+                   });
   window.setCentralWidget(host_);
   host_->setFocus();
   QObject::connect(&window, &MainWindow::closing, controller_.get(),

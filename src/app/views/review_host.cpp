@@ -138,7 +138,9 @@ bool ReviewHost::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool ReviewHost::openLink(const QString& link) {
-  return links_->open(link.toStdString());
+  const bool opened = links_->open(link.toStdString());
+  if (!opened) emit linkDidNotOpen(link);
+  return opened;
 }
 
 QImage ReviewHost::grabContent() {

@@ -61,7 +61,8 @@ class ReviewHost : public QWidget {
   void setMusicCommandsShown(bool shown);
   bool musicCommandsShown() const { return musicShown_; }
 
-  // Opens a row's store link through the link port (QML calls it).
+  // Opens a row's store link through the link port (QML calls it); tells
+  // `linkDidNotOpen` when the desktop did not open it.
   Q_INVOKABLE bool openLink(const QString& link);
 
   // The match menu or context menu shown now; null when none is.
@@ -76,6 +77,7 @@ class ReviewHost : public QWidget {
 
  signals:
   void musicCommandsShownChanged();
+  void linkDidNotOpen(const QString& link);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

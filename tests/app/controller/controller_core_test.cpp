@@ -126,6 +126,50 @@ TEST_F(ControllerTest, TheAddMusicPanelTakesFilesAndFoldersAndAddsWhatItGets) {
   ASSERT_TRUE(settle());
 }
 
+// Where no file manager shows a song, or no browser opens a row's link, the
+// user is told so with the file's path or the address, which a button copies.
+TEST_F(ControllerTest, WhatTheDesktopDoesNotOpenIsToldWithItsPathOrAddressToCopy) {
+  const std::string a = song("a.mp3");
+  const std::string link = "https://music.example.com/song/heatwave";
+  auto& c = controller();
+  ReviewActions actions;
+  c.wire(actions);
+  c.enqueue({a});
+  struct Case {
+    std::function<void()> fail;
+    std::string title, shown, copyButton;
+  };
+  const Case cases[] = {
+      {[&] {
+         reveal_.opens = false;
+         actions.openInFinder(0);
+       },
+       "The file manager did not open", a, "Copy Path"},
+      {[&] { c.tellLinkDidNotOpen(link); }, "The browser did not open", link, "Copy Address"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.title);
+    alerts_.shown.clear();
+    alerts_.answers.clear();
+    clipboard_.copied.clear();
+    k.fail();
+    ASSERT_EQ(alerts_.shown.size(), 1u);
+    const AlertRequest& told = alerts_.shown[0];
+    EXPECT_EQ(told.title, k.title);
+    EXPECT_NE(told.informative.find("\n\n" + k.shown), std::string::npos) << told.informative;
+    EXPECT_EQ(told.buttons, (std::vector<std::string>{"OK", k.copyButton}));
+    EXPECT_EQ(told.escapeButton, 0u);
+    alerts_.answers[0](0);
+    EXPECT_TRUE(clipboard_.copied.empty()) << "OK copies nothing";
+
+    k.fail();
+    ASSERT_EQ(alerts_.answers.size(), 2u);
+    alerts_.answers[1](1);
+    EXPECT_EQ(clipboard_.copied, std::vector<std::string>{k.shown});
+  }
+  ASSERT_TRUE(settle());
+}
+
 TEST(ControllerSettings, TheLookupsAreComposedFromTheUsersSettings) {
   auto settings = std::make_shared<InMemorySettingsStore>();
   auto composed = MatchReviewController::pipelineSettings(settings);

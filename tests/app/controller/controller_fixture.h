@@ -176,6 +176,7 @@ class ControllerTest : public ::testing::Test {
       ports.keepAwake = &keepAwake_;
       ports.announcer = &announcer_;
       ports.fileReveal = &reveal_;
+      ports.clipboard = &clipboard_;
       controller_ = std::make_unique<MatchReviewController>(std::move(deps), ports);
     }
     return *controller_;
@@ -211,6 +212,7 @@ class ControllerTest : public ::testing::Test {
   CountingKeepAwake keepAwake_;
   RecordingAnnouncer announcer_;
   RecordingReveal reveal_;
+  RecordingClipboard clipboard_;
   std::unique_ptr<MatchReviewController> controller_;
 };
 

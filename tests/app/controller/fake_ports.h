@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controller/ports/alerts.h"
+#include "controller/ports/clipboard.h"
 #include "controller/ports/file_reveal.h"
 #include "controller/ports/keep_awake.h"
 #include "controller/ports/open_panel.h"
@@ -125,10 +126,21 @@ class RecordingAnnouncer final : public Announcer {
   std::vector<std::string> spoken;
 };
 
+class RecordingClipboard final : public Clipboard {
+ public:
+  void setText(const std::string& text) override { copied.push_back(text); }
+  std::vector<std::string> copied;
+};
+
 class RecordingReveal final : public FileReveal {
  public:
-  void reveal(const std::string& path) override { revealed.push_back(path); }
+  bool reveal(const std::string& path) override {
+    revealed.push_back(path);
+    return opens;
+  }
   std::vector<std::string> revealed;
+  // Whether a file manager takes the file.
+  bool opens = true;
 };
 
 // Spins the event loop until `done` holds or twenty seconds have passed.

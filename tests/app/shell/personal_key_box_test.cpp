@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -97,6 +101,51 @@ TEST_P(KeyBoxes, GetAKeyOpensThePageAndTheBoxComesBackOnce) {
   QTest::qWait(0);
   keyBox().returnDelayEnded();
   EXPECT_FALSE(keyBox().box());
+}
+
+// With no browser to open the key page, a message says so with the page's
+// address, which its second button copies; once it is closed the box comes
+// back with what was typed, without waiting for a return from a browser.
+TEST_P(KeyBoxes, WithNoBrowserAMessageGivesTheAddressAndTheBoxComesBack) {
+  shell->openWebLink = [this](const std::string& link) {
+    webLinks.push_back(link);
+    return false;
+  };
+  start();
+  auto message = [&]() -> QMessageBox* {
+    for (QMessageBox* box : shell->window()->findChildren<QMessageBox*>())
+      if (box->isVisible()) return box;
+    return nullptr;
+  };
+  QGuiApplication::clipboard()->clear();
+  for (const bool copy : {false, true}) {
+    SCOPED_TRACE(copy ? "copied" : "closed with Escape");
+    keyBox().edit();
+    choose(Choice::getKey, copy ? "again" : "half-typed");
+    EXPECT_EQ(webLinks.back(), GetParam().keyPage);
+    QMessageBox* told = message();
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(keyBox().box());
+    EXPECT_FALSE(keyBox().returnPending());
+    EXPECT_EQ(told->text(), "The browser did not open");
+    EXPECT_TRUE(told->informativeText().endsWith(QString("\n\n") + GetParam().keyPage))
+        << told->informativeText().toStdString();
+    if (copy) {
+      QAbstractButton* copyButton = nullptr;
+      for (QAbstractButton* button : told->buttons())
+        if (button->text() == "Copy Address") copyButton = button;
+      ASSERT_TRUE(copyButton);
+      copyButton->click();
+    } else {
+      QTest::keyClick(told, Qt::Key_Escape);
+    }
+    QTest::qWait(0);
+    EXPECT_FALSE(message());
+    EXPECT_EQ(shown().field()->text(), copy ? "again" : "half-typed");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), copy ? GetParam().keyPage : QString());
+    shown().reject();
+    QTest::qWait(0);
+  }
 }
 
 // The box's long text: the one label that wraps.

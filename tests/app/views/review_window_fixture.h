@@ -27,9 +27,11 @@ struct RecordingAnnouncer : Announcer {
 
 struct RecordingLinks : LinkOpener {
   std::vector<std::string> opened;
+  // Whether the desktop opens them.
+  bool opens = true;
   bool open(const std::string& link) override {
     opened.push_back(link);
-    return true;
+    return opens;
   }
 };
 

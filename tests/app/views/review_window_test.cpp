@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
+#include <QSignalSpy>
 #include <cmath>
 #include <set>
 
@@ -240,6 +241,13 @@ TEST(ReviewWindowTest, EveryRowCallbackByClick) {
                                       "compilationOverride 4", "editTags 4"}));
   EXPECT_EQ(window.links.opened,
             (std::vector<std::string>{"https://music.example.com/song/heatwave"}));
+  // A link the desktop does not open is handed on, to be told to the user.
+  QSignalSpy notOpened(&window.host, &ReviewHost::linkDidNotOpen);
+  window.links.opens = false;
+  window.click(inside(rows.at(11), "storeBadge"));
+  ASSERT_EQ(notOpened.size(), 1);
+  EXPECT_EQ(notOpened[0][0].toString(), "https://music.example.com/song/heatwave");
+  window.links.opens = true;
 
   // The match picker: a real menu of the candidates, the one in force
   // checked; choosing one picks its index.

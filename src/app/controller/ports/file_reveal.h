@@ -8,7 +8,8 @@ namespace orv {
 class FileReveal {
  public:
   virtual ~FileReveal() = default;
-  virtual void reveal(const std::string& path) = 0;
+  // Answers whether a file manager took the file (or its folder).
+  virtual bool reveal(const std::string& path) = 0;
 };
 
 }  // namespace orv

@@ -13,8 +13,8 @@ class Screens {
   // screen's available height less the window's frame and its menu bar; none
   // without a screen.
   virtual std::optional<double> availableContentHeight() const = 0;
-  // Calls `changed` whenever the window is shown or moves to another screen,
-  // when the answer above may change.
+  // Calls `changed` whenever the window is shown, moves to another screen or
+  // gets another frame, when the answer above may change.
   virtual void watch(std::function<void()> changed) { (void)changed; }
   // On the next turn of the event loop, brings a window whose frame lies
   // partly above or below its screen's available area back inside it: the
