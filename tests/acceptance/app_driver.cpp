@@ -156,9 +156,13 @@ bool AppDriver::quit(int timeoutMs) {
 
 QString AppDriver::command(const QString& line, int timeoutMs) {
   if (!socket_) return {};
-  return automationCommand(*socket_, line, timeoutMs, [this] {
+  const QString answer = automationCommand(*socket_, line, timeoutMs, [this] {
     if (process_) output_ += process_->readAll();
   });
+  // A program that ended has said why.
+  if (answer.isEmpty() && process_ && process_->waitForFinished(1000))
+    output_ += process_->readAll();
+  return answer;
 }
 
 bool AppDriver::ok(const QString& line) {
@@ -226,6 +230,10 @@ bool AppDriver::click(const ShownItem& item, bool right) {
 
 bool AppDriver::key(const QString& sequence) {
   return display_->key(xKeys(sequence));
+}
+
+bool AppDriver::type(const QString& text) {
+  return display_->run({"xdotool", "type", "--delay", "10", text.toStdString()}) == 0;
 }
 
 bool AppDriver::pickFromPopup(const QString& text) {

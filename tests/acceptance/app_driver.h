@@ -78,6 +78,8 @@ class AppDriver {
   // Keys as Qt names them ("Ctrl+Z", "Shift+F10", "Escape"), pressed on the
   // X server's keyboard.
   bool key(const QString& sequence);
+  // Types `text` on the X server's keyboard, one key after another.
+  bool type(const QString& text);
   // Clicks the entry of the open pop-up menu that starts with `text`.
   bool pickFromPopup(const QString& text);
   // Clicks the open dialog's button called `text`.

@@ -133,6 +133,51 @@ class Road : public testing::Test {
     return std::all_of(world->paths.begin(), world->paths.end(),
                        [](const auto& path) { return unchanged(path); });
   }
+
+  static bool dialogTitled(const QString& title) {
+    return app().waitFor(
+        [&] {
+          const auto open = app().dialog();
+          return open && open->value("title").toString() == title;
+        },
+        10000);
+  }
+
+  static bool closedWithEscape() {
+    return app().key("Escape") && app().waitFor([] { return !app().dialog().has_value(); }, 10000);
+  }
+
+  // "e" opens the selected row's Edit Tags sheet, from the list only.
+  static void keyEditsTheRow(const char* after) {
+    ASSERT_TRUE(app().key("e"));
+    ASSERT_TRUE(dialogTitled("Edit Tags"))
+        << "after " << after << " closed, \"e\" did not reach the list: "
+        << QJsonDocument(app().window()).toJson().toStdString() << "\n"
+        << app().problem();
+  }
+
+  // Add Music, a listed song's path typed into the panel and taken with
+  // Return while the panel's completion list shows the song. The song is
+  // listed already: the list stays as it was.
+  static void addAListedSongByItsTypedPath() {
+    const auto add = app().first("addMusic");
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(app().click(*add));
+    ASSERT_TRUE(dialogTitled("Choose audio files or a folder to identify and tag."));
+    const std::string& path = world->paths[2];
+    ASSERT_TRUE(app().type(QString::fromStdString(path)));
+    const QString name = QString::fromStdString(std::filesystem::path(path).filename().string());
+    ASSERT_TRUE(app().waitFor(
+        [&] {
+          const auto entries = app().popup();
+          return !entries.isEmpty() && entries.first().toObject().value("text").toString() == name;
+        },
+        10000))
+        << "no completion list shows " << path;
+    ASSERT_TRUE(app().key("Return"));
+    ASSERT_TRUE(app().waitFor([] { return !app().dialog().has_value(); }, 10000))
+        << app().problem();
+  }
 };
 
 TEST_F(Road, SongsNamedOnTheCommandLineAreListedWithTheDoneLine) {
@@ -224,24 +269,6 @@ TEST_F(Road, AfterASheetAnAlertOrAPanelClosesTheKeysActOnTheList) {
   const auto row = rowTitled("Grey Gulls");
   ASSERT_TRUE(row) << "no row of Grey Gulls";
   ASSERT_TRUE(app().click(*row));
-  const auto dialogTitled = [](const QString& title) {
-    return app().waitFor(
-        [&] {
-          const auto open = app().dialog();
-          return open && open->value("title").toString() == title;
-        },
-        10000);
-  };
-  const auto closedWithEscape = [] {
-    return app().key("Escape") && app().waitFor([] { return !app().dialog().has_value(); }, 10000);
-  };
-  // "e" opens the selected row's Edit Tags sheet, from the list only.
-  const auto keyEditsTheRow = [&](const char* after) {
-    ASSERT_TRUE(app().key("e"));
-    ASSERT_TRUE(dialogTitled("Edit Tags"))
-        << "after " << after << " closed, \"e\" did not reach the list: "
-        << QJsonDocument(app().window()).toJson().toStdString();
-  };
 
   ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the row's click"));
   ASSERT_TRUE(closedWithEscape());
@@ -276,6 +303,11 @@ TEST_F(Road, AfterASheetAnAlertOrAPanelClosesTheKeysActOnTheList) {
       10000));
   ASSERT_TRUE(closedWithEscape());
   ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the cover panel of the row's menu"));
+  ASSERT_TRUE(closedWithEscape());
+
+  // A panel taken from a typed path: its completion list had the keys last.
+  ASSERT_NO_FATAL_FAILURE(addAListedSongByItsTypedPath());
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the Add Music panel taken from a typed path"));
   ASSERT_TRUE(closedWithEscape());
 #endif
   for (const auto& path : world->paths) EXPECT_TRUE(unchanged(path)) << path;
@@ -387,6 +419,32 @@ TEST_F(Road, TheAlbumGroupIsAppliedAndTheFilesChange) {
       EXPECT_TRUE(unchanged(world->paths[i])) << "the other album is not written";
     }
   }
+#endif
+}
+
+// With Undo available, the menus look at the window again while the panel
+// goes: the program lives on, and the keys come back to the list.
+TEST_F(Road, WithUndoAvailableAPanelTakenFromATypedPathGivesTheKeysBack) {
+#if !ORV_WINDOW_APPLIES || !ORV_WINDOW_PORTS
+  GTEST_SKIP() << "the window does not make the apply and undo commands";
+#else
+  ASSERT_FALSE(world->appliedAlbum.empty()) << "nothing was applied";
+  // A row not applied, whose tags can still be edited.
+  std::optional<ShownItem> row;
+  for (const auto& title : app().named("title")) {
+    // An applied row shows no Apply button.
+    if (onLineOf(title, "primaryButton")) {
+      row = title;
+      break;
+    }
+  }
+  ASSERT_TRUE(row) << "every row on screen is applied";
+  ASSERT_TRUE(app().click(*row));
+  ASSERT_NO_FATAL_FAILURE(addAListedSongByItsTypedPath());
+  ASSERT_FALSE(app().window().isEmpty()) << "the application ended:\n" << app().problem();
+  ASSERT_NO_FATAL_FAILURE(keyEditsTheRow("the Add Music panel, with Undo available,"));
+  ASSERT_TRUE(app().shot(shot("4a-keys-after-a-typed-path")));
+  ASSERT_TRUE(closedWithEscape());
 #endif
 }
 

@@ -52,7 +52,10 @@ bool sendEditCommand(const char* command) {
 
 AppMenus::AppMenus(MainWindow& window, MenuCommands commands, QObject* parent)
     : QObject(parent), window_(window), commands_(std::move(commands)) {
-  connect(qApp, &QApplication::focusChanged, this, [this] { validate(); });
+  // On the next turn of the event loop: the focus also moves while a window
+  // is being destroyed, when nothing may look through it.
+  connect(qApp, &QApplication::focusChanged, this,
+          [this] { QMetaObject::invokeMethod(this, &AppMenus::validate, Qt::QueuedConnection); });
 }
 
 QMenu* AppMenus::submenu(const QString& title, QMenuBar& bar) {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeySequence>
+#include <QListView>
 #include <QLocalSocket>
 #include <QMainWindow>
 #include <QMenu>
@@ -94,6 +95,22 @@ QAction* actionFor(QWidget& window, const QKeySequence& sequence) {
       if (shortcut.matches(sequence) == QKeySequence::ExactMatch) return action;
   }
   return nullptr;
+}
+
+// The entries of an open completion list (a panel's typed path) and where
+// each lies on the screen.
+QJsonArray listEntries(const QListView& list) {
+  QJsonArray entries;
+  const QAbstractItemModel* rows = list.model();
+  for (int row = 0; rows && row < rows->rowCount(list.rootIndex()); ++row) {
+    const QModelIndex index = rows->index(row, list.modelColumn(), list.rootIndex());
+    const QRect at = list.visualRect(index);
+    QJsonObject entry = place(QRect(list.viewport()->mapToGlobal(at.topLeft()), at.size()));
+    entry.insert("text", index.data(Qt::DisplayRole).toString());
+    entry.insert("enabled", (index.flags() & Qt::ItemIsEnabled) != 0);
+    entries.append(entry);
+  }
+  return entries;
 }
 
 }  // namespace
@@ -247,6 +264,9 @@ QString AutomationHook::menu(const QString& path) {
 QString AutomationHook::popup(const QString& pick) {
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   if (!menu && review_) menu = review_->openMenu();
+  if (auto* list = qobject_cast<QListView*>(QApplication::activePopupWidget());
+      !menu && list && pick.isEmpty())
+    return json(listEntries(*list));
   if (!menu) return "error: no pop-up menu";
   QJsonArray texts;
   for (QAction* action : menu->actions()) {

@@ -25,8 +25,9 @@ class ReviewHost;
 //   window                 the window's frame and the list's origin on the
 //                          screen, its state, whether it is active, where
 //                          the keys go and its minimum height (JSON)
-//   popup                  the texts of the open pop-up menu and where each
-//                          entry lies on the screen (JSON)
+//   popup                  the texts of the open pop-up menu, or of a
+//                          panel's completion list, and where each entry
+//                          lies on the screen (JSON)
 //   popup-pick TEXT        the pop-up's command that starts with TEXT, chosen
 //   dialog                 the open dialog's title, text and buttons, and
 //                          where each button lies on the screen (JSON)

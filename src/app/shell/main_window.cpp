@@ -47,8 +47,12 @@ void MainWindow::saveFrame() {
 }
 
 bool MainWindow::hasSheet() const {
-  for (const QDialog* dialog : findChildren<QDialog*>())
-    if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal) return true;
+  // Through the application's windows rather than this window's children:
+  // this is asked when the focus moves, which happens inside a dialog's
+  // destructor when its focused child goes, and a walk through the children
+  // there steps on those already gone.
+  for (const QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible() && top->windowModality() != Qt::NonModal && ownsDialog(*top)) return true;
   return false;
 }
 
@@ -85,9 +89,22 @@ bool MainWindow::hasKeys() const {
   // not follow while a menu is open (a panel opened from a menu).
   const QWindow* focus = QGuiApplication::focusWindow();
   if (!focus) return false;
-  for (const QWidget* top : QApplication::topLevelWidgets())
-    if (top->windowHandle() == focus) return top == this || ownsDialog(*top);
+  for (const QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() != focus) continue;
+    // A pop-up (a menu, a panel's completion list) holds the keys for the
+    // window it opened over, and may still hold them when that window closes
+    // right after it (a path typed and taken with Return).
+    const QWidget* holder = top->windowType() == Qt::Popup ? openedOver(*top) : top;
+    return holder && (holder == this || ownsDialog(*holder));
+  }
   return false;
+}
+
+const QWidget* MainWindow::openedOver(const QWidget& popup) {
+  // A completion list has no parent; the field it completes is its focus
+  // proxy.
+  const QWidget* anchor = popup.parentWidget() ? popup.parentWidget() : popup.focusProxy();
+  return anchor ? anchor->window() : nullptr;
 }
 
 void MainWindow::takeKeysBack() {

@@ -48,6 +48,8 @@ class MainWindow : public QMainWindow {
   bool ownsDialog(const QWidget& widget) const;
   // Whether the keys are with this window or one of its dialogs.
   bool hasKeys() const;
+  // The window a pop-up opened over.
+  static const QWidget* openedOver(const QWidget& popup);
   // Takes the keys once a dialog closed, while the window is shown.
   void takeKeysBack();
 
