@@ -322,21 +322,23 @@ void MatchReviewController::presentError(const std::string& message, const std::
 }
 
 void MatchReviewController::tellFileDidNotOpen(const std::string& path) {
-  QPointer<MatchReviewController> self(this);
-  presentError("Orvellion could not show this song's file in a file manager.",
-               "The file manager did not open", path, std::string("Copy Path"), [self, path] {
-                 if (self && self->ports_.clipboard) self->ports_.clipboard->setText(path);
-               });
+  tellNotOpened("Orvellion could not show this song's file in a file manager.",
+                "The file manager did not open", path, "Copy Path");
 }
 
 void MatchReviewController::tellLinkDidNotOpen(const std::string& link) {
-  QPointer<MatchReviewController> self(this);
-  presentError(
+  tellNotOpened(
       "Orvellion could not open this address in a web browser.  Copy it into a browser to see the "
       "page.",
-      "The browser did not open", link, std::string("Copy Address"), [self, link] {
-        if (self && self->ports_.clipboard) self->ports_.clipboard->setText(link);
-      });
+      "The browser did not open", link, "Copy Address");
+}
+
+void MatchReviewController::tellNotOpened(const std::string& message, const std::string& title,
+                                          const std::string& text, const std::string& copyButton) {
+  // presentError runs the second button only while the controller lives.
+  presentError(message, title, text, copyButton, [this, text] {
+    if (ports_.clipboard) ports_.clipboard->setText(text);
+  });
 }
 
 // --- Wiring ---

@@ -16,16 +16,13 @@ bool isDiskFull(sqlite3* db, int code) {
   return error == ENOSPC || error == EDQUOT;
 }
 
-std::string diskFullDetail(const std::string& folder) {
-  return "the disk that holds it (" + folder + ") is full.  Free up some space on that disk.";
-}
-
 std::string detail(sqlite3* db, int code, std::string otherwise) {
   if (!isDiskFull(db, code)) return otherwise;
   const char* file = sqlite3_db_filename(db, "main");
   // A database kept in memory or in a temporary file has no folder to name.
   if (file == nullptr || *file == '\0') return otherwise;
-  return diskFullDetail(PathParts::parentFolder(file));
+  return "the disk that holds it (" + PathParts::parentFolder(file) +
+         ") is full.  Free up some space on that disk.";
 }
 
 }  // namespace orv::SQLiteFailure

@@ -13,9 +13,6 @@ namespace orv::SQLiteFailure {
 // the database is full (or the user's share of it is used up).
 bool isDiskFull(sqlite3* db, int code);
 
-// The detail of a journal failure whose disk is full, naming `folder`.
-std::string diskFullDetail(const std::string& folder);
-
 // The detail for the failed call: the disk-full words when the disk of an
 // on-disk database is full, otherwise `otherwise`.
 std::string detail(sqlite3* db, int code, std::string otherwise);
