@@ -64,6 +64,12 @@ bool formatHasAlpha(QImage::Format format) {
   return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha;
 }
 
+// Pixels that are indices into a colour table, or a format not known yet.
+bool isPaletteOrUnknown(QImage::Format format) {
+  return format == QImage::Format_Invalid || format == QImage::Format_Indexed8 ||
+         format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
 bool withinAllocationLimit(std::int64_t width, std::int64_t height) {
   if (width <= 0 || height <= 0) return false;
   return width <= allocationLimitBytes / 4 / height;
@@ -255,10 +261,7 @@ std::optional<ImageProperties> readProperties(const Bytes& data) {
     p.orientation = pngExifOrientation(data);
   }
   p.imageCount = std::max(r.reader.imageCount(), 1);
-  const bool needsDecode = !size.isValid() || pixelFormat == QImage::Format_Invalid ||
-                           pixelFormat == QImage::Format_Indexed8 ||
-                           pixelFormat == QImage::Format_Mono ||
-                           pixelFormat == QImage::Format_MonoLSB;
+  const bool needsDecode = !size.isValid() || isPaletteOrUnknown(pixelFormat);
   if (needsDecode) {
     Reader full(data);
     QImage image = full.reader.read();
@@ -294,7 +297,11 @@ std::optional<QImage> decodeUpright(const Bytes& data, std::optional<std::int64_
     if (stored.isValid() && !withinAllocationLimit(stored.width(), stored.height())) {
       return std::nullopt;
     }
-    if (maxPixelSize && stored.isValid() &&
+    // Qt scales pictures of one bit a pixel without their colour table
+    // (blue and yellow come out black and white), so those, and any picture
+    // whose pixel format the header does not tell, are decoded whole and
+    // scaled below from 32 bits a pixel.
+    if (maxPixelSize && stored.isValid() && !isPaletteOrUnknown(r.reader.imageFormat()) &&
         std::max(stored.width(), stored.height()) > *maxPixelSize) {
       // Scaling keeps the aspect ratio, so the stored size gives the same
       // result before and after the orientation turn.
@@ -306,6 +313,10 @@ std::optional<QImage> decodeUpright(const Bytes& data, std::optional<std::int64_
   }
   if (image.isNull()) return std::nullopt;
   if (maxPixelSize && std::max(image.width(), image.height()) > *maxPixelSize) {
+    if (isPaletteOrUnknown(image.format())) {
+      image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                            : QImage::Format_RGB32);
+    }
     image = image.scaled(fittedSize(image.width(), image.height(), *maxPixelSize),
                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }

@@ -222,6 +222,65 @@ TEST(ImagingBitmap, StretchedIntoLayouts) {
   EXPECT_TRUE(Imaging::stretched(source, 0, 8, Bitmap::Layout::rgb).pixels.empty());
 }
 
+// Palette pictures of one and two bits a pixel, as scanners and old tools
+// save flat covers: left half blue, right half yellow (the two-bit one has a
+// red band along its top). Scaling such a picture must keep its colours.
+const char* kPalettePictures = R"PY(
+import sys
+from PIL import Image
+out = sys.argv[1]
+for name, bits, colours in (("mono", 1, [(0, 0, 255), (255, 255, 0)]),
+                            ("two", 2, [(0, 0, 255), (255, 255, 0), (255, 0, 0), (0, 255, 0)])):
+    im = Image.new("P", (2000, 2000))
+    im.putpalette([c for rgb in colours for c in rgb])
+    im.paste(0, (0, 0, 1000, 2000))
+    im.paste(1, (1000, 0, 2000, 2000))
+    if bits == 2:
+        im.paste(2, (0, 0, 2000, 200))
+    im.save("%s/%s.png" % (out, name), bits=bits, optimize=False)
+)PY";
+
+TEST(ImagingPalette, ScaledOneAndTwoBitPicturesKeepTheirColours) {
+  test::TempDir folder;
+  ASSERT_EQ(test::runProgram({"/usr/bin/python3", "-c", kPalettePictures, folder.path()}), 0);
+  auto named = [](const Colour& c) {
+    if (c.r < 90 && c.g < 90 && c.b > 160) return std::string("blue");
+    if (c.r > 160 && c.g > 160 && c.b < 90) return std::string("yellow");
+    return name(c);
+  };
+  Imaging::EncodeOptions jpeg;
+  for (const std::string file : {"mono.png", "two.png"}) {
+    SCOPED_TRACE(file);
+    const Bytes data(test::readFile(folder.file(file)));
+    const auto p = Imaging::properties(data);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->pixelWidth, 2000);
+    // The bitmap a cover's look is taken from, and a rendered thumbnail.
+    const auto bitmap = Imaging::uprightBitmap(data, 300);
+    ASSERT_TRUE(bitmap);
+    const auto rendered = Imaging::renderUpright(data, 300, jpeg);
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(rendered->width, 300);
+    const auto shown = Imaging::uprightBitmap(rendered->data, 300);
+    ASSERT_TRUE(shown);
+    for (const Bitmap* b : {&*bitmap, &*shown}) {
+      ASSERT_EQ(b->width, 300);
+      EXPECT_EQ(named(at(*b, 10, 150)), "blue");
+      EXPECT_EQ(named(at(*b, 290, 150)), "yellow");
+      if (file == "two.png") {
+        EXPECT_EQ(named(at(*b, 150, 10)), "red");
+      }
+    }
+    // Stretched into the 8 by 8 colours of a look.
+    const Bitmap look = Imaging::stretched(*bitmap, 8, 8, Bitmap::Layout::rgb);
+    ASSERT_EQ(look.pixels.size(), 8u * 8u * 3u);
+    const std::size_t left = (4 * 8 + 0) * 3, right = (4 * 8 + 7) * 3;
+    EXPECT_EQ(named({look.pixels[left], look.pixels[left + 1], look.pixels[left + 2]}), "blue");
+    EXPECT_EQ(named({look.pixels[right], look.pixels[right + 1], look.pixels[right + 2]}),
+              "yellow");
+  }
+}
+
 // A PNG whose header claims 30000 by 30000 pixels: its properties can be
 // read, but no decode may try to allocate its pixels.
 TEST(ImagingLimits, HugePicturesAreNotDecoded) {
