@@ -2,6 +2,7 @@
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
@@ -305,6 +306,65 @@ TEST(JournalRecovery, ACopyLeftOnADiskTurnedReadOnlyGoesAtTheNextStart) {
       if (steps.size() != (c.undo ? 1u : 0u)) return 8;
       if (c.undo && journal.undo(steps[0], false).restored != steps[0]) return 9;
       return test::textOf(song) == kBefore ? 0 : 10;
+    });
+    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0);
+  }
+}
+
+// Killed after the swap and before the commit, and the songs' disk is not
+// mounted at the next start: the row waits, with its backup, until a start
+// finds the disk again, and then its undo is offered and puts the song back.
+// The disk is a folder bound to a mount point: unplugging it leaves the
+// song's folder missing, or, for a song at the disk's top, the empty mount
+// point on the system's own disk.
+TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
+  for (const char* songFolder : {"Album", ""}) {
+    SCOPED_TRACE(*songFolder ? "the song's folder is gone" : "the disk's empty mount point");
+    TempDir dir;
+    const std::string store = dir.file("store");
+    const std::string disk = dir.file("stick");
+    std::filesystem::create_directory(store);
+    std::filesystem::create_directory(disk);
+    const std::string music = *songFolder ? disk + "/" + songFolder : disk;
+    const std::string song = music + "/Song.flac";
+    const std::string folder = dir.file("journal");
+    const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
+      auto plugIn = [&] {
+        return ::mount(store.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      };
+      if (!plugIn()) return test::kMountUnavailable;
+      std::filesystem::create_directories(music);
+      test::writeFile(song, kBefore);
+      {
+        UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+        journal.setWriteStepObserver([](Step step) {
+          if (step == Step::beforeCommit) throw std::runtime_error("killed");
+        });
+        try {
+          journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", JournalTime{},
+                               [](const std::string& temp) { test::writeFile(temp, kAfter); });
+          return 1;
+        } catch (const std::runtime_error&) {
+        }
+      }
+      if (test::textOf(song) != kAfter) return 2;
+      if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
+      {
+        UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+        if (test::texts(journal.db(), "SELECT status FROM operations;") !=
+            std::vector<std::string>{"written"}) {
+          return 3;
+        }
+        if (test::namesIn(journal.backupsDir()).size() != 1) return 4;
+      }
+      if (!plugIn()) return test::kMountUnavailable;
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      const auto steps = journal.undoSteps();
+      if (steps != std::vector<std::vector<std::int64_t>>{{1}}) return 5;
+      if (journal.undo(steps[0], false).restored != steps[0]) return 6;
+      if (test::textOf(song) != kBefore) return 7;
+      return test::namesIn(journal.backupsDir()).empty() ? 0 : 8;
     });
     if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
     EXPECT_EQ(result, 0);
