@@ -107,6 +107,7 @@ bool ApplyCommands::apply(ReviewItem& item) {
     item.detail =
         managed ? std::optional<std::string>(ReviewStatusText::inMusicCaveat) : std::nullopt;
   } else {
+    ++uncommittedWrites_;
     item.detail = std::string(kRestartLine);
     if (managed) item.detail->append(" ").append(ReviewStatusText::inMusicCaveat);
   }
@@ -119,6 +120,7 @@ void ApplyCommands::applyRow(int id) {
   ReviewItem* item = host_.row(id);
   if (!item) return;
   const std::int64_t failuresBefore = writeFailures_;
+  const std::int64_t uncommittedBefore = uncommittedWrites_;
   const bool written = apply(*item);
   const std::string name = announcedName(*item);
   if (written) {
@@ -129,6 +131,9 @@ void ApplyCommands::applyRow(int id) {
     } else {
       host_.speak("Applied " + name);
     }
+    // The song is changed, but Undo cannot offer it before the next start:
+    // the row's line alone, shown only as its help, would go unseen.
+    if (uncommittedWrites_ > uncommittedBefore) host_.presentError("Orvellion", kRestartLine);
   } else if (writeFailures_ > failuresBefore && item->writeError) {
     host_.speak(*item->writeError);
     const bool changed =

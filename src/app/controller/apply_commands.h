@@ -113,6 +113,9 @@ class ApplyCommands {
   ApplyHost& host_;
   UndoSteps steps_;
   std::int64_t writeFailures_ = 0;
+  // Writes that rewrote their file but could not record their undo (the
+  // next start records it).
+  std::int64_t uncommittedWrites_ = 0;
   bool bulkApplying_ = false;
   std::string bulkBatchID_;
   std::vector<std::int64_t> bulkOpIDs_;

@@ -80,6 +80,7 @@ void ApplyCommands::applySongs(const std::vector<int>& ids, const std::string& w
     std::int64_t applied = 0;
     std::int64_t inMusic = 0;
     std::int64_t failed = 0;
+    std::int64_t uncommitted = 0;
   };
   auto counts = std::make_shared<Counts>();
   host_.alignAlbumCovers();
@@ -96,9 +97,11 @@ void ApplyCommands::applySongs(const std::vector<int>& ids, const std::string& w
     ReviewItem* item = host_.row(ids[static_cast<std::size_t>(i)]);
     if (!item || !qualifies(*item)) return;
     const std::int64_t failuresBefore = writeFailures_;
+    const std::int64_t uncommittedBefore = uncommittedWrites_;
     if (apply(*item)) {
       ++counts->applied;
       if (host_.musicShowsAfterSync(item->url)) ++counts->inMusic;
+      if (uncommittedWrites_ > uncommittedBefore) ++counts->uncommitted;
     } else if (writeFailures_ > failuresBefore) {
       ++counts->failed;
     }
@@ -111,6 +114,11 @@ void ApplyCommands::applySongs(const std::vector<int>& ids, const std::string& w
     host_.refresh();
     host_.setStatusText(BulkApplyTexts::statusLine(stopped, counts->applied, n, what,
                                                    counts->failed, counts->inMusic));
+    if (counts->uncommitted > 0) {
+      host_.presentError("Orvellion", counts->applied == 1
+                                          ? std::string(kRestartLine)
+                                          : BulkApplyTexts::restartLine(counts->uncommitted));
+    }
   };
   songRun_ = runSongs(
       n, false, parts_.makeBox, [this](std::function<void()> f) { host_.post(std::move(f)); }, step,

@@ -71,4 +71,9 @@ std::string statusLine(bool stopped, std::int64_t applied, std::int64_t n, const
   return ReviewStatusText::applied(line, inMusic);
 }
 
+std::string restartLine(std::int64_t uncommitted) {
+  return "Applied - restart Orvellion to enable undo for " + countText(uncommitted) +
+         " of these files.";
+}
+
 }  // namespace orv::BulkApplyTexts

@@ -35,4 +35,8 @@ std::string groupWhat(std::int64_t n, const std::string& groupName);
 std::string statusLine(bool stopped, std::int64_t applied, std::int64_t n, const std::string& what,
                        std::int64_t failed, std::int64_t inMusic);
 
+// The alert when `uncommitted` of the files a run rewrote could not record
+// their undo, which the next start records.
+std::string restartLine(std::int64_t uncommitted);
+
 }  // namespace orv::BulkApplyTexts

@@ -65,6 +65,7 @@ class UndoJournal {
   // The points of a write between which the process may die. A test observer
   // (setWriteStepObserver) is told of each as it is reached, so that crash
   // tests can stop the process there and check what the next opening settles.
+  // A restore tells `edited` once its hidden copy holds the backup's bytes.
   enum class WriteStep {
     copied,         // the hidden copy exists; no row yet
     backedUp,       // the backup is verified and the row is pending
@@ -158,12 +159,13 @@ class UndoJournal {
   void abortEntry(std::int64_t id) noexcept;
   // Lists `path` in inflight_writes while `body` runs. A mark already there
   // was kept from an interrupted write whose folder could not be reached: its
-  // hidden copies are cleared before the mark goes.
+  // hidden copies are cleared before the mark goes. After a failed body the
+  // mark stays while a hidden copy is left that cannot be removed.
   void trackingInflight(const std::string& path, const std::function<void()>& body);
   // Copies `source` into a new backup file, flushes it and checks that its
   // digest is `expectedSHA`.
   BackupCopy writeBackup(const std::string& source, const std::string& expectedSHA);
-  // Tests only: told of each step of every later write.
+  // Tests only: told of each step of every later write and restore.
   void setWriteStepObserver(WriteStepObserver observer) { stepObserver_ = std::move(observer); }
 
   // --- undo, restore and set-aside -----------------------------------------

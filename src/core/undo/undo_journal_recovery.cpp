@@ -28,6 +28,26 @@ std::optional<std::string> digestOf(const std::string& path) {
   }
 }
 
+// Whether the folder of a written row's song can be reached now. It cannot
+// when it cannot be listed (its disk is not mounted, or it is not readable
+// now), nor when it lies on another disk than the one the song was written
+// on: it is then the empty mount point of the song's disk. A song missing
+// from a folder that is reached is gone.
+bool songsFolderReached(const UndoJournal::Operation& op) {
+  const std::string folder = PathParts::parentFolder(op.path);
+  {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return false;
+  }
+  if (op.volumeID.empty()) return true;
+  try {
+    // "/." so that a folder reached through a link counts as the folder itself.
+    return FileIdentityReader::identity(folder + "/.").volumeID == op.volumeID;
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace
 
 std::vector<UndoJournal::Operation> UndoJournal::operations(
@@ -55,7 +75,9 @@ std::vector<UndoJournal::Operation> UndoJournal::operations(
 // their inode numbers (FAT, some network and FUSE file systems) can give the
 // replaced file the number recorded for the old one, and dropping the backup
 // then would lose the only way back. Anything else keeps the row and its
-// backup for the user.
+// backup for the user. A written row with its backup whose song is missing
+// from a folder that cannot be reached (its disk is away) stays as it is:
+// the first opening that reaches the folder settles it.
 void UndoJournal::recoverInterrupted() {
   for (const Operation& op : operations({Status::pending, Status::written})) {
     if (op.status == Status::pending) {
@@ -71,6 +93,8 @@ void UndoJournal::recoverInterrupted() {
       setStatus(op.id, Status::needsAttention);
       continue;
     }
+    // While it waits, its backup is not read again at each opening.
+    if (!FileIO::entryExists(op.path) && !songsFolderReached(op)) continue;
     std::optional<std::string> backupDigest = digestOf(*backup);
     if (!backupDigest || *backupDigest != *op.backupSHA) {
       setStatus(op.id, Status::needsAttention);

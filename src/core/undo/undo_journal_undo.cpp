@@ -115,6 +115,7 @@ void UndoJournal::restore(const Operation& op, bool /*force*/) {
       AtomicWriter::write(file, false, nullptr, nullptr, [&](const std::string& temp) {
         if (::unlink(temp.c_str()) != 0) throwPlatformError(errno, "cannot remove " + temp);
         FileCopy::copyToNewFile(*backup, temp, 0600);
+        if (stepObserver_) stepObserver_(WriteStep::edited);
       });
     } catch (const AtomicWriter::SwapNotDurable&) {
       // The backup's bytes are in place but may not survive a power loss:

@@ -103,9 +103,12 @@ void UndoJournal::trackingInflight(const std::string& path, const std::function<
   } catch (...) {
     failure = std::current_exception();
   }
-  // The body's own copy is gone by now (renamed over the file, or removed):
-  // whatever copy is left is the earlier write's.
-  if (markedBefore && !clearLeftoverTemps(path)) {
+  // A body that went through has renamed its copy over the file: whatever
+  // copy is left is an earlier write's. A body that failed has tried to
+  // remove its copy, which fails on a disk turned read-only or gone: the
+  // mark then stays, and the first opening that reaches the folder removes
+  // the copy.
+  if ((markedBefore || failure) && !clearLeftoverTemps(path)) {
     if (failure) std::rethrow_exception(failure);
     return;
   }

@@ -314,5 +314,105 @@ TEST_F(ApplyCommandsFiles, AFullVolumeFailsEveryRowAndLosesNothing) {
   EXPECT_EQ(result, 0) << problems;
 }
 
+// The disk of the undo history fills between the swap and the commit: the
+// song is changed but its undo is not recorded. An alert says so, one for
+// a bulk run, and the next start (with room again) offers the undo, which
+// puts every song back byte for byte.
+TEST_F(ApplyCommandsFiles, AnUndoNotRecordedAfterTheSwapIsToldAndOfferedAtTheNextStart) {
+  struct Case {
+    const char* name;
+    int rows;
+    bool bulk;
+    std::string alert;
+  };
+  const Case cases[] = {
+      {"one row", 1, false, ApplyCommands::kRestartLine},
+      {"apply all, the second row", 2, true,
+       "Applied - restart Orvellion to enable undo for 1 of these files."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> paths;
+    for (int n = 1; n <= c.rows; ++n) paths.push_back(song("mp3", n));
+    const std::string history = dir_.file(std::string("history-") + (c.bulk ? "bulk" : "one"));
+    const std::string report = history + ".txt";
+    std::filesystem::create_directories(history);
+    const int result = runWithPrivateMount(
+        history, "tmpfs",
+        [&]() -> int {
+          std::ofstream out(report);
+          auto problem = [&](const std::string& what) { out << what << "\n"; };
+          std::vector<std::vector<std::uint8_t>> originals;
+          for (const std::string& path : paths) originals.push_back(readFile(path));
+          const std::string filler = history + "/filler";
+          auto openJournal = [&] {
+            return JournalAccess::open(history + "/journal", [] { return std::int64_t{1} << 40; });
+          };
+          {
+            FakeApplyHost host;
+            ApplyCommands::Parts parts;
+            parts.host = &host;
+            parts.journal = openJournal();
+            int swaps = 0;
+            parts.journal.journal()->setWriteStepObserver([&](UndoJournal::WriteStep step) {
+              if (step != UndoJournal::WriteStep::swapped || ++swaps < c.rows) return;
+              std::ofstream fill(filler, std::ios::binary);
+              const std::string block(4096, 'x');
+              while (fill.write(block.data(), block.size())) {
+              }
+            });
+            parts.tagEngine = engine_;
+            parts.reads = reads_;
+            parts.makeBox = host.boxFactory();
+            ApplyCommands commands(std::move(parts));
+            for (int n = 1; n <= c.rows; ++n) readyRow(host, paths[n - 1], n);
+            if (c.bulk) {
+              commands.applyAll();
+            } else {
+              commands.applyRow(host.list[0]->id);
+            }
+            const ReviewItem& last = *host.list.back();
+            if (last.status != Status::applied || last.appliedOpID) problem("not uncommitted");
+            if (last.detail != std::string(ApplyCommands::kRestartLine)) problem("row's line");
+            if (readFile(paths.back()) == originals.back()) problem("the song is unchanged");
+            if (host.errors.size() != 1 || host.errors[0].text != c.alert) {
+              problem("alerts: " + std::to_string(host.errors.size()) + " " +
+                      (host.errors.empty() ? "" : host.errors[0].text));
+            }
+            if (commands.steps().count() != (c.bulk ? 1 : 0)) problem("steps before the restart");
+          }
+          std::filesystem::remove(filler);
+          FakeApplyHost host;
+          ApplyCommands::Parts parts;
+          parts.host = &host;
+          parts.journal = openJournal();
+          parts.makeBox = host.boxFactory();
+          ApplyCommands commands(std::move(parts));
+          if (commands.steps().all() !=
+              std::vector<std::vector<std::int64_t>>{c.bulk ? std::vector<std::int64_t>{1, 2}
+                                                            : std::vector<std::int64_t>{1}}) {
+            problem("steps after the restart");
+          }
+          commands.undoLast();
+          if (host.questions.size() != 1) {
+            problem("no question before the undo");
+            return 1;
+          }
+          host.questions[0].onConfirm();
+          host.runTurns();
+          for (std::size_t i = 0; i < paths.size(); ++i) {
+            if (readFile(paths[i]) != originals[i]) problem(paths[i] + " not put back");
+          }
+          out.close();
+          return std::filesystem::file_size(report) == 0 ? 0 : 1;
+        },
+        "size=8m");
+    if (result == kMountUnavailable) GTEST_SKIP() << "no private tmpfs here";
+    std::ifstream in(report);
+    const std::string problems((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(result, 0) << problems;
+  }
+}
+
 }  // namespace
 }  // namespace orv::test

@@ -2,6 +2,7 @@
 #include <sys/mount.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
@@ -17,6 +18,7 @@ namespace {
 
 using test::TempDir;
 using Status = UndoJournal::OperationStatus;
+using Step = UndoJournal::WriteStep;
 
 using test::kCap;
 const std::string kBefore = "audio before the write";
@@ -240,6 +242,133 @@ TEST(JournalRecovery, AKeptMarkIsClearedByTheNextWriteOfItsSong) {
   EXPECT_EQ(test::textOf(song), kAfter);
   EXPECT_EQ(test::namesIn(dir.path()), (std::vector<std::string>{"Song.mp3", "journal"}));
   EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+}
+
+// The song's disk turns read-only between the edited hidden copy and the
+// swap, as the kernel remounts a disk after an I/O error: the write (or the
+// undo) fails and changes nothing, but its copy cannot be removed. The mark
+// stays with it, and the next start that can write the disk removes it.
+TEST(JournalRecovery, ACopyLeftOnADiskTurnedReadOnlyGoesAtTheNextStart) {
+  struct Case {
+    const char* name;
+    bool undo;
+  };
+  for (const Case& c : {Case{"write", false}, Case{"undo", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string disk = dir.file("stick");
+    std::filesystem::create_directory(disk);
+    const std::string song = disk + "/Song.flac";
+    const std::string folder = dir.file("journal");
+    const int result = test::runWithPrivateMount(disk, "tmpfs", [&]() -> int {
+      test::writeFile(song, kBefore);
+      auto writeAfter = [](const std::string& temp) { test::writeFile(temp, kAfter); };
+      bool turnedReadOnly = false;
+      {
+        UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+        std::optional<std::int64_t> id;
+        if (c.undo) {
+          id = journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", JournalTime{},
+                                    writeAfter);
+          if (!id) return 1;
+        }
+        journal.setWriteStepObserver([&](Step step) {
+          if (step == (c.undo ? Step::edited : Step::markedWritten)) {
+            turnedReadOnly = test::remountReadOnly(disk);
+          }
+        });
+        if (c.undo) {
+          if (journal.undo({*id}, false).failed.size() != 1) return 2;
+        } else {
+          try {
+            journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", JournalTime{},
+                                 writeAfter);
+            return 2;
+          } catch (const OrvellionError&) {
+          }
+        }
+        if (!turnedReadOnly) return test::kMountUnavailable;
+        if (test::textOf(song) != (c.undo ? kAfter : kBefore)) return 3;
+        if (test::hiddenNamesIn(disk).size() != 1) return 4;
+        if (test::texts(journal.db(), "SELECT path FROM inflight_writes;") !=
+            std::vector<std::string>{song}) {
+          return 5;
+        }
+      }
+      if (::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT, nullptr) != 0) {
+        return test::kMountUnavailable;
+      }
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      if (test::namesIn(disk) != std::vector<std::string>{"Song.flac"}) return 6;
+      if (!test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty()) return 7;
+      // The write left no row; the undo's row can still be undone.
+      const auto steps = journal.undoSteps();
+      if (steps.size() != (c.undo ? 1u : 0u)) return 8;
+      if (c.undo && journal.undo(steps[0], false).restored != steps[0]) return 9;
+      return test::textOf(song) == kBefore ? 0 : 10;
+    });
+    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0);
+  }
+}
+
+// Killed after the swap and before the commit, and the songs' disk is not
+// mounted at the next start: the row waits, with its backup, until a start
+// finds the disk again, and then its undo is offered and puts the song back.
+// The disk is a folder bound to a mount point: unplugging it leaves the
+// song's folder missing, or, for a song at the disk's top, the empty mount
+// point on the system's own disk.
+TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
+  for (const char* songFolder : {"Album", ""}) {
+    SCOPED_TRACE(*songFolder ? "the song's folder is gone" : "the disk's empty mount point");
+    TempDir dir;
+    const std::string store = dir.file("store");
+    const std::string disk = dir.file("stick");
+    std::filesystem::create_directory(store);
+    std::filesystem::create_directory(disk);
+    const std::string music = *songFolder ? disk + "/" + songFolder : disk;
+    const std::string song = music + "/Song.flac";
+    const std::string folder = dir.file("journal");
+    const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
+      auto plugIn = [&] {
+        return ::mount(store.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      };
+      if (!plugIn()) return test::kMountUnavailable;
+      std::filesystem::create_directories(music);
+      test::writeFile(song, kBefore);
+      {
+        UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+        journal.setWriteStepObserver([](Step step) {
+          if (step == Step::beforeCommit) throw std::runtime_error("killed");
+        });
+        try {
+          journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", JournalTime{},
+                               [](const std::string& temp) { test::writeFile(temp, kAfter); });
+          return 1;
+        } catch (const std::runtime_error&) {
+        }
+      }
+      if (test::textOf(song) != kAfter) return 2;
+      if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
+      {
+        UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+        if (test::texts(journal.db(), "SELECT status FROM operations;") !=
+            std::vector<std::string>{"written"}) {
+          return 3;
+        }
+        if (test::namesIn(journal.backupsDir()).size() != 1) return 4;
+      }
+      if (!plugIn()) return test::kMountUnavailable;
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      const auto steps = journal.undoSteps();
+      if (steps != std::vector<std::vector<std::int64_t>>{{1}}) return 5;
+      if (journal.undo(steps[0], false).restored != steps[0]) return 6;
+      if (test::textOf(song) != kBefore) return 7;
+      return test::namesIn(journal.backupsDir()).empty() ? 0 : 8;
+    });
+    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0);
+  }
 }
 
 }  // namespace
