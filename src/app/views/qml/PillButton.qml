@@ -3,13 +3,14 @@ import QtQuick.Controls.Basic
 import Review
 
 // A pill-shaped text button: primary (accent) or secondary (control), dimmed
-// when not enabled. `clickable` decides whether clicks count.
-Rectangle {
+// when not enabled. `clickable` decides whether presses count; a dimmed pill
+// takes none.
+CommandButtonItem {
     id: pill
     property string title
     property bool primary: false
     property bool pillEnabled: true
-    property bool clickable: pillEnabled
+    clickable: pillEnabled
     property string tip
     signal clicked()
 

@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import Review
 
 // A text button of a track row: the primary action (accent fill), a
-// secondary action (outlined) or a bare text button.
-Rectangle {
+// secondary action (outlined) or a bare text button. A button that is not
+// enabled takes no presses; the primary one is also drawn dimmed then.
+CommandButtonItem {
     id: button
     property string title
     property string tip
@@ -12,6 +13,7 @@ Rectangle {
     property bool bare: false
     property bool buttonEnabled: true
     property color textColor: primary ? "white" : ReviewColors.textSecondary
+    clickable: buttonEnabled
     signal clicked()
     width: 96
     height: 30
@@ -24,7 +26,7 @@ Rectangle {
     Accessible.role: Accessible.Button
     Accessible.name: title
     Accessible.description: ""
-    Accessible.onPressAction: if (buttonEnabled) button.clicked()
+    Accessible.onPressAction: if (clickable) button.clicked()
     Text {
         anchors.centerIn: parent
         text: button.title
@@ -36,7 +38,7 @@ Rectangle {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        onClicked: if (button.buttonEnabled) button.clicked()
+        onClicked: if (button.clickable) button.clicked()
     }
     ToolTip.visible: tip.length > 0 && area.containsMouse
     ToolTip.text: tip

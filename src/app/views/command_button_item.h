@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtQml/qqmlregistration.h>
+#include <QtQuick/private/qquickrectangle_p.h>
+
+namespace orv {
+
+// The face of one of the review window's text buttons (the pill buttons and
+// the buttons of a song row). `clickable` says whether the button takes
+// presses now: a dimmed button stays on screen with its tooltip, but its
+// clicks do nothing, and screen readers find it disabled (not enabled, not
+// sensitive) with actions that do nothing, so they can neither press it nor
+// move the keyboard focus onto it.
+//
+// Qt Quick reports no disabled state of its own for an item, and a button
+// left enabled keeps its tooltip on hover, hence the flag of our own.
+class CommandButtonItem : public QQuickRectangle {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(bool clickable READ clickable WRITE setClickable NOTIFY clickableChanged)
+
+ public:
+  explicit CommandButtonItem(QQuickItem* parent = nullptr);
+
+  bool clickable() const { return clickable_; }
+  void setClickable(bool clickable);
+
+ signals:
+  void clickableChanged();
+
+ private:
+  bool clickable_ = true;
+};
+
+}  // namespace orv
