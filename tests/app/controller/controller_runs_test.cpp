@@ -4,10 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <QMimeData>
+#include <QTest>
+#include <QWindow>
 #include <thread>
 
 #include "controller_fixture.h"
 #include "views/review_actions.h"
+#include "views/review_host.h"
 
 namespace orv::test {
 namespace {
@@ -168,6 +172,34 @@ TEST_F(ControllerTest, FilesThatAreNotRegularAreToldOnceTogether) {
   EXPECT_EQ(alerts_.shown[0].informative,
             "\u201Cp.mp3\u201D and \u201Cq.flac\u201D are not regular files, so they were not "
             "added.");
+}
+
+// A song whose name is not UTF-8, dropped on the list from a file manager,
+// which sends its name's bytes percent-encoded: the song is listed and read
+// by that name.
+TEST_F(ControllerTest, ASongNamedInLatin1DroppedOnTheListIsListedWithItsTags) {
+  const std::string latin1 = song("caf\xe9.mp3", "Caf\u00E9 au lait");
+  ReviewHost host(controller().model());
+  controller().wire(host.actions());
+  host.resize(1100, 660);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  QMimeData mime;
+  mime.setData("text/uri-list",
+               "file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/") + "\r\n");
+  const QPoint at(550, 400);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(host.windowHandle(), &enter);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(host.windowHandle(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_EQ(controller().items().size(), 1u);
+  EXPECT_EQ(controller().items()[0]->url, latin1);
+  ASSERT_TRUE(settle());
+  timers_.advance(MatchReviewController::refreshDelay);
+  ASSERT_TRUE(waitUntil([&] { return controller().model().displays().size() == 1; }));
+  EXPECT_EQ(controller().model().displays()[0].title, "Caf\u00E9 au lait");
+  EXPECT_TRUE(alerts_.shown.empty());
 }
 
 TEST_F(ControllerTest, ClearDuringARunDeliversNothingAfter) {
