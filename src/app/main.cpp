@@ -1,7 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
-#include <QDir>
 #include <QPointer>
+#include <filesystem>
 
 #include "adapters/qt_network_path.h"
 #include "adapters/qt_settings_store.h"
@@ -25,8 +25,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Orvellion");
   QApplication::setDesktopFileName("orvellion");
 
-  const QStringList arguments = QApplication::arguments();
-  const QStringList files = orv::openedPaths(arguments, QDir::currentPath());
+  // The arguments as the program got them, less Qt's own options: a file's
+  // name need not be UTF-8, and read as text it would name another file.
+  QByteArrayList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
+  std::error_code noFolder;
+  const QByteArrayList files =
+      orv::openedPaths(arguments, std::filesystem::current_path(noFolder).string());
 
   // A second launch hands its files to the running one and ends.
   orv::SingleInstance instance(orv::SingleInstance::defaultServerName());
@@ -74,7 +79,7 @@ int main(int argc, char** argv) {
                                                        reads);
   });
   instance.listen();
-  QObject::connect(&instance, &orv::SingleInstance::filesOpened, &shell, &orv::AppShell::open);
+  QObject::connect(&instance, &orv::SingleInstance::launched, &shell, &orv::AppShell::open);
   shell.open(files);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
   auto* link = dynamic_cast<orv::ReviewControllerLink*>(shell.controller());

@@ -33,16 +33,50 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-// "“a.mp3” is not a regular file, ..." or, for several, the names joined
-// with commas and "and".
-std::string notRegularLine(const std::vector<std::string>& paths) {
+bool canList(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::directory_iterator listing(folder, error);
+  return !error;
+}
+
+// "“a.mp3”" or, for several, the names joined with commas and "and". A name
+// that is not UTF-8 shows its other characters.
+std::string quotedNames(const std::vector<std::string>& paths) {
   std::string names;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     if (i > 0) names += i + 1 == paths.size() ? " and " : ", ";
-    names += "\u201C" + PathParts::fileName(paths[i]) + "\u201D";
+    names += "\u201C" + text::fromUtf32(text::toUtf32(PathParts::fileName(paths[i]))) + "\u201D";
   }
-  if (paths.size() == 1) return names + " is not a regular file, so it was not added.";
-  return names + " are not regular files, so they were not added.";
+  return names;
+}
+
+// Why the files and folders that were given could not be added, one
+// sentence for each reason; empty when nothing was left out.
+std::string leftOutMessage(const std::vector<std::string>& notRegular,
+                           const std::vector<std::string>& missing,
+                           const std::vector<std::string>& unreadableFolders) {
+  std::vector<std::string> sentences;
+  if (notRegular.size() == 1) {
+    sentences.push_back(quotedNames(notRegular) + " is not a regular file, so it was not added.");
+  } else if (!notRegular.empty()) {
+    sentences.push_back(quotedNames(notRegular) +
+                        " are not regular files, so they were not added.");
+  }
+  if (missing.size() == 1) {
+    sentences.push_back(quotedNames(missing) + " could not be found, so it was not added.");
+  } else if (!missing.empty()) {
+    sentences.push_back(quotedNames(missing) + " could not be found, so they were not added.");
+  }
+  if (unreadableFolders.size() == 1) {
+    sentences.push_back("The folder " + quotedNames(unreadableFolders) +
+                        " could not be read, so nothing in it was added.");
+  } else if (!unreadableFolders.empty()) {
+    sentences.push_back("The folders " + quotedNames(unreadableFolders) +
+                        " could not be read, so nothing in them was added.");
+  }
+  std::string message;
+  for (const auto& sentence : sentences) message += (message.empty() ? "" : "  ") + sentence;
+  return message;
 }
 
 // Appends the supported files of a folder tree: entries in byte order of
@@ -105,20 +139,31 @@ void MatchReviewController::enqueue(const std::vector<std::string>& paths) {
   std::set<std::string> seen;
   std::vector<std::string> kept;
   std::vector<std::string> notRegular;
+  std::vector<std::string> missing;
+  std::vector<std::string> unreadableFolders;
+  for (const auto& given : paths) {
+    if (isFolder(given) && !canList(given)) unreadableFolders.push_back(standardised(given));
+  }
   for (const auto& expanded : expandAudioFiles(paths)) {
     std::string path = standardised(expanded);
-    // Only music files that exist as plain files: a pipe, a socket or a
-    // folder named like a song is never read, and the user hears why.
-    if (!isSupportedAudioPath(path) || byPath_.count(path) > 0 || !seen.insert(path).second) {
+    if (byPath_.count(path) > 0 || !seen.insert(path).second) continue;
+    // What is gone (or was named by a path that lost its bytes on the way)
+    // is told, whatever its kind; of the rest, only music files that exist
+    // as plain files: a pipe, a socket or a folder named like a song is
+    // never read, and the user hears why.
+    if (!exists(path)) {
+      missing.push_back(std::move(path));
       continue;
     }
+    if (!isSupportedAudioPath(path)) continue;
     if (!isRegularFile(path)) {
-      if (exists(path)) notRegular.push_back(std::move(path));
+      notRegular.push_back(std::move(path));
       continue;
     }
     kept.push_back(std::move(path));
   }
-  if (!notRegular.empty()) presentError(notRegularLine(notRegular), "Orvellion");
+  const std::string notAdded = leftOutMessage(notRegular, missing, unreadableFolders);
+  if (!notAdded.empty()) presentError(notAdded, "Orvellion");
   if (kept.empty()) return;
   state_.doneLead.reset();
   for (const auto& path : kept) appendItem(path);

@@ -114,7 +114,7 @@ void AppShell::presentMainInterface() {
   addWaitingOpenedSongs();
 }
 
-void AppShell::open(const QStringList& paths) {
+void AppShell::open(const QByteArrayList& paths) {
   waiting_ += paths;
   if (window_) {
     // A minimized window comes back as it was before (normal or maximized).
@@ -129,7 +129,7 @@ void AppShell::open(const QStringList& paths) {
 void AppShell::addWaitingOpenedSongs() {
   if (!controller_ || waiting_.isEmpty()) return;
   std::vector<std::string> paths;
-  for (const QString& path : waiting_) paths.push_back(path.toStdString());
+  for (const QByteArray& path : waiting_) paths.push_back(path.toStdString());
   waiting_.clear();
   controller_->enqueue(paths);
 }

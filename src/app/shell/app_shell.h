@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QObject>
 #include <QPointer>
-#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,15 +64,17 @@ class AppShell : public QObject {
   // made, the update item added, waiting files handed over, the window shown
   // (without taking the focus when `quiet`).
   void start(bool quiet);
-  // Files and folders to open (absolute paths).
-  void open(const QStringList& paths);
+  // A launch's files and folders to open (absolute paths, as the bytes the
+  // file system knows them by), perhaps none; a shown window comes forward
+  // with the keys.
+  void open(const QByteArrayList& paths);
   // Removes this process's spill folder; run when the application ends.
   static void terminate();
 
   MainWindow* window() const { return window_.get(); }
   AppMenus* menus() const { return menus_; }
   ShellReviewController* controller() const { return controller_.get(); }
-  const QStringList& waitingOpenedSongs() const { return waiting_; }
+  const QByteArrayList& waitingOpenedSongs() const { return waiting_; }
   PersonalKeyBox* fanartKeyBox() const { return fanartBox_; }
   PersonalKeyBox* acoustIDKeyBox() const { return acoustIDBox_; }
 
@@ -102,7 +104,7 @@ class AppShell : public QObject {
   AppMenus* menus_ = nullptr;
   PersonalKeyBox* fanartBox_ = nullptr;
   PersonalKeyBox* acoustIDBox_ = nullptr;
-  QStringList waiting_;
+  QByteArrayList waiting_;
 };
 
 }  // namespace orv

@@ -8,11 +8,14 @@
 #include <QLocalSocket>
 #include <QUrl>
 
+#include "support/path_parts.h"
+#include "views/file_link.h"
+
 namespace orv {
 
 namespace {
 
-constexpr quint32 marker = 0x4f52564c;  // "ORVL"
+constexpr quint32 marker = 0x4f525642;  // "ORVB": the paths as bytes
 // A list of paths larger than this is no open request.
 constexpr qint64 largestMessage = 64 * 1024 * 1024;
 
@@ -35,7 +38,7 @@ SingleInstance::SingleInstance(QString serverName, QObject* parent)
   });
 }
 
-bool SingleInstance::handToRunning(const QStringList& paths, int timeoutMs) {
+bool SingleInstance::handToRunning(const QByteArrayList& paths, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(name_);
   if (!socket.waitForConnected(timeoutMs)) return false;
@@ -75,7 +78,7 @@ void SingleInstance::take(QLocalSocket* socket) {
     QDataStream in(socket);
     in.startTransaction();
     quint32 got = 0;
-    QStringList paths;
+    QByteArrayList paths;
     in >> got >> paths;
     if (!in.commitTransaction()) return;  // more to come
     if (got != marker) {
@@ -84,37 +87,40 @@ void SingleInstance::take(QLocalSocket* socket) {
     }
     socket->write("1");
     socket->flush();
-    QStringList absolute;
-    for (const QString& path : paths)
-      if (QDir::isAbsolutePath(path)) absolute << QDir::cleanPath(path);
-    if (!absolute.isEmpty()) emit filesOpened(absolute);
+    QByteArrayList absolute;
+    for (const QByteArray& path : paths) {
+      if (path.startsWith('/'))
+        absolute << QByteArray::fromStdString(PathParts::standardized(path.toStdString()));
+    }
+    // Also a launch without files: the person asked for the window.
+    emit launched(absolute);
   });
 }
 
-QStringList openedPaths(const QStringList& arguments, const QString& workingFolder) {
-  QStringList paths;
+QByteArrayList openedPaths(const QByteArrayList& arguments, const std::string& workingFolder) {
+  QByteArrayList paths;
   bool options = true;
-  const QDir base(workingFolder);
   for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& arg = arguments[i];
+    const QByteArray& arg = arguments[i];
     if (options && arg == "--") {
       options = false;
       continue;
     }
     if (options && arg.startsWith('-')) continue;
-    QString path = arg;
+    std::string path = arg.toStdString();
     if (arg.startsWith("file:")) {
-      const QUrl url(arg);
-      if (!url.isLocalFile()) continue;
-      path = url.toLocalFile();
+      auto local = FileLink::localPath(QUrl::fromEncoded(arg));
+      if (!local) continue;
+      path = std::move(*local);
     }
-    if (path.isEmpty()) continue;
-    paths << QDir::cleanPath(base.absoluteFilePath(path));
+    if (path.empty()) continue;
+    if (path.front() != '/') path = PathParts::join(workingFolder, path);
+    paths << QByteArray::fromStdString(PathParts::standardized(path));
   }
   return paths;
 }
 
-bool hasAutostartFlag(const QStringList& arguments) {
+bool hasAutostartFlag(const QByteArrayList& arguments) {
   for (qsizetype i = 1; i < arguments.size(); ++i) {
     if (arguments[i] == "--") break;
     if (arguments[i] == "--autostart") return true;

@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <string>
 
 namespace orv {
 
 // One running application per user. The first launch listens on a local
 // socket that only its user can reach; a later launch hands the files it was
-// asked to open to the first over that socket and ends.
+// asked to open (none, when it was started without any) to the first over
+// that socket and ends.
 //
-// A message is a QDataStream of a marker and the list of absolute paths; the
+// A message is a QDataStream of a marker and the list of absolute paths, each
+// the bytes the file system knows it by (a name need not be UTF-8); the
 // receiver answers one byte once it has taken them.
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -30,7 +33,7 @@ class SingleInstance : public QObject {
 
   // Hands `paths` to a running instance; true when one took them. False at
   // once when none listens.
-  bool handToRunning(const QStringList& paths, int timeoutMs = 5000);
+  bool handToRunning(const QByteArrayList& paths, int timeoutMs = 5000);
 
   // Starts listening for later launches; false when the socket cannot be
   // made. A socket left behind by an instance that no longer runs is
@@ -40,8 +43,9 @@ class SingleInstance : public QObject {
   const QString& serverName() const { return name_; }
 
  signals:
-  // Files a later launch asked to open, absolute paths in its order.
-  void filesOpened(const QStringList& paths);
+  // A later launch, with the files it asked to open (absolute paths in its
+  // order; none when it was started without files).
+  void launched(const QByteArrayList& paths);
 
  private:
   void take(class QLocalSocket* socket);
@@ -50,13 +54,14 @@ class SingleInstance : public QObject {
   QLocalServer server_;
 };
 
-// The files named on a command line: arguments after the program that are
-// not options (an argument "--" ends the options), each made absolute
-// against `workingFolder`; a file: URL becomes its local path.
-QStringList openedPaths(const QStringList& arguments, const QString& workingFolder);
+// The files named on a command line, given as the bytes the program got:
+// arguments after the program that are not options (an argument "--" ends
+// the options), each made absolute against `workingFolder`; a file: URL
+// becomes its local path.
+QByteArrayList openedPaths(const QByteArrayList& arguments, const std::string& workingFolder);
 
 // Whether the command line asks for a quiet start (the autostart entry
 // passes "--autostart").
-bool hasAutostartFlag(const QStringList& arguments);
+bool hasAutostartFlag(const QByteArrayList& arguments);
 
 }  // namespace orv

@@ -8,6 +8,7 @@
 #include <QQuickWidget>
 #include <QVBoxLayout>
 
+#include "views/copy_drops.h"
 #include "views/desktop_ports.h"
 #include "views/icon_provider.h"
 #include "views/review_actions.h"
@@ -97,6 +98,8 @@ ReviewHost::ReviewHost(ReviewModel& model, Ports ports, QWidget* parent)
   // closed menu, another window left), the scene's own focus goes back to
   // the list: the scene does not keep it across those changes by itself.
   quick_->installEventFilter(this);
+  // Files dropped on the window are taken as copies, from any source.
+  new CopyDrops(*this);
 
   connect(&model_, &ReviewModel::changed, this, [this] { fitMinimumSize(); });
   fitMinimumSize();

@@ -6,6 +6,7 @@
 #include "artwork/chosen_cover.h"
 #include "support/text.h"
 #include "views/announcer.h"
+#include "views/file_link.h"
 #include "views/review_actions.h"
 #include "views/review_model.h"
 
@@ -160,7 +161,7 @@ void ReviewViewState::primaryAction(const ReviewDisplay& d) {
 std::vector<std::string> ReviewViewState::filePaths(const QList<QUrl>& links) {
   std::vector<std::string> paths;
   for (const QUrl& link : links) {
-    if (link.isLocalFile()) paths.push_back(link.toLocalFile().toStdString());
+    if (auto path = FileLink::localPath(link)) paths.push_back(std::move(*path));
   }
   return paths;
 }

@@ -178,7 +178,7 @@ class ReviewViewState : public QObject {
   static Counts countsOf(const ReviewDisplayList& displays);
   // The tab a window opens on for these rows.
   static ReviewFilter initialTab(const ReviewDisplayList& displays);
-  // The file paths among dropped links, in order.
+  // The file paths among dropped links, in order, as the bytes of their names.
   static std::vector<std::string> filePaths(const QList<QUrl>& links);
 
  signals:

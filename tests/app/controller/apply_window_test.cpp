@@ -56,6 +56,33 @@ TEST_F(ApplyWindowTest, StartedAgainWithAnEarlierLaunchsChangeUndoAsksAndPutsItB
   EXPECT_EQ(controller().model().undoHelp(), "");
 }
 
+// A song whose name is not UTF-8 ("caf\xe9", "café" in Latin-1) is written
+// and, in the next launch, put back under that name: the hidden copy, the
+// backup and the undo history keep the name's bytes.
+TEST_F(ApplyWindowTest, ASongNamedInLatin1IsWrittenAndPutBackUnderItsName) {
+  const std::string path = songsFolder() + "/caf\xe9.mp3";
+  std::filesystem::rename(song("cafe.mp3"), path);
+  const std::vector<std::uint8_t> before = readFile(path);
+  launch();
+  ReviewItem& row = readyRow(path);
+  row.proposed.title = "Caf\u00E9 au lait";
+  proposeConfidently(row);
+  commands().applyRow(row.id);
+  ASSERT_EQ(row.status, Status::applied) << row.writeError.value_or("");
+  EXPECT_EQ(reads_->read(path).title, "Caf\u00E9 au lait");
+  endLaunch();
+
+  launch();
+  controller().commands().undoLast();
+  ASSERT_TRUE(waitForAlert());
+  press("Undo");
+  EXPECT_EQ(readFile(path), before);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(songsFolder()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"caf\xe9.mp3"});
+}
+
 // Escape and the close button choose the answer that changes nothing, on
 // every alert with a second button that the apply and undo commands show.
 TEST_F(ApplyWindowTest, EscapeAndTheCloseButtonLeaveFilesBackupsAndPicksAlone) {

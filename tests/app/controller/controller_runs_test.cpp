@@ -4,10 +4,15 @@
 
 #include <sys/stat.h>
 
+#include <QMimeData>
+#include <QTest>
+#include <QWindow>
 #include <thread>
 
 #include "controller_fixture.h"
+#include "testlib/permission_bound.h"
 #include "views/review_actions.h"
+#include "views/review_host.h"
 
 namespace orv::test {
 namespace {
@@ -140,10 +145,11 @@ TEST_F(ControllerTest, AFolderAddsOnlyItsAudioFilesOnceEach) {
   std::vector<std::string> names;
   for (const auto& item : controller().items()) names.push_back(item->url.substr(box.size() + 1));
   EXPECT_EQ(names, (std::vector<std::string>{"G.MP3", "a.mp3", "e.mp3/f.m4a", "sub/d.flac"}));
-  // The pipe named like a song is told, the missing file is not.
+  // The pipe named like a song and the missing file are told in one message.
   ASSERT_EQ(alerts_.shown.size(), 1u);
   EXPECT_EQ(alerts_.shown[0].informative,
-            "\u201Cfifo.mp3\u201D is not a regular file, so it was not added.");
+            "\u201Cfifo.mp3\u201D is not a regular file, so it was not added.  "
+            "\u201Cmissing.mp3\u201D could not be found, so it was not added.");
   ASSERT_TRUE(settle());
   const int looked = lookups_.lookups();
 
@@ -168,6 +174,64 @@ TEST_F(ControllerTest, FilesThatAreNotRegularAreToldOnceTogether) {
   EXPECT_EQ(alerts_.shown[0].informative,
             "\u201Cp.mp3\u201D and \u201Cq.flac\u201D are not regular files, so they were not "
             "added.");
+}
+
+// Songs and folders named but gone are told, whatever their kind (a folder
+// has no song's extension), and so is a folder that cannot be read. A name
+// that is not UTF-8 ("caf\xe9", "café" in Latin-1) shows its other characters.
+TEST_F(ControllerTest, PathsThatAreGoneOrCannotBeReadAreTold) {
+  controller().enqueue({folder_.file("caf\xe9.mp3"), folder_.file("Gone")});
+  EXPECT_TRUE(controller().items().empty());
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].informative,
+            "\u201Ccaf\uFFFD.mp3\u201D and \u201CGone\u201D could not be found, so they were not "
+            "added.");
+
+  const std::string locked = folder_.file("Locked");
+  std::filesystem::create_directory(locked);
+  song("Locked/b.mp3");
+  ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+  const std::string report = folder_.file("report.txt");
+  const int result = test::runBoundByPermissions([&] {
+    controller().enqueue({locked});
+    std::ofstream(report) << (alerts_.shown.size() == 2 ? alerts_.shown[1].informative : "");
+    return controller().items().empty() ? 0 : 10;
+  });
+  ASSERT_EQ(::chmod(locked.c_str(), 0700), 0);
+  if (result == test::kPowersKept) GTEST_SKIP() << "the permission powers cannot be given up";
+  std::ifstream in(report);
+  const std::string message((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(message,
+            "The folder \u201CLocked\u201D could not be read, so nothing in it was added.");
+}
+
+// A song whose name is not UTF-8, dropped on the list from a file manager,
+// which sends its name's bytes percent-encoded: the song is listed and read
+// by that name.
+TEST_F(ControllerTest, ASongNamedInLatin1DroppedOnTheListIsListedWithItsTags) {
+  const std::string latin1 = song("caf\xe9.mp3", "Caf\u00E9 au lait");
+  ReviewHost host(controller().model());
+  controller().wire(host.actions());
+  host.resize(1100, 660);
+  host.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+  QMimeData mime;
+  mime.setData("text/uri-list",
+               "file://" + QByteArray::fromStdString(latin1).toPercentEncoding("/") + "\r\n");
+  const QPoint at(550, 400);
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(host.windowHandle(), &enter);
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(host.windowHandle(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  ASSERT_EQ(controller().items().size(), 1u);
+  EXPECT_EQ(controller().items()[0]->url, latin1);
+  ASSERT_TRUE(settle());
+  timers_.advance(MatchReviewController::refreshDelay);
+  ASSERT_TRUE(waitUntil([&] { return controller().model().displays().size() == 1; }));
+  EXPECT_EQ(controller().model().displays()[0].title, "Caf\u00E9 au lait");
+  EXPECT_TRUE(alerts_.shown.empty());
 }
 
 TEST_F(ControllerTest, ClearDuringARunDeliversNothingAfter) {

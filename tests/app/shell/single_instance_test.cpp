@@ -5,26 +5,136 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "adapters/qt_timers.h"
+#include "shell/review_controller_link.h"
 #include "shell_fixture.h"
+#include "tagging/file_tag_engine.h"
+#include "testlib/tagged_mp3.h"
+#include "testlib/temp_dir.h"
 
 namespace orv {
 namespace {
 
+// Names are the bytes the program got: "caf\xe9" is "café" written in Latin-1.
 TEST(OpenedPaths, FileArgumentsBecomeAbsolutePathsAndOptionsAreSkipped) {
-  const QStringList arguments{"orvellion", "--autostart",         "a.mp3", "../b/c.flac",
-                              "/m/d.m4a",  "file:///m/e%20f.wav", "--",    "-odd.aiff"};
+  const QByteArrayList arguments{"orvellion",   "--autostart",
+                                 "a.mp3",       "../b/c.flac",
+                                 "/m/d.m4a",    "file:///m/e%20f.wav",
+                                 "caf\xe9.mp3", "file:///m/%E9t%E9.flac",
+                                 "--",          "-odd.aiff"};
   EXPECT_EQ(openedPaths(arguments, "/home/u/Music"),
-            (QStringList{"/home/u/Music/a.mp3", "/home/u/b/c.flac", "/m/d.m4a", "/m/e f.wav",
-                         "/home/u/Music/-odd.aiff"}));
+            (QByteArrayList{"/home/u/Music/a.mp3", "/home/u/b/c.flac", "/m/d.m4a", "/m/e f.wav",
+                            "/home/u/Music/caf\xe9.mp3", "/m/\xe9t\xe9.flac",
+                            "/home/u/Music/-odd.aiff"}));
   EXPECT_TRUE(hasAutostartFlag(arguments));
   EXPECT_FALSE(hasAutostartFlag({"orvellion", "--", "--autostart"}));
+}
+
+// The application started again while the first runs, as the desktop starts
+// it: in `folder`, given the names of `files` as bytes (which a QProcess
+// argument, being text, cannot be). Answers its exit status.
+int launchAgain(const QString& instance, const std::string& folder,
+                const std::vector<std::string>& files) {
+  std::vector<std::string> command{
+      "timeout",
+      "60",
+      "env",
+      "-C",
+      folder,
+      std::string(SingleInstance::serverNameVariable) + "=" + instance.toStdString(),
+      "ASAN_OPTIONS=detect_leaks=0",
+      ORV_APP_BINARY};
+  command.insert(command.end(), files.begin(), files.end());
+  // The first instance answers on this thread's event loop.
+  std::atomic<int> status = -1000;
+  std::thread later([&] { status = test::runProgram(command); });
+  (void)QTest::qWaitFor([&] { return status != -1000; }, 90000);
+  later.join();
+  return status;
+}
+
+struct StillAwake final : KeepAwake {
+  void begin(const std::string&) override {}
+  void end() override {}
+};
+
+// The first instance as the application makes it: the shell with the review
+// controller in its window, reading songs from disk; the look-up finds
+// nothing, without asking anyone.
+class LaterLaunch : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    shell = std::make_unique<AppShell>(settings, [this](MainWindow& window) {
+      MatchReviewController::Dependencies dependencies;
+      dependencies.settings = std::make_shared<InMemorySettingsStore>();
+      dependencies.makePipeline = [](const std::shared_ptr<SettingsStore>&) {
+        MatchPipeline::Parts parts;
+        parts.tagEngine = std::make_shared<FileTagEngine>();
+        parts.identify = [](const std::string& url, const TagSet& current) {
+          return IdentificationService::ReviewRow::proposingNothing(url, current, {}, {}, {});
+        };
+        return MatchPipeline(std::move(parts));
+      };
+      MatchReviewController::Ports ports;
+      ports.timers = &timers;
+      ports.keepAwake = &awake;
+      auto made = std::make_unique<ReviewControllerLink>(window, std::move(dependencies), ports);
+      link = made.get();
+      return made;
+    });
+  }
+
+  QtTimers timers;
+  StillAwake awake;
+  ReviewControllerLink* link = nullptr;
+};
+
+// Started again from the launcher with no files, the application brings its
+// window forward just as with files; a song whose name is not UTF-8 is found
+// and listed with what its tags say.
+TEST_F(LaterLaunch, BringsTheWindowForwardWithOrWithoutSongsAndListsThemByTheirNames) {
+  test::TempDir folder;
+  ASSERT_TRUE(test::makeTaggedMp3s(folder.file("work"),
+                                   {{folder.file("cafe.mp3"), {{"TIT2", "Caf\u00E9 au lait"}}}}))
+      << "ffmpeg or python3-mutagen failed";
+  const std::string latin1 = folder.file("caf\xe9.mp3");
+  std::filesystem::rename(folder.file("cafe.mp3"), latin1);
+  const QString name = QString::fromStdString(folder.file("instance"));
+  SingleInstance first(name);
+  ASSERT_TRUE(first.listen());
+  QObject::connect(&first, &SingleInstance::launched, shell.get(), &AppShell::open);
+  start();
+  MainWindow* window = shell->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  MatchReviewController& controller = link->controller();
+
+  QWidget other;
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{}, std::vector<std::string>{"caf\xe9.mp3"}}) {
+    SCOPED_TRACE(files.size());
+    window->showMinimized();
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(launchAgain(name, folder.path(), files), 0);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window->isMinimized() && window->isActiveWindow(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return controller.model().displays().size() == files.size() && !controller.isProcessing();
+    }));
+  }
+  EXPECT_EQ(controller.items()[0]->url, latin1);
+  EXPECT_EQ(controller.model().displays()[0].title, "Caf\u00E9 au lait");
 }
 
 TEST_F(ShellTest, ASecondLaunchHandsItsFilesToTheFirst) {
@@ -34,7 +144,7 @@ TEST_F(ShellTest, ASecondLaunchHandsItsFilesToTheFirst) {
   const QString name = folder.filePath("instance");
   SingleInstance first(name);
   ASSERT_TRUE(first.listen());
-  QObject::connect(&first, &SingleInstance::filesOpened, shell.get(), &AppShell::open);
+  QObject::connect(&first, &SingleInstance::launched, shell.get(), &AppShell::open);
 
   QProcess second;
   auto environment = QProcessEnvironment::systemEnvironment();
@@ -75,8 +185,8 @@ TEST(SingleInstance, NobodyListeningMeansNoHandOverAndALeftSocketIsReplaced) {
 
   SingleInstance first(name);
   ASSERT_TRUE(first.listen());
-  QStringList got;
-  QObject::connect(&first, &SingleInstance::filesOpened, [&](const QStringList& p) { got = p; });
+  QByteArrayList got;
+  QObject::connect(&first, &SingleInstance::launched, [&](const QByteArrayList& p) { got = p; });
   // A second listener on the same name must not take over.
   SingleInstance rival(name);
   EXPECT_FALSE(rival.listen());
@@ -86,7 +196,7 @@ TEST(SingleInstance, NobodyListeningMeansNoHandOverAndALeftSocketIsReplaced) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 10000));
   sender.join();
   EXPECT_TRUE(handed);
-  EXPECT_EQ(got, (QStringList{"/m/a.mp3", "/m/b"}));
+  EXPECT_EQ(got, (QByteArrayList{"/m/a.mp3", "/m/b"}));
 }
 
 }  // namespace

@@ -212,6 +212,9 @@ TEST(ReviewViewStateTest, Drops) {
   const QUrl picture = QUrl::fromLocalFile("/music/Cover.PNG");
   const QUrl song = QUrl::fromLocalFile("/music/a song.mp3");
   const QUrl web("https://example.com/x.png");
+  // Names as their bytes: "café" written in Latin-1, and a name with a "%".
+  const QUrl latin1 = QUrl::fromEncoded("file:///music/caf%E9.mp3");
+  const QUrl percent = QUrl::fromLocalFile("/music/100%.mp3");
 
   EXPECT_TRUE(rig.state.dropOnCover(1, QList<QUrl>{picture, web}));
   EXPECT_TRUE(rig.state.dropOnCover(2, QList<QUrl>{picture}));  // applied: added as music
@@ -220,12 +223,14 @@ TEST(ReviewViewStateTest, Drops) {
   EXPECT_FALSE(rig.state.dropOnCover(1, QList<QUrl>{web}));
   EXPECT_FALSE(rig.state.dropOnWindow(QList<QUrl>{web}));
   EXPECT_TRUE(rig.state.dropOnWindow(QList<QUrl>{web, song}));
+  EXPECT_TRUE(rig.state.dropOnWindow(QList<QUrl>{latin1, percent}));
   EXPECT_EQ(rig.calls, (std::vector<std::string>{
                            "coverDropped 1 /music/Cover.PNG",
                            "dropFiles /music/Cover.PNG",
                            "dropFiles /music/Cover.PNG /music/Cover.PNG",
                            "dropFiles /music/a song.mp3",
                            "dropFiles /music/a song.mp3",
+                           "dropFiles /music/caf\xe9.mp3 /music/100%.mp3",
                        }));
 }
 

@@ -11,6 +11,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QSignalSpy>
+#include <QWindow>
 #include <cmath>
 #include <set>
 
@@ -364,6 +365,44 @@ TEST(ReviewWindowTest, TheContextMenuOpensFromTheKeyboardAtTheSelectedRow) {
   QTest::keyClick(window.host.quick(), Qt::Key_F10);
   window.settle();
   EXPECT_EQ(window.host.openMenu(), nullptr);
+}
+
+// A file manager that offers to move its file only would remove it once told
+// that it was moved: a drop on the window or on a row's cover is taken as a
+// copy, while dragged and when dropped, even with Shift held (which asks for
+// a move). The events come as the window system sends them, to the window.
+TEST(ReviewWindowTest, DropsAreTakenAsCopiesWhenTheSourceOffersOnlyAMove) {
+  ReviewWindow window(everyKindOfRow(), 1280, 1700);
+  window.host.viewState().select(ReviewFilter::all);
+  window.settle();
+  QQuickItem* cover = inside(tracks(window).at(4), "cover");
+  ASSERT_NE(cover, nullptr);
+  QWindow* screenWindow = window.host.windowHandle();
+  ASSERT_NE(screenWindow, nullptr);
+  window.calls.clear();
+  struct Place {
+    const char* name;
+    QPoint at;
+  };
+  for (const Place& place : {Place{"window", QPoint(500, 120)},
+                             Place{"cover", cover->mapToScene(QPointF(22, 22)).toPoint()}}) {
+    SCOPED_TRACE(place.name);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/music/a song.mp3")});
+    QDragEnterEvent enter(place.at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(screenWindow, &enter);
+    QDragMoveEvent move(place.at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(screenWindow, &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_EQ(move.dropAction(), Qt::CopyAction);
+    QDropEvent drop(place.at, Qt::MoveAction, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(screenWindow, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+  }
+  window.settle();
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"dropFiles /music/a song.mp3",
+                                                    "dropFiles /music/a song.mp3"}));
 }
 
 TEST(ReviewWindowTest, TheDropOutlineLightsOnlyForFileLinks) {

@@ -22,13 +22,18 @@ Rectangle {
     Component.onCompleted: ToolTip.toolTip.contentItem.textFormat = Text.PlainText
 
     // Files dropped anywhere on the window; it lies under the content, so a
-    // song's cover takes the drops made on it.
+    // song's cover takes the drops made on it. A drop is taken as a copy,
+    // whatever the source proposes: a source told "moved" may remove its file.
     DropArea {
         anchors.fill: parent
-        onEntered: (drag) => root.viewState.dragEntered(drag.urls)
+        onEntered: (drag) => {
+            root.viewState.dragEntered(drag.urls)
+            drag.accept(Qt.CopyAction)
+        }
+        onPositionChanged: (drag) => drag.accept(Qt.CopyAction)
         onExited: root.viewState.dropTargeted = false
         onDropped: (drop) => {
-            if (root.viewState.dropOnWindow(drop.urls)) drop.acceptProposedAction()
+            if (root.viewState.dropOnWindow(drop.urls)) drop.accept(Qt.CopyAction)
             else drop.accepted = false
         }
     }

@@ -83,7 +83,7 @@ Item {
         onOpenStore: (link) => line.host.openLink(link)
         onOpenPicker: (x, y) => line.menus.showMatchMenu(line.displayId, x, y)
         onCoverDrop: (drop) => {
-            if (line.viewState.dropOnCover(line.displayId, drop.urls)) drop.acceptProposedAction()
+            if (line.viewState.dropOnCover(line.displayId, drop.urls)) drop.accept(Qt.CopyAction)
             else drop.accepted = false
         }
     }

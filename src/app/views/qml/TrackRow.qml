@@ -66,7 +66,11 @@ SongRowItem {
                 }
                 DropArea {
                     anchors.fill: parent
-                    onEntered: (drag) => row.coverTargeted = drag.hasUrls
+                    onEntered: (drag) => {
+                        row.coverTargeted = drag.hasUrls
+                        drag.accept(Qt.CopyAction)
+                    }
+                    onPositionChanged: (drag) => drag.accept(Qt.CopyAction)
                     onExited: row.coverTargeted = false
                     onDropped: (drop) => { row.coverTargeted = false; row.coverDrop(drop) }
                 }
