@@ -53,18 +53,32 @@ int countCutOff(MatchReviewController& controller, ReviewItem& item) {
   return item.coverCutOffs;
 }
 
-void endCoverSearch(MatchReviewController& controller, ReviewItem& item,
-                    const std::optional<Artwork>& art, bool cutOff) {
+namespace {
+
+void land(MatchReviewController& controller, ReviewItem& item, const std::optional<Artwork>& art,
+          bool cutOff, bool unasked) {
   if (!isListed(controller, item) || item.pickedIndex || item.artwork) return;
   item.coverAsksAgain = false;
   item.artwork = art;
   item.artworkSearchEnded = true;
   item.artworkSearchCutOff = cutOff;
+  item.artworkSearchUnasked = unasked;
   if (controller.hooks().alignAlbumCovers) controller.hooks().alignAlbumCovers();
   // The Done line counts covers and fully tagged songs; writing it again
   // with unchanged counts gives the same text.
   rewordDoneLineIfShown(controller);
   controller.scheduleModelPush();
+}
+
+}  // namespace
+
+void endCoverSearch(MatchReviewController& controller, ReviewItem& item,
+                    const std::optional<Artwork>& art, bool cutOff) {
+  land(controller, item, art, cutOff, false);
+}
+
+void endUnaskedCoverSearch(MatchReviewController& controller, ReviewItem& item) {
+  land(controller, item, std::nullopt, false, true);
 }
 
 bool endCoverPassSearch(MatchReviewController& controller, ReviewItem& item,

@@ -35,6 +35,10 @@ int countCutOff(MatchReviewController& controller, ReviewItem& item);
 void endCoverSearch(MatchReviewController& controller, ReviewItem& item,
                     const std::optional<Artwork>& art, bool cutOff);
 
+// Lands, as endCoverSearch does, a search that asked no one because no cover
+// service may be asked: no cover, not cut off, and nothing asked again.
+void endUnaskedCoverSearch(MatchReviewController& controller, ReviewItem& item);
+
 // Closes a row inside the cover pass: a cut-off search without a cover on a
 // listed row without pick or cover is counted, and below its third count the
 // row is handed back for a later pass (answers true). Otherwise the result

@@ -200,12 +200,12 @@ void closePass(MatchReviewController& controller, CoverPass::Run& run) {
 }
 
 // With no cover service that may be asked, every search the pass would make
-// ends at once as one that found no cover, without a fetch (interface thread).
+// ends at once, having asked no one, without a fetch (interface thread).
 void endSearchesNoServiceMayAnswer(MatchReviewController& controller) {
   if (controller.pipeline().asksForCovers()) return;
   while (auto target = CoverPass::nextTarget(controller, {})) {
     target->first->artworkFetchStarted = true;
-    CoverLanding::endCoverSearch(controller, *target->first, std::nullopt, false);
+    CoverLanding::endUnaskedCoverSearch(controller, *target->first);
   }
 }
 

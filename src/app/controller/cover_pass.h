@@ -30,7 +30,8 @@ namespace orv {
 // preselected pick that waits for the connection is not waited for: the pass
 // ends saying that some covers wait, and starts again when the pick resumes.
 // When no cover service may be asked at all, the searches it would make end
-// at its start as ones that found no cover, and it has only picks to make.
+// at its start as ones that asked no one (not as ones that found no cover),
+// and it has only picks to make.
 //
 // Installs `hooks().startArtworkBackfill`. The pass runs on a worker that
 // steps onto the interface thread for every decision; its task is the

@@ -195,13 +195,14 @@ void MatchReviewController::applyOutcome(const std::string& url, const MatchOutc
     item->artwork = identified->artwork;
     item->storeGenres.clear();
     // With no cover service that may be asked, the row's cover search is
-    // over before it began: it found no cover, and nothing waits for it.
+    // over before it began, having asked no one, and nothing waits for it.
     const bool coversAsked = pipeline_->asksForCovers();
     item->coverAsksAgain =
         coversAsked && confident && changes && identified->coverUnanswered && !identified->artwork;
     item->artworkFetchStarted = !coversAsked || (confident && changes && !item->coverAsksAgain);
     item->artworkSearchEnded = item->artworkFetchStarted;
     item->artworkSearchCutOff = false;
+    item->artworkSearchUnasked = !coversAsked;
     item->options = row.options;
     item->automaticProposal = confident ? std::optional<TagSet>(row.proposed) : std::nullopt;
     item->shazamHint = row.shazamHint;

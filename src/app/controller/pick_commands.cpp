@@ -255,6 +255,7 @@ void PickCommands::recomputeProposal(ReviewItem& item, int index, bool byUser) {
   item.artworkFetchInFlight = true;
   item.artworkSearchEnded = !coversAsked;
   item.artworkSearchCutOff = false;
+  item.artworkSearchUnasked = !coversAsked;
   item.pickWaitsForConnection = false;
   item.pickCutOffs = 0;
   item.detail.reset();

@@ -61,7 +61,7 @@ class PickRefreshExecutor {
 // network path is up. A cover that got no answer does not hold the row: its
 // search ends at once as cut off, and the cover alone is asked again within
 // the same count. When no cover service may be asked, no cover is looked for
-// and the search is one that found none.
+// and the search is one that asked no one.
 //
 // A newer pick of the row supersedes this one through the row's pick
 // generation: a superseded task finishes the look-ups it started and writes

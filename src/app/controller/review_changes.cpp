@@ -137,7 +137,8 @@ std::optional<std::string> reviewEmptyDiffNote(const ReviewItem& item, ReviewMat
        .hasCover = search.hasCover,
        .hasOptions = search.hasOptions,
        .coverSearchPending = ReviewMatchState::coverSearchPending(search),
-       .coverSearchCutOff = item.artworkSearchCutOff});
+       .coverSearchCutOff = item.artworkSearchCutOff,
+       .coverSearchUnasked = item.artworkSearchUnasked});
 }
 
 }  // namespace orv::ReviewChanges

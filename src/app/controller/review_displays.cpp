@@ -152,6 +152,7 @@ ReviewDisplay makeReviewDisplay(ReviewItem& item, const RowContext& context) {
       .eligibleForGlobalApplyAll = Facts::eligibleForGlobalApplyAll(item),
       .isAlreadyTagged = alreadyTagged,
       .alreadyTaggedNoCover = alreadyTagged && !hasCover,
+      .coversNotLookedFor = item.artworkSearchUnasked,
       .isUserPick = item.pickedIndex && !item.pickIsPreselected,
       .isPreselectedPick = item.pickedIndex && item.pickIsPreselected,
       .autoMatchConfident = item.verdict.isConfident,
@@ -174,7 +175,8 @@ ReviewDisplay makeReviewDisplay(ReviewItem& item, const RowContext& context) {
          .hasCover = hasCover,
          .coverSearchPending = ReviewMatchState::coverSearchPending(search),
          .coverSearchEnded = item.artworkSearchEnded,
-         .coverSearchCutOff = item.artworkSearchCutOff});
+         .coverSearchCutOff = item.artworkSearchCutOff,
+         .coverSearchUnasked = item.artworkSearchUnasked});
     d.writeError = item.writeError;
   }
   if (unknownArtist && !shortClip && !item.options.empty()) {

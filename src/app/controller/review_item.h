@@ -85,6 +85,8 @@ class ReviewItem final {
   bool artworkFetchInFlight = false;
   bool artworkSearchEnded = false;
   bool artworkSearchCutOff = false;
+  // The search ended having asked no one: no cover service may be asked.
+  bool artworkSearchUnasked = false;
   bool coverAsksAgain = false;
   Status status = Status::pending;
   std::optional<std::string> detail;

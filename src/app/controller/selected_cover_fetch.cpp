@@ -28,9 +28,9 @@ void SelectedCoverFetch::fetchDefaultArtworkIfNeeded(int id) {
     return;
   }
   item->artworkFetchStarted = true;
-  // No cover service may be asked: the search ends at once, finding none.
+  // No cover service may be asked: the search ends at once, asking no one.
   if (!controller_.pipeline().asksForCovers()) {
-    CoverLanding::endCoverSearch(controller_, *item, std::nullopt, false);
+    CoverLanding::endUnaskedCoverSearch(controller_, *item);
     return;
   }
   std::erase_if(tasks_, [](const auto& task) { return task->isFinished(); });

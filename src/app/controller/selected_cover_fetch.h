@@ -13,7 +13,7 @@ namespace orv {
 // candidate. A cut-off search is counted (while the network path is
 // satisfied); below the third count the row is handed to the cover pass and
 // the cut-off timer, at the third it ends as a search that got no answer.
-// When no cover service may be asked, the search ends at once, finding none.
+// When no cover service may be asked, the search ends at once, asking no one.
 //
 // Installs `commands().fetchDefaultArtworkIfNeeded`. Fetches are not
 // cancelled by runs, Clear or the pass; their results land only on rows that

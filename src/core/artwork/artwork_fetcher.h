@@ -124,7 +124,7 @@ class ArtworkFetcher final : public AnswerMemory {
   // refused, or fanart's host is not refused, a project key is there and
   // fanart has not refused the keys as they are set now. Without one, a cover
   // search ends at once having asked nothing (not even the album questions
-  // that only serve a cover), as one that found no cover.
+  // that only serve a cover): it cannot tell whether the album has a cover.
   bool asksForCovers();
 
   // Whether fanart refused the user's personal key as it is stored now (with

@@ -138,7 +138,7 @@ class MatchPipeline {
 
   // Whether a cover search may ask any cover service now
   // (ArtworkFetcher::asksForCovers); false without an artwork fetcher. A
-  // search that may not ends at once, as one that found no cover.
+  // search that may not ends at once, having asked no one.
   bool asksForCovers() const;
 
   // The place and first date to write when the proposal keeps the file's

@@ -79,6 +79,10 @@ std::string ReviewDisplay::badgeLabel() const {
 }
 
 std::string ReviewDisplay::alreadyTaggedTooltip() const {
+  if (alreadyTaggedNoCover && coversNotLookedFor) {
+    return "This file's tags are already correct and covers could not be looked for - nothing "
+           "to change";
+  }
   if (alreadyTaggedNoCover) {
     return "This file's tags are already correct and no cover was found online for its album - "
            "nothing to change";

@@ -64,6 +64,7 @@ struct ReviewDisplay {
   bool eligibleForGlobalApplyAll = false;
   bool isAlreadyTagged = false;
   bool alreadyTaggedNoCover = false;
+  bool coversNotLookedFor = false;  // no cover service could be asked for the row's cover
   bool isUserPick = false;
   bool isPreselectedPick = false;  // a match picked for the user by the preselection
   bool autoMatchConfident = false;

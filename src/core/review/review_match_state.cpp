@@ -31,7 +31,7 @@ struct NoteText {
   std::string_view spoken;
 };
 
-constexpr std::array<NoteText, 3> kNotes{{
+constexpr std::array<NoteText, 4> kNotes{{
     {"search got no answer", "no answer",
      "Cover art: none - the cover search got no answer, so Apply writes no cover",
      "Cover art: none, the cover search got no answer."},
@@ -41,12 +41,17 @@ constexpr std::array<NoteText, 3> kNotes{{
     {"still loading", "still loading",
      "Cover art: still loading - Apply adds the cover if it has loaded by then",
      "Cover art: still loading."},
+    {"could not be looked for", "not looked for",
+     "Cover art: none - no cover service could be asked, so Apply writes no cover",
+     "Cover art: none, no cover service could be asked."},
 }};
 
 constexpr std::string_view kAlreadyTagged = "Already tagged correctly \u2713";
 constexpr std::string_view kCoverLoads = "Missing cover art - will add when its cover loads";
 constexpr std::string_view kCoverNoAnswer = "Missing cover art - the cover search got no answer";
 constexpr std::string_view kCoverNoneFound = "Missing cover art - none found for this album";
+constexpr std::string_view kCoverNotLookedFor =
+    "Missing cover art - covers could not be looked for";
 constexpr std::string_view kPickAMatch = "Not confirmed - pick a match to change it";
 constexpr std::string_view kNoMatchFound = "Not confirmed - no match found";
 
@@ -77,8 +82,8 @@ RgbColor ReviewMatchState::pillColor() const {
   return kStates[case_].color;
 }
 
-const std::array<Note, 3>& Note::allCases() {
-  static constexpr std::array<Note, 3> kAll{noAnswer, noneFound, stillLoading};
+const std::array<Note, 4>& Note::allCases() {
+  static constexpr std::array<Note, 4> kAll{noAnswer, noneFound, stillLoading, notLookedFor};
   return kAll;
 }
 
@@ -117,6 +122,8 @@ std::optional<std::string> ReviewMatchState::emptyDiffNote(const ChangeFacts& f)
     note = kCoverLoads;
   } else if (f.confirmed && f.coverSearchCutOff) {
     note = kCoverNoAnswer;
+  } else if (f.confirmed && f.coverSearchUnasked) {
+    note = kCoverNotLookedFor;
   } else if (f.confirmed) {
     note = kCoverNoneFound;
   } else if (f.hasOptions) {
@@ -131,6 +138,7 @@ std::optional<Note> ReviewMatchState::changesCoverNote(const ChangeFacts& f) {
   if (!f.confirmed || f.diffIsEmpty || f.addsArtwork || f.hasCover) return std::nullopt;
   if (f.coverSearchPending) return Note::stillLoading;
   if (f.coverSearchEnded && f.coverSearchCutOff) return Note::noAnswer;
+  if (f.coverSearchEnded && f.coverSearchUnasked) return Note::notLookedFor;
   if (f.coverSearchEnded) return Note::noneFound;
   return std::nullopt;
 }
@@ -139,6 +147,7 @@ std::optional<std::string> ReviewMatchState::shortEmptyDiffNote(std::string_view
   if (note == kCoverNoAnswer) return "Missing cover art - search got no answer";
   if (note == kCoverLoads) return "Missing cover art - still loading";
   if (note == kCoverNoneFound) return "Missing cover art - none found";
+  if (note == kCoverNotLookedFor) return "Missing cover art - not looked for";
   if (note == kPickAMatch) return "Not confirmed - pick a match";
   return std::nullopt;
 }

@@ -46,14 +46,15 @@ class ReviewMatchState {
   friend constexpr bool operator==(ReviewMatchState, ReviewMatchState) = default;
 
   // The cover note of a row that shows changes but writes no cover.
-  // Compared by case; hashed by case number.
+  // `notLookedFor`: no cover service could be asked, so the search found
+  // nothing to say either way. Compared by case; hashed by case number.
   class ChangesCoverNote {
    public:
-    enum Case : std::uint8_t { noAnswer, noneFound, stillLoading };
+    enum Case : std::uint8_t { noAnswer, noneFound, stillLoading, notLookedFor };
 
     constexpr ChangesCoverNote(Case c) : case_(c) {}  // NOLINT: a note is its case
     constexpr Case value() const { return case_; }
-    static const std::array<ChangesCoverNote, 3>& allCases();
+    static const std::array<ChangesCoverNote, 4>& allCases();
 
     // The full and the narrow form, both drawn after "Cover art: " (the
     // `long` and `short` texts; those names are C++ keywords).
@@ -94,6 +95,8 @@ class ReviewMatchState {
     bool coverSearchPending = false;
     bool coverSearchEnded = false;
     bool coverSearchCutOff = false;
+    // The search ended having asked no one: no cover service may be asked.
+    bool coverSearchUnasked = false;
   };
   // The file is already right: there is nothing to apply.
   static bool isAlreadyTagged(const ChangeFacts& facts);

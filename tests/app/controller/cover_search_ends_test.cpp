@@ -3,9 +3,12 @@
 // left loading, and the rows with changes can be applied without a cover.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <iostream>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include "controller/cover_pass.h"
 #include "controller/journal_access.h"
@@ -298,9 +301,11 @@ TEST_F(CoverSearchEndsTest, ARefusedFanartKeyIsToldOnceAndNoSearchGoesUnanswered
 }
 
 // The cover services on plain http to another computer may not be asked, and
-// fanart has no other host: every cover search ends at once as one that
-// found no cover. No row is ever shown waiting for a cover, the Done line
-// never says covers are being checked, and no Apply waits for a cover.
+// fanart has no other host: every cover search ends at once, having asked no
+// one. No row is ever shown waiting for a cover, the Done line never says
+// covers are being checked, and no Apply waits for a cover. Nor does any row
+// say that its album has no cover: the rows say covers could not be looked
+// for, and stand as they would had none been found.
 class NoCoverServiceTest : public CoverSearchEndsTest {
  protected:
   // Holds the picks' look-ups until released, then runs them in turn.
@@ -330,9 +335,37 @@ class NoCoverServiceTest : public CoverSearchEndsTest {
     picks_->setExecutor(lookups_);
   }
 
-  // Notes what the window would show now that waits for a cover.
+  // Every text a row shows or speaks about its cover: the note in place of
+  // its changes (full and narrow), the cover note after its changes (full,
+  // narrow, help and spoken), and the help of its pill and of Apply.
+  static std::vector<std::string> coverWords(const ReviewDisplay& d) {
+    std::vector<std::string> words{d.applyTooltip(), d.pillHelp().value_or("")};
+    if (d.emptyDiffNote) {
+      words.push_back(*d.emptyDiffNote);
+      words.push_back(ReviewMatchState::shortEmptyDiffNote(*d.emptyDiffNote).value_or(""));
+    }
+    if (d.coverNote) {
+      for (std::string_view text : {d.coverNote->longText(), d.coverNote->shortText(),
+                                    d.coverNote->tooltip(), d.coverNote->spoken()}) {
+        words.emplace_back(text);
+      }
+    }
+    return words;
+  }
+  static bool says(const ReviewDisplay& d, std::string_view phrase) {
+    const auto words = coverWords(d);
+    return std::any_of(words.begin(), words.end(), [phrase](const std::string& w) {
+      return w.find(phrase) != std::string::npos;
+    });
+  }
+
+  // Notes what the window would show now that waits for a cover, or that
+  // says the album has no cover.
   void watch() {
     for (const ReviewDisplay& d : controller().makeDisplays()) {
+      for (std::string_view found : {"none found", "was found"}) {
+        if (says(d, found)) waited_.insert(d.title + ": says \"" + std::string(found) + "\"");
+      }
       if (d.emptyDiffNote == std::string(kStillLoading) ||
           (d.coverNote && *d.coverNote == Note::stillLoading)) {
         waited_.insert(d.title + ": waits for its cover");
@@ -352,7 +385,7 @@ class NoCoverServiceTest : public CoverSearchEndsTest {
   std::shared_ptr<HeldLookups> lookups_ = std::make_shared<HeldLookups>();
 };
 
-TEST_F(NoCoverServiceTest, NoRowEverWaitsForACoverNoServiceMayGive) {
+TEST_F(NoCoverServiceTest, NoRowEverWaitsForOrIsToldNoneFoundOfACoverNoServiceMayGive) {
   const std::vector<std::string> files{
       runSong("anchor.mp3", "Anchor", "the quiet hours", std::nullopt, true, 1),
       runSong("stranger.mp3", "Stranger", "Somebody Else", std::nullopt, true, 2),
@@ -385,14 +418,22 @@ TEST_F(NoCoverServiceTest, NoRowEverWaitsForACoverNoServiceMayGive) {
     SCOPED_TRACE(item->url);
     EXPECT_TRUE(item->artworkSearchEnded);
     EXPECT_FALSE(item->artworkSearchCutOff);
+    EXPECT_TRUE(item->artworkSearchUnasked);
     EXPECT_FALSE(item->coverAsksAgain);
   }
   for (int i : {0, 4}) EXPECT_TRUE(display(items[i]->id).canApply) << i;
-  EXPECT_EQ(display(items[2]->id).emptyDiffNote, "Missing cover art - none found for this album");
+  // The rows whose match stands say covers could not be looked for. The
+  // file that needs nothing else stays already tagged: no cover can come.
+  const ReviewDisplay& kept = display(items[2]->id);
+  EXPECT_EQ(kept.emptyDiffNote, "Missing cover art - covers could not be looked for");
+  EXPECT_TRUE(kept.isAlreadyTagged);
   const ReviewDisplay& moved = display(items[3]->id);
   EXPECT_TRUE(moved.canApply) << moved.applyTooltip();
   ASSERT_TRUE(moved.coverNote);
-  EXPECT_EQ(*moved.coverNote, Note::noneFound);
+  EXPECT_EQ(*moved.coverNote, Note::notLookedFor);
+  for (int i : {0, 2, 3, 4}) {
+    EXPECT_TRUE(says(display(items[i]->id), "could not be looked for")) << i;
+  }
 
   // The pass finds no cover to look for, nor does a selected row.
   pass_ = std::make_unique<CoverPass>(controller());
@@ -408,6 +449,48 @@ TEST_F(NoCoverServiceTest, NoRowEverWaitsForACoverNoServiceMayGive) {
   const std::string status = controller().statusText();
   EXPECT_TRUE(status.starts_with("Done. ")) << status;
   EXPECT_EQ(status.find("answer"), std::string::npos) << status;
+}
+
+// Searches left to the selected row, to the pass or to a pick (their rows
+// were listed while a cover service could still be asked) end at once when
+// none may be, asking nothing, and their rows say covers could not be looked
+// for.
+TEST_F(NoCoverServiceTest, SearchesLeftToTheSelectionThePassOrAPickEndAskingNoOne) {
+  ReviewItem& selected = readyRow("selected.mp3", 1);
+  ReviewItem& passed = readyRow("passed.mp3", 2);
+  ReviewItem& picked = readyRow("picked.mp3", 3);
+  // The first two matches stand, and only the first changes a tag; the
+  // third row's match is picked.
+  selected.verdict.isConfident = passed.verdict.isConfident = true;
+  selected.proposed.album = "Album 1";
+  selected.diff = TagDiff::between(TagNormalization::normalized(selected.current),
+                                   TagNormalization::normalized(selected.proposed));
+  watch();
+  ASSERT_FALSE(waited_.empty()) << "the rows wait for their cover searches";
+  waited_.clear();
+
+  controller().commands().pickItem(picked.id, 0);
+  lookups_->release();
+  EXPECT_FALSE(picked.artworkFetchInFlight);
+  controller().commands().fetchDefaultArtworkIfNeeded(selected.id);
+  EXPECT_TRUE(selected.artworkSearchEnded);
+  EXPECT_FALSE(passed.artworkSearchEnded);
+  controller().hooks().startArtworkBackfill();
+  EXPECT_TRUE(passed.artworkSearchEnded);
+  ASSERT_TRUE(waitUntil([&] {
+    watch();
+    return passIdle();
+  }));
+  EXPECT_TRUE(waited_.empty()) << *waited_.begin();
+  for (ReviewItem* row : {&selected, &passed, &picked}) {
+    SCOPED_TRACE(row->url);
+    EXPECT_TRUE(row->artworkSearchUnasked);
+    EXPECT_TRUE(says(display(row->id), "could not be looked for"));
+  }
+  EXPECT_EQ(display(selected.id).coverNote, Note::notLookedFor);
+  EXPECT_TRUE(display(passed.id).isAlreadyTagged);
+  EXPECT_FALSE(controller().state().coverPassWaits);
+  EXPECT_TRUE(server_.requests().empty());
 }
 
 }  // namespace

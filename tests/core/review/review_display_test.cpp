@@ -182,6 +182,13 @@ TEST(ReviewDisplay, BadgesAndPillHelp) {
   EXPECT_EQ(tagged.pillHelp(),
             "This file's tags are already correct and no cover was found online for its album - "
             "nothing to change");
+  tagged.coversNotLookedFor = true;
+  EXPECT_EQ(tagged.pillHelp(),
+            "This file's tags are already correct and covers could not be looked for - nothing "
+            "to change");
+  tagged.alreadyTaggedNoCover = false;
+  EXPECT_EQ(tagged.pillHelp(),
+            "This file is already correctly tagged with a cover - nothing to change");
 }
 
 TEST(ReviewDisplay, ApplyTooltips) {

@@ -62,6 +62,9 @@ TEST(ReviewMatchState, CoverNoteTexts) {
       {Note::stillLoading, "still loading", "still loading",
        "Cover art: still loading - Apply adds the cover if it has loaded by then",
        "Cover art: still loading."},
+      {Note::notLookedFor, "could not be looked for", "not looked for",
+       "Cover art: none - no cover service could be asked, so Apply writes no cover",
+       "Cover art: none, no cover service could be asked."},
   };
   ASSERT_EQ(Note::allCases().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -124,6 +127,17 @@ TEST(ReviewMatchState, EmptyDiffNotes) {
        "Missing cover art - will add when its cover loads"},
       {"cut off", F{.confirmed = true, .diffIsEmpty = true, .coverSearchCutOff = true},
        "Missing cover art - the cover search got no answer"},
+      {"cut off wins over asking no one",
+       F{.confirmed = true,
+         .diffIsEmpty = true,
+         .coverSearchCutOff = true,
+         .coverSearchUnasked = true},
+       "Missing cover art - the cover search got no answer"},
+      {"asked no one", F{.confirmed = true, .diffIsEmpty = true, .coverSearchUnasked = true},
+       "Missing cover art - covers could not be looked for"},
+      {"asked no one, not confirmed",
+       F{.diffIsEmpty = true, .hasOptions = true, .coverSearchUnasked = true},
+       "Not confirmed - pick a match to change it"},
       {"none found", F{.confirmed = true, .diffIsEmpty = true},
        "Missing cover art - none found for this album"},
       {"not confirmed with options", F{.diffIsEmpty = true, .hasCover = true, .hasOptions = true},
@@ -138,6 +152,8 @@ TEST(ReviewMatchState, EmptyDiffNotes) {
             "Missing cover art - still loading");
   EXPECT_EQ(State::shortEmptyDiffNote("Missing cover art - none found for this album"),
             "Missing cover art - none found");
+  EXPECT_EQ(State::shortEmptyDiffNote("Missing cover art - covers could not be looked for"),
+            "Missing cover art - not looked for");
   EXPECT_EQ(State::shortEmptyDiffNote("Not confirmed - pick a match to change it"),
             "Not confirmed - pick a match");
   EXPECT_EQ(State::shortEmptyDiffNote("Already tagged correctly \u2713"), std::nullopt);
@@ -164,6 +180,18 @@ TEST(ReviewMatchState, ChangesCoverNotes) {
        Note::stillLoading},
       {"ended, cut off", F{.confirmed = true, .coverSearchEnded = true, .coverSearchCutOff = true},
        Note::noAnswer},
+      {"ended, asked no one",
+       F{.confirmed = true, .coverSearchEnded = true, .coverSearchUnasked = true},
+       Note::notLookedFor},
+      {"ended, cut off and asked no one",
+       F{.confirmed = true,
+         .coverSearchEnded = true,
+         .coverSearchCutOff = true,
+         .coverSearchUnasked = true},
+       Note::noAnswer},
+      {"pending, asked no one",
+       F{.confirmed = true, .coverSearchPending = true, .coverSearchUnasked = true},
+       Note::stillLoading},
       {"ended", F{.confirmed = true, .coverSearchEnded = true}, Note::noneFound},
       {"cut off before it ended", F{.confirmed = true, .coverSearchCutOff = true}, std::nullopt},
       {"nothing known", F{.confirmed = true}, std::nullopt},
