@@ -23,6 +23,9 @@
 #include <QUrl>
 #include <QWindow>
 
+#include "support/path_parts.h"
+#include "views/file_link.h"
+
 namespace orv {
 
 namespace {
@@ -180,14 +183,15 @@ void QtClipboard::setText(const std::string& text) {
 }
 
 bool QtFileReveal::reveal(const std::string& path) {
-  const QUrl url = QUrl::fromLocalFile(qt(path));
+  // Links made from the path's bytes: a name that is not UTF-8, read as
+  // text, would name another file.
   QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1",
                                                      "/org/freedesktop/FileManager1",
                                                      "org.freedesktop.FileManager1", "ShowItems");
-  call << QStringList{url.toString()} << QString();
+  call << QStringList{QString::fromLatin1(FileLink::link(path).toEncoded())} << QString();
   QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 2000);
   if (reply.type() == QDBusMessage::ReplyMessage) return true;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(qt(path)).absolutePath()));
+  return QDesktopServices::openUrl(FileLink::link(PathParts::parentFolder(path)));
 }
 
 QtScreens::QtScreens(QWidget& window) : window_(&window) {

@@ -16,4 +16,9 @@ std::optional<std::string> localPath(const QUrl& link) {
   return QByteArray::fromPercentEncoding(encoded).toStdString();
 }
 
+QUrl link(const std::string& path) {
+  return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                           QUrl::StrictMode);
+}
+
 }  // namespace orv::FileLink

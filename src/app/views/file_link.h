@@ -14,4 +14,8 @@ namespace orv::FileLink {
 // read as text it would name another file, one that does not exist.
 std::optional<std::string> localPath(const QUrl& link);
 
+// The file: link of an absolute path, its bytes percent-encoded, so that a
+// name that is not UTF-8 keeps them; `localPath` gives the path back.
+QUrl link(const std::string& path);
+
 }  // namespace orv::FileLink
