@@ -99,13 +99,16 @@ bool ApplyCommands::apply(ReviewItem& item) {
   if (result.outcome == RowWrite::Outcome::committed) {
     restamp(*result.entryId, false);
     item.appliedOpID = result.entryId;
+    item.detail =
+        managed ? std::optional<std::string>(ReviewStatusText::inMusicCaveat) : std::nullopt;
+    // Adding the undo step pushes the list to the window at once: the row is
+    // complete by then, as a change made after that push would not build its
+    // row again.
     if (bulkApplying_) {
       bulkOpIDs_.push_back(*result.entryId);
     } else {
       steps_.add({*result.entryId});
     }
-    item.detail =
-        managed ? std::optional<std::string>(ReviewStatusText::inMusicCaveat) : std::nullopt;
   } else {
     ++uncommittedWrites_;
     item.detail = std::string(kRestartLine);

@@ -3,14 +3,19 @@
 // again with steps of an earlier launch, alerts ended with Escape or the close
 // button, apply after undo, an undo beside a look-up of the same song, a
 // journal that fails while the window is open,
-// the state an applied row shows, and files in a folder named like a Music
-// library on a system without the Music application.
+// the state an applied row shows, typed values applied on a row a look-up
+// left a line on, and files in a folder named like a Music library on a
+// system without the Music application.
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <fstream>
 
+#include "adapters/qt_edit_tags_sheet.h"
 #include "apply_window_rig.h"
+#include "controller/pick_commands.h"
+#include "controller/tag_edit_commands.h"
 #include "review/review_status_text.h"
 #include "testlib/scripted_music_app.h"
 #include "views/review_actions.h"
@@ -346,6 +351,65 @@ TEST_F(ApplyWindowTest, AnAppliedRowKeepsTheStateItShowedBefore) {
     ASSERT_EQ(c.row->status, Status::applied) << c.row->writeError.value_or("");
     EXPECT_EQ(shownState(c.row->id), c.after);
   }
+}
+
+// A song the music database found nothing for, or only matches to pick
+// among, gets a title typed in the Edit Tags sheet and is applied after the
+// Done line: its row shows the typed title as applied, without the line the
+// look-up left on it.
+TEST_F(ApplyWindowTest, TypedValuesAppliedOnARowTheLookUpLeftALineOn) {
+  launch();
+  PickCommands picks(controller());
+  QtEditTagsSheet sheet(&window_);
+  TagEditCommands edits(controller(), picks, sheet);
+  struct Case {
+    std::string name;
+    Answer answer;
+    std::string line;
+  };
+  const Case cases[] = {{"nothing.mp3", Answer::nothing, "No matches found"},
+                        {"unsure.mp3", Answer::unsure, "Pick a match to apply"}};
+  std::vector<std::string> paths;
+  for (const Case& c : cases) {
+    paths.push_back(song(c.name));
+    lookups_.songs[paths.back()] = {c.answer};
+  }
+  controller().enqueue(paths);
+  ASSERT_TRUE(waitUntil(
+      [&] { return !controller().isProcessing() && controller().countItems(Status::ready) == 2; }));
+
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    // Read through the list, which marks no row as changed.
+    const ReviewItem& row = *controller().items()[i];
+    ASSERT_EQ(row.url, paths[i]);
+    ASSERT_EQ(row.detail, cases[i].line);
+    auto shown = [&] {
+      for (const ReviewDisplay& display : controller().model().displays()) {
+        if (display.id == row.id) return display;
+      }
+      ADD_FAILURE() << "no row " << row.id;
+      return ReviewDisplay{};
+    };
+
+    controller().commands().editTags(row.id);
+    ASSERT_TRUE(sheet.openBox());
+    auto* title = sheet.openBox()->findChild<QLineEdit*>("Title");
+    ASSERT_TRUE(title);
+    title->setText("Evening Song");
+    QTest::keyClick(title, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !sheet.openBox(); }, 5000));
+    controller().updateReviewModel();
+    ASSERT_TRUE(shown().isUserEdit);
+
+    controller().commands().applyRow(row.id);
+    ASSERT_EQ(row.status, Status::applied) << row.writeError.value_or("");
+    controller().updateReviewModel();
+    EXPECT_TRUE(shown().isApplied);
+    EXPECT_EQ(shown().title, "Evening Song");
+    EXPECT_EQ(shown().statusLine, std::nullopt);
+  }
+  EXPECT_EQ(mutagenTags(paths[0])["title"], std::vector<std::string>{"Evening Song"});
 }
 
 // A folder named like the Music application's library means nothing where
