@@ -8,8 +8,9 @@ namespace orv {
 namespace {
 
 // Qt Quick's own interface of the button, disabled while the button takes no
-// presses. Then every action is refused: the press, and the focus too, which
-// would leave the list without its keys.
+// presses; then its press is refused. The focus is refused always: the keys
+// belong to the list's focus layer, and a button holding them would leave the
+// list without its keys.
 class CommandButtonAccessible final : public QAccessibleQuickItem {
  public:
   explicit CommandButtonAccessible(CommandButtonItem* button) : QAccessibleQuickItem(button) {}
@@ -21,6 +22,7 @@ class CommandButtonAccessible final : public QAccessibleQuickItem {
   }
 
   void doAction(const QString& name) override {
+    if (name == QAccessibleActionInterface::setFocusAction()) return;
     if (takesPresses()) QAccessibleQuickItem::doAction(name);
   }
 

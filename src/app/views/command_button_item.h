@@ -9,8 +9,8 @@ namespace orv {
 // the buttons of a song row). `clickable` says whether the button takes
 // presses now: a dimmed button stays on screen with its tooltip, but its
 // clicks do nothing, and screen readers find it disabled (not enabled, not
-// sensitive) with actions that do nothing, so they can neither press it nor
-// move the keyboard focus onto it.
+// sensitive) with a press that does nothing. No button takes the keyboard
+// focus from a screen reader: the keys belong to the list.
 //
 // Qt Quick reports no disabled state of its own for an item, and a button
 // left enabled keeps its tooltip on hover, hence the flag of our own.

@@ -1,7 +1,7 @@
 // The window's text buttons as a screen reader finds them: a dimmed button
-// is disabled and its actions do nothing (no press, no focus taken from the
-// list); every other button is enabled and its press calls its callback. A
-// change of dimming is told to screen readers.
+// is disabled and its press does nothing; every other button is enabled and
+// its press calls its callback; none takes the keyboard focus from the list.
+// A change of dimming is told to screen readers.
 #include <gtest/gtest.h>
 
 #include <QtGui/private/qguiapplication_p.h>
@@ -59,16 +59,16 @@ void expectButtons(ReviewWindow& window, const std::vector<Button>& buttons) {
     EXPECT_EQ(button->role(), QAccessible::Button);
     EXPECT_EQ(button->state().disabled, b.dimmed);
     EXPECT_FALSE(button->state().invisible);
+    // No button takes the keyboard focus from the list, dimmed or not.
+    button->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    window.settle();
+    EXPECT_FALSE(item->hasActiveFocus());
+    EXPECT_TRUE(focusLayer->hasActiveFocus());
     if (!b.dimmed) {
       EXPECT_EQ(pressed(window, button), std::vector<std::string>{b.call});
       continue;
     }
     EXPECT_TRUE(pressed(window, button).empty());
-    // Nor does it take the keyboard focus from the list.
-    button->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-    window.settle();
-    EXPECT_FALSE(item->hasActiveFocus());
-    EXPECT_TRUE(focusLayer->hasActiveFocus());
     // And a pointer's click does nothing either.
     window.calls.clear();
     window.click(item);
