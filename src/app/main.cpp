@@ -11,6 +11,7 @@
 #include "shell/app_shell.h"
 #include "shell/automation_hook.h"
 #include "shell/main_window.h"
+#include "shell/platform_choice.h"
 #include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
 #include "support/user_folders.h"
@@ -20,7 +21,9 @@
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  // In a Wayland session the window runs on its X server unless told otherwise.
+  orv::PlatformChoice::QtArguments qt(argc, argv);
+  QApplication app(qt.count(), qt.values());
   QApplication::setOrganizationName("Orvellion");
   QApplication::setApplicationName("Orvellion");
   QApplication::setDesktopFileName("orvellion");
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
   // The arguments as the program got them, less Qt's own options: a file's
   // name need not be UTF-8, and read as text it would name another file.
   QByteArrayList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QByteArray(argv[i]);
+  for (int i = 0; i < qt.count(); ++i) arguments << QByteArray(qt.values()[i]);
   std::error_code noFolder;
   const QByteArrayList files =
       orv::openedPaths(arguments, std::filesystem::current_path(noFolder).string());

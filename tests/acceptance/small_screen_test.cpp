@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
@@ -64,9 +65,12 @@ std::optional<Framed> framedMainWindow(const XDisplay& display) {
   return out;
 }
 
-TEST(SmallScreen, TheFramedWindowWithItsTitleBarFitsA1024By600Screen) {
+// Starts the application on a `width` × `height` screen framed by the window
+// manager and checks that the whole frame lies in the work area; the screen's
+// picture is saved as `shot`.
+void expectTheFramedWindowFits(int width, int height, const std::string& shot) {
   TempDir root;
-  AppDriver app(root.file("user"), 1024, 600);
+  AppDriver app(root.file("user"), width, height);
   ASSERT_TRUE(app.display().startWindowManager()) << app.display().problem();
   std::string workArea;
   ASSERT_EQ(app.display().run({"xprop", "-root", "_NET_WORKAREA"}, &workArea), 0);
@@ -89,11 +93,30 @@ TEST(SmallScreen, TheFramedWindowWithItsTitleBarFitsA1024By600Screen) {
   EXPECT_TRUE(inside) << "frame " << f.x() << "," << f.y() << " " << f.width() << "x" << f.height()
                       << " on " << available.width() << "x" << available.height();
   EXPECT_GT(framed->titleBar, 0) << "the window manager gave the window a title bar";
+  // The window's commands at the right edge show whole.
+  const QJsonObject window = app.window();
+  const int contentRight = window["contentX"].toInt() + window["contentW"].toInt();
+  for (const char* name : {"clear", "applyAll"}) {
+    const auto item = app.first(name);
+    ASSERT_TRUE(item) << name;
+    EXPECT_LE(window["contentX"].toInt() + item->x + item->w, available.right() + 1) << name;
+    EXPECT_LE(item->x + item->w, contentRight - window["contentX"].toInt()) << name;
+  }
   const char* shots = std::getenv("ORV_SHOTS_FOLDER");
   const std::string folder = shots ? shots : ORV_SHOTS_DEFAULT;
   std::filesystem::create_directories(folder);
-  app.display().grab(folder + "/small-screen.png");
+  app.display().grab(folder + "/" + shot);
   EXPECT_TRUE(app.quit()) << app.problem();
+}
+
+TEST(SmallScreen, TheFramedWindowWithItsTitleBarFitsA1024By600Screen) {
+  expectTheFramedWindowFits(1024, 600, "small-screen.png");
+}
+
+// A 1920 × 1080 screen at 200 %: narrower than the window's first width
+// shrunk to the screen, and no wider than its content's minimum.
+TEST(SmallScreen, TheWholeWindowShowsOnA960By540Screen) {
+  expectTheFramedWindowFits(960, 540, "small-screen-960.png");
 }
 
 }  // namespace

@@ -194,8 +194,33 @@ bool QtFileReveal::reveal(const std::string& path) {
   return QDesktopServices::openUrl(FileLink::link(PathParts::parentFolder(path)));
 }
 
-QtScreens::QtScreens(QWidget& window) : window_(&window) {
+QtScreens::QtScreens(QWidget& window, std::optional<bool> workAreaTold)
+    : window_(&window), workAreaTold_(workAreaTold) {
   window.installEventFilter(this);
+}
+
+bool QtScreens::tellsWorkArea(const QScreen& screen) {
+  const QString platform = QGuiApplication::platformName();
+  if (platform.startsWith(QLatin1String("wayland"))) return false;
+  // An X server of a Wayland session (XWayland) whose compositor tells its X
+  // clients no work area leaves the whole screen available.
+  if (platform == QLatin1String("xcb") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    return screen.availableGeometry() != screen.geometry();
+  return true;
+}
+
+QRect QtScreens::usableArea(const QScreen& screen) {
+  return usableArea(screen, tellsWorkArea(screen));
+}
+
+QRect QtScreens::usableArea(const QScreen& screen, bool workAreaTold) {
+  const QRect available = screen.availableGeometry();
+  if (workAreaTold) return available;
+  return available.adjusted(0, 0, 0, -std::min(untoldPanelRoom, available.height() / 2));
+}
+
+bool QtScreens::told(const QScreen& screen) const {
+  return workAreaTold_.value_or(tellsWorkArea(screen));
 }
 
 std::optional<double> QtScreens::availableContentHeight() const {
@@ -203,7 +228,7 @@ std::optional<double> QtScreens::availableContentHeight() const {
   QScreen* screen = window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return std::nullopt;
-  return screen->availableGeometry().height() - chromeHeight();
+  return usableArea(*screen, told(*screen)).height() - chromeHeight();
 }
 
 int QtScreens::chromeHeight() const {
@@ -244,13 +269,21 @@ void QtScreens::fitWindow() {
   QScreen* screen = window_->screen();
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
-  const QRect available = screen->availableGeometry();
+  const bool workAreaTold = told(*screen);
+  const QRect available = usableArea(*screen, workAreaTold);
   const QRect frame = window_->frameGeometry();
-  const auto fitted = fittedFrame(frame, available);
-  if (!fitted) return;
   // The window is sized by its content, the frame's chrome aside; a move
   // places the frame.
   const int chrome = frame.height() - window_->geometry().height();
+  if (!workAreaTold) {
+    // The desktop alone knows where its panels are, and places the window
+    // between them: only the window's height is fitted.
+    if (frame.height() > available.height())
+      window_->resize(window_->width(), std::max(1, available.height() - chrome));
+    return;
+  }
+  const auto fitted = fittedFrame(frame, available);
+  if (!fitted) return;
   window_->resize(window_->width(), std::max(1, fitted->height() - chrome));
   // A minimum height taller than the area keeps the top edge on it.
   const int height = window_->frameGeometry().height();

@@ -11,6 +11,8 @@
 #include "controller/ports/open_panel.h"
 #include "controller/ports/screens.h"
 
+class QScreen;
+
 namespace orv {
 
 // Sheets on a window: window-modal message boxes opened with open().
@@ -54,9 +56,26 @@ class QtFileReveal final : public FileReveal {
 // window's menu bar; it is measured again when the window is shown, whenever
 // it moves to another screen and whenever the chrome changes (the window
 // manager frames a window only once it is shown).
+//
+// Its available area is the one the window system tells. Wayland tells none
+// (the screen's whole size stands for it), nor do some compositors to their X
+// server: there the area is the screen less `untoldPanelRoom`, room for the
+// desktop's bars and docks and for a title bar it draws itself (a window as
+// tall as the screen would reach under them, and be taller than what the
+// desktop gives it maximized), and the window is left where the desktop
+// places it.
 class QtScreens final : public QObject, public Screens {
  public:
-  explicit QtScreens(QWidget& window);
+  static constexpr int untoldPanelRoom = 96;
+
+  // `workAreaTold` stands for the window system's answer where given.
+  explicit QtScreens(QWidget& window, std::optional<bool> workAreaTold = std::nullopt);
+  // Whether the window system tells the work area of `screen` (the screen
+  // less the desktop's panels).
+  static bool tellsWorkArea(const QScreen& screen);
+  // The part of `screen` a window may take.
+  static QRect usableArea(const QScreen& screen);
+  static QRect usableArea(const QScreen& screen, bool workAreaTold);
   std::optional<double> availableContentHeight() const override;
   void watch(std::function<void()> changed) override;
   // A maximized, full-screen or minimized window is left to the window system.
@@ -73,8 +92,11 @@ class QtScreens final : public QObject, public Screens {
   void fitWindow();
   // The frame's and the menu bar's height.
   int chromeHeight() const;
+  // Whether the work area of `screen` is known.
+  bool told(const QScreen& screen) const;
 
   QPointer<QWidget> window_;
+  std::optional<bool> workAreaTold_;
   std::function<void()> changed_;
   int chrome_ = -1;
 };

@@ -62,10 +62,13 @@ void AppShell::start(bool quiet) {
   UpdaterController::startShared();
 
   window_ = std::make_unique<MainWindow>(settings_);
-  WindowFrame::clampToSaneSize(*window_);
-
   menus_ = new AppMenus(*window_, {}, this);
   presentMainInterface();
+  // Fitted to the screen once the content has told its minimum: a window
+  // centred at a width its minimum then widens would reach past the screen's
+  // right edge.
+  window_->fitMinimumSize();
+  WindowFrame::clampToSaneSize(*window_);
 
   if (quiet) {
     window_->setAttribute(Qt::WA_ShowWithoutActivating);

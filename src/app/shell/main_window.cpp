@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QWindow>
 
+#include "adapters/qt_window_ports.h"
 #include "shell/window_frame.h"
 #include "support/settings_store.h"
 
@@ -20,8 +21,12 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
   setWindowTitle("Orvellion");
   setMinimumSize(smallestSize);
   resize(firstSize);
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect free = screen->availableGeometry();
+  // Where the window system tells no work area, the desktop places the
+  // window: only it knows where its panels are.
+  QScreen* primary = QGuiApplication::primaryScreen();
+  const bool placed = primary && QtScreens::tellsWorkArea(*primary);
+  if (placed) {
+    const QRect free = primary->availableGeometry();
     move(free.x() + (free.width() - width()) / 2, free.y() + (free.height() - height()) / 2);
   }
   // Dialogs may belong to other dialogs of the window: every hidden window
@@ -31,13 +36,11 @@ MainWindow::MainWindow(SettingsStore& settings, QWidget* parent)
     if (auto frame = WindowFrame::parseFrameText(*text)) {
       resize(frame->size().expandedTo(smallestSize));
       std::vector<QRect> screens;
-      if (QScreen* primary = QGuiApplication::primaryScreen())
-        screens.push_back(primary->availableGeometry());
+      if (primary) screens.push_back(primary->availableGeometry());
       for (QScreen* screen : QGuiApplication::screens())
-        if (screen != QGuiApplication::primaryScreen())
-          screens.push_back(screen->availableGeometry());
+        if (screen != primary) screens.push_back(screen->availableGeometry());
       const QRect saved(frame->topLeft(), size());
-      move(WindowFrame::placeOnScreens(saved, screens).value_or(saved.topLeft()));
+      if (placed) move(WindowFrame::placeOnScreens(saved, screens).value_or(saved.topLeft()));
     }
   }
 }
@@ -57,10 +60,32 @@ bool MainWindow::hasSheet() const {
 }
 
 bool MainWindow::event(QEvent* event) {
-  // The content's minimum changes with its screen (and the rows): the
-  // window's follows, the menu bar counted.
-  if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
+  switch (event->type()) {
+    case QEvent::LayoutRequest:
+      // The content's minimum changes with its screen (and the rows): the
+      // window's follows, the menu bar counted.
+      fitMinimumSize();
+      break;
+    case QEvent::Show:
+    case QEvent::WindowStateChange:
+      watchWindowStates();
+      fitMinimumSize();
+      break;
+    case QEvent::Resize:
+      if (comingBack_) fitMinimumSize();
+      break;
+    default:
+      break;
+  }
   return QMainWindow::event(event);
+}
+
+void MainWindow::watchWindowStates() {
+  // Before the desktop answers: the size it gives comes with its answer, and
+  // Qt holds that size to the minimum at once.
+  if (QWindow* handle = windowHandle())
+    connect(handle, &QWindow::windowStateChanged, this, &MainWindow::fitMinimumSize,
+            Qt::UniqueConnection);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -122,9 +147,29 @@ void MainWindow::takeKeys() {
 }
 
 void MainWindow::fitMinimumSize() {
-  QSize wanted = smallestSize;
+  // The fixed smallest size within the screen, the window system's frame
+  // counted: the content's own minimum already follows the screen.
+  QSize smallest = smallestSize;
+  if (QScreen* at = screen()) {
+    const QSize frame = frameGeometry().size() - size();
+    smallest = smallest.boundedTo(QtScreens::usableArea(*at).size() - frame);
+  }
+  QSize wanted = smallest;
   if (QLayout* frame = layout()) wanted = wanted.expandedTo(frame->totalMinimumSize());
-  if (minimumSize() != wanted) setMinimumSize(wanted);
+  const QWindow* handle = windowHandle();
+  const Qt::WindowStates states = handle ? handle->windowStates() : windowState();
+  QSize minimum = wanted;
+  if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+    // Not empty: an empty minimum would give the layout's own back.
+    minimum = QSize(1, 1);
+    comingBack_ = true;
+  } else if (comingBack_) {
+    if (width() >= wanted.width() && height() >= wanted.height())
+      comingBack_ = false;
+    else
+      minimum = wanted.boundedTo(size());
+  }
+  if (minimumSize() != minimum) setMinimumSize(minimum);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

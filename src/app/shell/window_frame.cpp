@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "adapters/qt_window_ports.h"
+
 namespace orv::WindowFrame {
 
 std::optional<QRectF> saneFrame(const QRectF& frame, const QRectF& available) {
@@ -38,7 +40,7 @@ void clampToSaneSize(QWidget& window) {
   if (!screen) return;
   const QRect outer = window.frameGeometry();
   const QRect inner = window.geometry();
-  const QRect free = screen->availableGeometry();
+  const QRect free = QtScreens::usableArea(*screen);
   auto sane = saneFrame(QRectF(outer), QRectF(free));
   if (!sane) return;
   // The rule measures the whole frame; the window is sized by its content,
@@ -47,6 +49,8 @@ void clampToSaneSize(QWidget& window) {
   const int dh = outer.height() - inner.height();
   const QSize fitted = sane->size().toSize();
   window.resize(std::max(1, fitted.width() - dw), std::max(1, fitted.height() - dh));
+  // Where the panels are is the desktop's to know: it places the window.
+  if (!QtScreens::tellsWorkArea(*screen)) return;
   const QSize now = window.frameGeometry().size();
   window.move(free.x() + std::max(0, (free.width() - now.width()) / 2),
               free.y() + std::max(0, (free.height() - now.height()) / 2));

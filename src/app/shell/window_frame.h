@@ -30,8 +30,9 @@ std::optional<QRectF> saneFrame(const QRectF& frame, const QRectF& available);
 std::optional<QPoint> placeOnScreens(const QRect& frame, const std::vector<QRect>& screens,
                                      int visible = 50);
 
-// Shrinks `window` by the rule above on its screen (or the primary screen);
-// a window without a screen keeps its frame.
+// Shrinks `window` by the rule above on the part of its screen (or the
+// primary screen) a window may take, and centres it there where the window
+// system tells that part; a window without a screen keeps its frame.
 void clampToSaneSize(QWidget& window);
 
 // "x y width height" in whole pixels, and back; absent for a text that is not

@@ -101,8 +101,13 @@ ReviewHost::ReviewHost(ReviewModel& model, Ports ports, QWidget* parent)
   // Files dropped on the window are taken as copies, from any source.
   new CopyDrops(*this);
 
-  connect(&model_, &ReviewModel::changed, this, [this] { fitMinimumSize(); });
-  fitMinimumSize();
+  connect(&model_, &ReviewModel::changed, this, [this] {
+    if (model_.minContentHeight() != hintedHeight_) {
+      hintedHeight_ = model_.minContentHeight();
+      updateGeometry();
+    }
+  });
+  hintedHeight_ = model_.minContentHeight();
 }
 
 ReviewHost::~ReviewHost() {
@@ -154,9 +159,9 @@ bool ReviewHost::saveContentPng(const QString& path) {
   return grabContent().save(path, "PNG");
 }
 
-void ReviewHost::fitMinimumSize() {
-  setMinimumSize(static_cast<int>(ReviewChrome::minimumWidth),
-                 static_cast<int>(model_.minContentHeight()));
+QSize ReviewHost::minimumSizeHint() const {
+  return {static_cast<int>(ReviewChrome::minimumWidth),
+          static_cast<int>(model_.minContentHeight())};
 }
 
 }  // namespace orv

@@ -71,6 +71,11 @@ class ReviewHost : public QWidget {
   // Gives the keyboard focus to the list, where its keys are read.
   void focusList();
 
+  // The content's usual minimum: the list's width and the height the model
+  // asks for. A hint the window keeps to, not a bound: a maximized window
+  // smaller than it still lays the whole content out inside itself.
+  QSize minimumSizeHint() const override;
+
   // Renders the content now (also offscreen) and returns it, or saves it.
   QImage grabContent();
   bool saveContentPng(const QString& path);
@@ -83,8 +88,6 @@ class ReviewHost : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void fitMinimumSize();
-
   ReviewModel& model_;
   std::unique_ptr<ThumbnailStore> thumbnails_;
   QWidget* status_ = nullptr;
@@ -99,6 +102,8 @@ class ReviewHost : public QWidget {
   ReviewChrome* chrome_ = nullptr;
   QQuickWidget* quick_ = nullptr;
   bool musicShown_ = false;
+  // The height the layout was last told of.
+  double hintedHeight_ = 0;
 };
 
 }  // namespace orv

@@ -234,6 +234,39 @@ TEST(QtScreensTest, AFrameOffTheAvailableAreaIsFittedToItVertically) {
         << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
 }
 
+// Wayland tells no work area: the screen's whole size stands for it, yet the
+// desktop's bars and docks take part of it. The content leaves room for them
+// (a window as tall as the screen is taller than what the desktop gives it
+// maximized), and the window is left where the desktop placed it.
+TEST(QtScreensTest, WithoutAWorkAreaTheWindowLeavesRoomForPanelsWhereTheDesktopPlacedIt) {
+  TwoScreenApp app;
+  QMainWindow window;
+  window.menuBar()->addMenu("Edit");
+  window.setCentralWidget(new QWidget);
+  window.resize(1100, 1000);
+  window.move(100, 40);
+  QtScreens untold(window, false);
+  QtScreens told(window, true);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const QRect screen = window.screen()->availableGeometry();
+  ASSERT_EQ(screen.height(), 1080);
+  EXPECT_EQ(*told.availableContentHeight() - *untold.availableContentHeight(),
+            QtScreens::untoldPanelRoom);
+  EXPECT_LE(*untold.availableContentHeight() + window.menuBar()->height(),
+            screen.height() - QtScreens::untoldPanelRoom);
+
+  const QPoint placed = window.pos();
+  untold.fitWindowSoon();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window.frameGeometry().height() == screen.height() - QtScreens::untoldPanelRoom;
+      },
+      2000))
+      << window.frameGeometry().height();
+  EXPECT_EQ(window.pos(), placed);
+}
+
 // The review controller fits its window into the screen once the window is
 // built and again whenever it goes to another screen.
 TEST(QtScreensTest, TheControllersWindowIsFittedWhenBuiltAndAfterAScreenChange) {

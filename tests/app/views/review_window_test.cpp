@@ -221,6 +221,23 @@ TEST(ReviewWindowTest, EmptyListPerTab) {
   window.shot("empty_to_review");
 }
 
+// A small screen's maximized window gives the list less than its usual
+// height: the empty list's message still shows whole above the key legend.
+TEST(ReviewWindowTest, TheEmptyListsMessageShowsWholeOnAShortList) {
+  for (const int height : {660, 360, 300}) {
+    ReviewWindow window({}, 940, height);
+    const QQuickItem* message = window.find("emptyMessage");
+    const QQuickItem* legend = window.find("legendBar");
+    const QQuickItem* tabs = window.find("tabStrip");
+    ASSERT_TRUE(message && legend && tabs);
+    const QRectF shown = message->mapRectToScene(message->boundingRect());
+    EXPECT_LE(shown.bottom(), legend->mapToScene(QPointF(0, 0)).y()) << height;
+    EXPECT_GE(shown.top(), tabs->mapToScene(QPointF(0, tabs->height())).y()) << height;
+    if (height == 660) window.shot("empty_tall");
+    if (height == 300) window.shot("empty_short");
+  }
+}
+
 TEST(ReviewWindowTest, EveryRowCallbackByClick) {
   ReviewWindow window(everyKindOfRow(), 1280, 1700);
   window.host.viewState().select(ReviewFilter::all);

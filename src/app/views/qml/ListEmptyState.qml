@@ -5,15 +5,21 @@ import Review
 Column {
     id: empty
     property int tab: 0
-    topPadding: 140
+    // The height of the list it stands in: 140 above the message where the
+    // list has room, less on a short list (a small screen's maximized
+    // window), so that the message shows whole above the key legend.
+    property real room: 140 * 2 + symbol.height + spacing + message.implicitHeight
+    topPadding: Math.max(0, Math.min(140, (room - symbol.height - spacing - message.implicitHeight) / 2))
     spacing: 8
     Symbol {
+        id: symbol
         anchors.horizontalCenter: parent.horizontalCenter
         side: 28
         name: empty.tab === 1 ? "checkcircle" : "notelist"
         tint: empty.tab === 1 ? ReviewColors.green : ReviewColors.textTertiary
     }
     Text {
+        id: message
         objectName: "emptyMessage"
         anchors.horizontalCenter: parent.horizontalCenter
         text: ["Drag audio files here, or click Add Music / Scan above",

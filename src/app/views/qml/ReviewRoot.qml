@@ -114,6 +114,7 @@ Rectangle {
             objectName: "emptyState"
             visible: root.viewState.listEmpty
             anchors.horizontalCenter: parent.horizontalCenter
+            room: listArea.height
             tab: root.viewState.activeTab
         }
         Connections {
