@@ -327,6 +327,9 @@ class MatchReviewController : public QObject {
   void openFiles();
   void scanFolder();
   void runScan(const std::string& folder);
+  // Adds songs and folders, and tells in one message what was not added and
+  // why. Each file is a path, or the text of a file: link that names no file
+  // of this computer (a dropped or given link, told as not added).
   void enqueue(const std::vector<std::string>& paths);
   static std::vector<std::string> expandAudioFiles(const std::vector<std::string>& paths);
   static bool isSupportedAudioPath(const std::string& path);
