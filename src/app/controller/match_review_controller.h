@@ -308,9 +308,10 @@ class MatchReviewController : public QObject {
   // the address, with a button that copies it.
   void tellFileDidNotOpen(const std::string& path);
   void tellLinkDidNotOpen(const std::string& link);
-  // Their sheet: the message, then `text` with a button that copies it.
+  // Their sheet: the message, then `text` with a button that copies it
+  // (`copy`).
   void tellNotOpened(const std::string& message, const std::string& title, const std::string& text,
-                     const std::string& copyButton);
+                     const std::string& copyButton, std::function<void()> copy);
 
   // Sets the view's 25 callbacks; each holds the controller weakly.
   void wire(ReviewActions& actions);
