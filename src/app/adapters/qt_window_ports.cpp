@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -180,6 +181,15 @@ void QtOpenPanel::choose(const OpenPanelRequest& request,
 
 void QtClipboard::setText(const std::string& text) {
   if (auto* clipboard = QGuiApplication::clipboard()) clipboard->setText(qt(text));
+}
+
+void QtClipboard::setPath(const std::string& path) {
+  auto* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("text/plain"), QByteArray::fromStdString(path));
+  data->setData(QStringLiteral("text/uri-list"), FileLink::link(path).toEncoded() + "\r\n");
+  clipboard->setMimeData(data);
 }
 
 bool QtFileReveal::reveal(const std::string& path) {

@@ -43,6 +43,8 @@ class QtOpenPanel final : public OpenPanel {
 class QtClipboard final : public Clipboard {
  public:
   void setText(const std::string& text) override;
+  // text/plain of the path's bytes, and text/uri-list of its link.
+  void setPath(const std::string& path) override;
 };
 
 // Shows a file through the file manager's D-Bus interface, or opens its

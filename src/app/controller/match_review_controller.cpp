@@ -322,23 +322,27 @@ void MatchReviewController::presentError(const std::string& message, const std::
 }
 
 void MatchReviewController::tellFileDidNotOpen(const std::string& path) {
+  // The path is copied as its bytes, whatever the alert shows of it.
   tellNotOpened("Orvellion could not show this song's file in a file manager.",
-                "The file manager did not open", path, "Copy Path");
+                "The file manager did not open", path, "Copy Path", [this, path] {
+                  if (ports_.clipboard) ports_.clipboard->setPath(path);
+                });
 }
 
 void MatchReviewController::tellLinkDidNotOpen(const std::string& link) {
   tellNotOpened(
       "Orvellion could not open this address in a web browser.  Copy it into a browser to see the "
       "page.",
-      "The browser did not open", link, "Copy Address");
+      "The browser did not open", link, "Copy Address", [this, link] {
+        if (ports_.clipboard) ports_.clipboard->setText(link);
+      });
 }
 
 void MatchReviewController::tellNotOpened(const std::string& message, const std::string& title,
-                                          const std::string& text, const std::string& copyButton) {
+                                          const std::string& text, const std::string& copyButton,
+                                          std::function<void()> copy) {
   // presentError runs the second button only while the controller lives.
-  presentError(message, title, text, copyButton, [this, text] {
-    if (ports_.clipboard) ports_.clipboard->setText(text);
-  });
+  presentError(message, title, text, copyButton, std::move(copy));
 }
 
 // --- Wiring ---

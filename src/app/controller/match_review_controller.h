@@ -308,9 +308,10 @@ class MatchReviewController : public QObject {
   // the address, with a button that copies it.
   void tellFileDidNotOpen(const std::string& path);
   void tellLinkDidNotOpen(const std::string& link);
-  // Their sheet: the message, then `text` with a button that copies it.
+  // Their sheet: the message, then `text` with a button that copies it
+  // (`copy`).
   void tellNotOpened(const std::string& message, const std::string& title, const std::string& text,
-                     const std::string& copyButton);
+                     const std::string& copyButton, std::function<void()> copy);
 
   // Sets the view's 25 callbacks; each holds the controller weakly.
   void wire(ReviewActions& actions);
@@ -327,6 +328,9 @@ class MatchReviewController : public QObject {
   void openFiles();
   void scanFolder();
   void runScan(const std::string& folder);
+  // Adds songs and folders, and tells in one message what was not added and
+  // why. Each file is a path, or the text of a file: link that names no file
+  // of this computer (a dropped or given link, told as not added).
   void enqueue(const std::vector<std::string>& paths);
   static std::vector<std::string> expandAudioFiles(const std::vector<std::string>& paths);
   static bool isSupportedAudioPath(const std::string& path);

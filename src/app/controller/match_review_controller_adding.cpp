@@ -13,6 +13,7 @@
 #include "support/numbers.h"
 #include "support/path_parts.h"
 #include "support/text.h"
+#include "views/file_link.h"
 
 namespace orv {
 
@@ -39,44 +40,125 @@ bool canList(const std::string& folder) {
   return !error;
 }
 
-// "“a.mp3”" or, for several, the names joined with commas and "and". A name
-// that is not UTF-8 shows its other characters.
-std::string quotedNames(const std::vector<std::string>& paths) {
-  std::string names;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    if (i > 0) names += i + 1 == paths.size() ? " and " : ", ";
-    names += "\u201C" + text::fromUtf32(text::toUtf32(PathParts::fileName(paths[i]))) + "\u201D";
-  }
-  return names;
+// A name as the message shows it: a name that is not UTF-8 shows its other
+// characters, and a NUL byte shows as the replacement character, as a byte
+// that is not UTF-8 does; a path without a name ("/") shows whole.
+std::string shownName(const std::string& path) {
+  std::string name = PathParts::fileName(path);
+  if (name.empty()) name = path;
+  std::u32string characters = text::toUtf32(name);
+  std::replace(characters.begin(), characters.end(), U'\0', U'\uFFFD');
+  return text::fromUtf32(characters);
 }
+
+// The words joined with commas and "and".
+std::string joinedWithAnd(const std::vector<std::string>& words) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) out += i + 1 == words.size() ? " and " : ", ";
+    out += words[i];
+  }
+  return out;
+}
+
+// "“a.mp3”" or, for several, the names joined with commas and "and".
+std::string quotedNames(const std::vector<std::string>& paths) {
+  std::vector<std::string> names;
+  for (const auto& path : paths) names.push_back("\u201C" + shownName(path) + "\u201D");
+  return joinedWithAnd(names);
+}
+
+// What was given but not added, by reason.
+struct LeftOut {
+  std::vector<std::string> notRegular;
+  std::vector<std::string> missing;
+  // Files of other computers named by links, and those computers' names
+  // (each once).
+  std::vector<std::string> elsewhere;
+  std::vector<std::string> hosts;
+  // Paths holding a NUL byte.
+  std::vector<std::string> withNul;
+  std::vector<std::string> unreadableFolders;
+};
 
 // Why the files and folders that were given could not be added, one
 // sentence for each reason; empty when nothing was left out.
-std::string leftOutMessage(const std::vector<std::string>& notRegular,
-                           const std::vector<std::string>& missing,
-                           const std::vector<std::string>& unreadableFolders) {
+std::string leftOutMessage(const LeftOut& left) {
   std::vector<std::string> sentences;
-  if (notRegular.size() == 1) {
-    sentences.push_back(quotedNames(notRegular) + " is not a regular file, so it was not added.");
-  } else if (!notRegular.empty()) {
-    sentences.push_back(quotedNames(notRegular) +
+  if (left.notRegular.size() == 1) {
+    sentences.push_back(quotedNames(left.notRegular) +
+                        " is not a regular file, so it was not added.");
+  } else if (!left.notRegular.empty()) {
+    sentences.push_back(quotedNames(left.notRegular) +
                         " are not regular files, so they were not added.");
   }
-  if (missing.size() == 1) {
-    sentences.push_back(quotedNames(missing) + " could not be found, so it was not added.");
-  } else if (!missing.empty()) {
-    sentences.push_back(quotedNames(missing) + " could not be found, so they were not added.");
+  if (left.missing.size() == 1) {
+    sentences.push_back(quotedNames(left.missing) + " could not be found, so it was not added.");
+  } else if (!left.missing.empty()) {
+    sentences.push_back(quotedNames(left.missing) + " could not be found, so they were not added.");
   }
-  if (unreadableFolders.size() == 1) {
-    sentences.push_back("The folder " + quotedNames(unreadableFolders) +
+  const std::string computers =
+      (left.hosts.size() == 1 ? "another computer (" : "other computers (") +
+      joinedWithAnd(left.hosts) + ")";
+  if (left.elsewhere.size() == 1) {
+    sentences.push_back(quotedNames(left.elsewhere) + " is on " + computers +
+                        ", so it was not added.");
+  } else if (!left.elsewhere.empty()) {
+    sentences.push_back(quotedNames(left.elsewhere) + " are on " + computers +
+                        ", so they were not added.");
+  }
+  if (left.withNul.size() == 1) {
+    sentences.push_back("The path of " + quotedNames(left.withNul) +
+                        " holds a NUL byte, which no file's path can hold, so it was not added.");
+  } else if (!left.withNul.empty()) {
+    sentences.push_back("The paths of " + quotedNames(left.withNul) +
+                        " hold a NUL byte, which no file's path can hold, so they were not added.");
+  }
+  if (left.unreadableFolders.size() == 1) {
+    sentences.push_back("The folder " + quotedNames(left.unreadableFolders) +
                         " could not be read, so nothing in it was added.");
-  } else if (!unreadableFolders.empty()) {
-    sentences.push_back("The folders " + quotedNames(unreadableFolders) +
+  } else if (!left.unreadableFolders.empty()) {
+    sentences.push_back("The folders " + quotedNames(left.unreadableFolders) +
                         " could not be read, so nothing in them was added.");
   }
   std::string message;
   for (const auto& sentence : sentences) message += (message.empty() ? "" : "  ") + sentence;
   return message;
+}
+
+// The paths among the files given that may be read; the rest is left out:
+// links that name a file of another computer, and paths holding a NUL byte,
+// which the file system would read only up to it, and so another file. A
+// link of this computer gives its path.
+std::vector<std::string> readablePaths(const std::vector<std::string>& files, LeftOut& left) {
+  std::vector<std::string> readable;
+  std::set<std::string> refused;
+  for (const auto& file : files) {
+    if (!FileLink::isLinkText(file)) {
+      if (file.find('\0') == std::string::npos) {
+        readable.push_back(file);
+      } else if (refused.insert(file).second) {
+        left.withNul.push_back(file);
+      }
+      continue;
+    }
+    const QUrl link = QUrl::fromEncoded(QByteArray::fromStdString(file));
+    if (auto path = FileLink::localPath(link)) {
+      readable.push_back(std::move(*path));
+      continue;
+    }
+    const auto why = FileLink::refusal(link);
+    if (!why || !refused.insert(file).second) continue;
+    if (*why == FileLink::Refusal::nulByte) {
+      left.withNul.push_back(FileLink::namedPath(link));
+      continue;
+    }
+    left.elsewhere.push_back(FileLink::namedPath(link));
+    const std::string host = link.host().toStdString();
+    if (std::find(left.hosts.begin(), left.hosts.end(), host) == left.hosts.end())
+      left.hosts.push_back(host);
+  }
+  return readable;
 }
 
 // Appends the supported files of a folder tree: entries in byte order of
@@ -138,13 +220,12 @@ void MatchReviewController::enqueue(const std::vector<std::string>& paths) {
   if (closed_) return;
   std::set<std::string> seen;
   std::vector<std::string> kept;
-  std::vector<std::string> notRegular;
-  std::vector<std::string> missing;
-  std::vector<std::string> unreadableFolders;
-  for (const auto& given : paths) {
-    if (isFolder(given) && !canList(given)) unreadableFolders.push_back(standardised(given));
+  LeftOut left;
+  const std::vector<std::string> readable = readablePaths(paths, left);
+  for (const auto& given : readable) {
+    if (isFolder(given) && !canList(given)) left.unreadableFolders.push_back(standardised(given));
   }
-  for (const auto& expanded : expandAudioFiles(paths)) {
+  for (const auto& expanded : expandAudioFiles(readable)) {
     std::string path = standardised(expanded);
     if (byPath_.count(path) > 0 || !seen.insert(path).second) continue;
     // What is gone (or was named by a path that lost its bytes on the way)
@@ -152,17 +233,17 @@ void MatchReviewController::enqueue(const std::vector<std::string>& paths) {
     // as plain files: a pipe, a socket or a folder named like a song is
     // never read, and the user hears why.
     if (!exists(path)) {
-      missing.push_back(std::move(path));
+      left.missing.push_back(std::move(path));
       continue;
     }
     if (!isSupportedAudioPath(path)) continue;
     if (!isRegularFile(path)) {
-      notRegular.push_back(std::move(path));
+      left.notRegular.push_back(std::move(path));
       continue;
     }
     kept.push_back(std::move(path));
   }
-  const std::string notAdded = leftOutMessage(notRegular, missing, unreadableFolders);
+  const std::string notAdded = leftOutMessage(left);
   if (!notAdded.empty()) presentError(notAdded, "Orvellion");
   if (kept.empty()) return;
   state_.doneLead.reset();

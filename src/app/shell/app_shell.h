@@ -23,7 +23,8 @@ class SettingsStore;
 class ShellReviewController {
  public:
   virtual ~ShellReviewController() = default;
-  // Adds files and folders to the review list (absolute paths, in order).
+  // Adds files and folders to the review list (absolute paths, in order),
+  // and tells the links among them that name no file of this computer.
   virtual void enqueue(const std::vector<std::string>& paths) = 0;
   // Whether the undo history is open and holds an applied step.
   virtual bool canUndo() const = 0;
@@ -65,8 +66,8 @@ class AppShell : public QObject {
   // (without taking the focus when `quiet`).
   void start(bool quiet);
   // A launch's files and folders to open (absolute paths, as the bytes the
-  // file system knows them by), perhaps none; a shown window comes forward
-  // with the keys.
+  // file system knows them by, and refused links as their text), perhaps
+  // none; a shown window comes forward with the keys.
   void open(const QByteArrayList& paths);
   // Removes this process's spill folder; run when the application ends.
   static void terminate();

@@ -91,6 +91,8 @@ void SingleInstance::take(QLocalSocket* socket) {
     for (const QByteArray& path : paths) {
       if (path.startsWith('/'))
         absolute << QByteArray::fromStdString(PathParts::standardized(path.toStdString()));
+      else if (FileLink::isLinkText(path.toStdString()))
+        absolute << path;  // told by the window as not added
     }
     // Also a launch without files: the person asked for the window.
     emit launched(absolute);
@@ -109,8 +111,14 @@ QByteArrayList openedPaths(const QByteArrayList& arguments, const std::string& w
     if (options && arg.startsWith('-')) continue;
     std::string path = arg.toStdString();
     if (arg.startsWith("file:")) {
-      auto local = FileLink::localPath(QUrl::fromEncoded(arg));
-      if (!local) continue;
+      const QUrl link = QUrl::fromEncoded(arg);
+      auto local = FileLink::localPath(link);
+      if (!local) {
+        // A link that names no file of this computer goes on as its text:
+        // the window tells that it was not added.
+        if (FileLink::refusal(link)) paths << link.toEncoded();
+        continue;
+      }
       path = std::move(*local);
     }
     if (path.empty()) continue;

@@ -14,8 +14,9 @@ namespace orv {
 // that socket and ends.
 //
 // A message is a QDataStream of a marker and the list of absolute paths, each
-// the bytes the file system knows it by (a name need not be UTF-8); the
-// receiver answers one byte once it has taken them.
+// the bytes the file system knows it by (a name need not be UTF-8), and of
+// the links that name no file of this computer, as their text; the receiver
+// answers one byte once it has taken them.
 class SingleInstance : public QObject {
   Q_OBJECT
 
@@ -43,8 +44,8 @@ class SingleInstance : public QObject {
   const QString& serverName() const { return name_; }
 
  signals:
-  // A later launch, with the files it asked to open (absolute paths in its
-  // order; none when it was started without files).
+  // A later launch, with the files it asked to open (absolute paths and
+  // refused links, in its order; none when it was started without files).
   void launched(const QByteArrayList& paths);
 
  private:
@@ -57,7 +58,9 @@ class SingleInstance : public QObject {
 // The files named on a command line, given as the bytes the program got:
 // arguments after the program that are not options (an argument "--" ends
 // the options), each made absolute against `workingFolder`; a file: URL
-// becomes its local path.
+// becomes its local path, and one that names no file of this computer
+// (another computer's file, a path holding a NUL byte) stays a link, as its
+// text, for the window to tell that it was not added.
 QByteArrayList openedPaths(const QByteArrayList& arguments, const std::string& workingFolder);
 
 // Whether the command line asks for a quiet start (the autostart entry

@@ -8,9 +8,11 @@ namespace orv {
 namespace {
 
 // Qt Quick's own interface of the button, disabled while the button takes no
-// presses; then its press is refused. The focus is refused always: the keys
-// belong to the list's focus layer, and a button holding them would leave the
-// list without its keys.
+// presses: while it is dimmed, and while it is not shown (itself or a parent
+// hidden), which Qt Quick reports as invisible but still enabled. Then its
+// press is refused. The focus is refused always: the keys belong to the
+// list's focus layer, and a button holding them would leave the list without
+// its keys.
 class CommandButtonAccessible final : public QAccessibleQuickItem {
  public:
   explicit CommandButtonAccessible(CommandButtonItem* button) : QAccessibleQuickItem(button) {}
@@ -28,7 +30,7 @@ class CommandButtonAccessible final : public QAccessibleQuickItem {
 
  private:
   bool takesPresses() const {
-    return isValid() && static_cast<const CommandButtonItem*>(item())->clickable();
+    return isValid() && static_cast<const CommandButtonItem*>(item())->takesPresses();
   }
 };
 
@@ -48,12 +50,22 @@ CommandButtonItem::CommandButtonItem(QQuickItem* parent) : QQuickRectangle(paren
   // kept.
   static const bool installed = (QAccessible::installFactory(&commandButtonInterface), true);
   (void)installed;
+  // Also when a parent is shown or hidden.
+  connect(this, &QQuickItem::visibleChanged, this, &CommandButtonItem::tellEnabledChanged);
+}
+
+bool CommandButtonItem::takesPresses() const {
+  return clickable_ && isVisible();
 }
 
 void CommandButtonItem::setClickable(bool clickable) {
   if (clickable == clickable_) return;
   clickable_ = clickable;
   emit clickableChanged();
+  tellEnabledChanged();
+}
+
+void CommandButtonItem::tellEnabledChanged() {
   // Screen readers keep the states they were told; tell them this one.
   QAccessible::State changed;
   changed.disabled = true;

@@ -66,7 +66,8 @@ class ReviewActions : public QObject {
   RowAction onKeepCover;
   RowAction onUseAlbumCover;
   // Files dropped on the window (or on a cover that does not take them as
-  // its picture), in their dropped order.
+  // its picture), in their dropped order: paths, and the text of file: links
+  // that name no file of this computer (`ReviewViewState::filePaths`).
   std::function<void(std::vector<std::string> paths)> onDropFiles;
   // The selection moved to this row, or the list came on screen with it.
   RowAction onSelectRow;

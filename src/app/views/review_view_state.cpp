@@ -161,7 +161,11 @@ void ReviewViewState::primaryAction(const ReviewDisplay& d) {
 std::vector<std::string> ReviewViewState::filePaths(const QList<QUrl>& links) {
   std::vector<std::string> paths;
   for (const QUrl& link : links) {
-    if (auto path = FileLink::localPath(link)) paths.push_back(std::move(*path));
+    if (auto path = FileLink::localPath(link)) {
+      paths.push_back(std::move(*path));
+    } else if (FileLink::refusal(link)) {
+      paths.push_back(link.toEncoded().toStdString());
+    }
   }
   return paths;
 }
@@ -169,7 +173,8 @@ std::vector<std::string> ReviewViewState::filePaths(const QList<QUrl>& links) {
 bool ReviewViewState::dropOnCover(std::int64_t id, const QList<QUrl>& links) {
   const std::vector<std::string> paths = filePaths(links);
   const ReviewDisplay* d = display(id);
-  if (d && d->canEditTags() && paths.size() == 1 && isPicture(paths.front())) {
+  if (d && d->canEditTags() && paths.size() == 1 && !FileLink::isLinkText(paths.front()) &&
+      isPicture(paths.front())) {
     actions_.coverDropped(d->id, paths.front());
     return true;
   }

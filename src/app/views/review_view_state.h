@@ -134,9 +134,10 @@ class ReviewViewState : public QObject {
   // Apply when it can be applied.
   void primaryAction(const ReviewDisplay& display);
 
-  // Links dropped on a song's cover: one picture on a row whose tags can be
-  // edited becomes its cover; other files are added as music; links that
-  // are not files are ignored. Answers whether the drop was taken.
+  // Links dropped on a song's cover: one picture of this computer on a row
+  // whose tags can be edited becomes its cover; other files are added as
+  // music; links that are not files are ignored. Answers whether the drop
+  // was taken.
   bool dropOnCover(std::int64_t id, const QList<QUrl>& links);
   // Links dropped on the window: the files are added as music.
   bool dropOnWindow(const QList<QUrl>& links);
@@ -178,7 +179,9 @@ class ReviewViewState : public QObject {
   static Counts countsOf(const ReviewDisplayList& displays);
   // The tab a window opens on for these rows.
   static ReviewFilter initialTab(const ReviewDisplayList& displays);
-  // The file paths among dropped links, in order, as the bytes of their names.
+  // The files among dropped links, in order: the paths of this computer's,
+  // as the bytes of their names, and the text of the file: links that name
+  // none (`FileLink::refusal`), which the list tells as not added.
   static std::vector<std::string> filePaths(const QList<QUrl>& links);
 
  signals:

@@ -9,28 +9,37 @@ namespace {
 
 // Qt Quick's own interface of the row, with the row's commands added to its
 // actions. Qt Quick's `Accessible` properties offer only fixed actions
-// (press, toggle...), so the named ones come from here.
+// (press, toggle...), so the named ones come from here. A row that is not
+// shown (the song part of an album header's line), which Qt Quick reports as
+// invisible but still enabled, is disabled and offers no action.
 class SongRowAccessible final : public QAccessibleQuickItem {
  public:
   explicit SongRowAccessible(SongRowItem* row) : QAccessibleQuickItem(row) {}
 
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleQuickItem::state();
+    if (!shownRow()) state.disabled = true;
+    return state;
+  }
+
   QStringList actionNames() const override {
+    const SongRowItem* row = shownRow();
+    if (!row) return {};
     QStringList names = QAccessibleQuickItem::actionNames();
-    if (const SongRowItem* row = songRow()) {
-      for (const RowCommand& command : row->spokenCommands()) names << command.title;
-    }
+    for (const RowCommand& command : row->spokenCommands()) names << command.title;
     return names;
   }
 
   void doAction(const QString& name) override {
-    const SongRowItem* row = songRow();
+    const SongRowItem* row = shownRow();
     if (!row) return;
     if (!row->runCommand(name)) QAccessibleQuickItem::doAction(name);
   }
 
  private:
-  const SongRowItem* songRow() const {
-    return isValid() ? static_cast<SongRowItem*>(item()) : nullptr;
+  const SongRowItem* shownRow() const {
+    auto* row = isValid() ? static_cast<SongRowItem*>(item()) : nullptr;
+    return row && row->isVisible() ? row : nullptr;
   }
 };
 
@@ -49,6 +58,14 @@ SongRowItem::SongRowItem(QQuickItem* parent) : QQuickItem(parent) {
   // Before any row's interface is asked for: an interface once made is kept.
   static const bool installed = (QAccessible::installFactory(&songRowInterface), true);
   (void)installed;
+  // Screen readers keep the states they were told: a row shown or hidden
+  // (itself or with a parent) is enabled or not.
+  connect(this, &QQuickItem::visibleChanged, this, [this] {
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  });
 }
 
 void SongRowItem::setDisplayId(qint64 id) {

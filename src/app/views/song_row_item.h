@@ -15,7 +15,8 @@ namespace orv {
 // menu lists now (`ReviewMenus::commandsOf`), offered from the last entry
 // up, each calling its callback with this row's id, whichever row is
 // selected. The row's name, role, selected state, children and press action
-// stay those of Qt Quick's `Accessible` properties.
+// stay those of Qt Quick's `Accessible` properties. A row that is not shown
+// (itself or a parent hidden) is disabled and offers no action.
 //
 // Delegates are reused: the row reads its commands from its display id at
 // the moment a screen reader asks.

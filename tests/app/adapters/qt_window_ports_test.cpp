@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,6 +14,7 @@
 #include <QListView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -178,6 +180,25 @@ TEST(QtOpenPanelTest, APanelOpensInItsFolderWithItsFilterAndCancelChoosesNothing
   QTest::keyClick(panel, Qt::Key_Escape);
   ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.has_value(); }, 5000));
   EXPECT_TRUE(chosen->empty());
+}
+
+// A copied path is its own bytes as plain text (a name need not be UTF-8,
+// and read as text it would name another file), with its link beside it for
+// programs that take files; an address is plain text.
+TEST(QtClipboardTest, APathIsCopiedAsItsOwnBytesWithItsLink) {
+  TwoScreenApp app;
+  QClipboard* desktop = QGuiApplication::clipboard();
+  ASSERT_NE(desktop, nullptr);
+  QtClipboard clipboard;
+  clipboard.setPath("/music/caf\xe9 1.mp3");
+  const QMimeData* copied = desktop->mimeData();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->data("text/plain"), "/music/caf\xe9 1.mp3");
+  EXPECT_EQ(copied->data("text/uri-list"), "file:///music/caf%E9%201.mp3\r\n");
+
+  clipboard.setText("https://music.example.com/song/caf\xc3\xa9");
+  EXPECT_EQ(desktop->text(), QString::fromUtf8("https://music.example.com/song/caf\xc3\xa9"));
+  EXPECT_FALSE(desktop->mimeData()->hasUrls());
 }
 
 TEST(QtScreensTest, TheContentHeightCountsTheMenuBarAndFollowsTheScreen) {

@@ -127,9 +127,10 @@ TEST_F(ControllerTest, TheAddMusicPanelTakesFilesAndFoldersAndAddsWhatItGets) {
 }
 
 // Where no file manager shows a song, or no browser opens a row's link, the
-// user is told so with the file's path or the address, which a button copies.
+// user is told so with the file's path or the address, which a button copies:
+// the path as a path, its own bytes with its link (a name need not be UTF-8).
 TEST_F(ControllerTest, WhatTheDesktopDoesNotOpenIsToldWithItsPathOrAddressToCopy) {
-  const std::string a = song("a.mp3");
+  const std::string a = song("caf\xe9.mp3");
   const std::string link = "https://music.example.com/song/heatwave";
   auto& c = controller();
   ReviewActions actions;
@@ -138,20 +139,23 @@ TEST_F(ControllerTest, WhatTheDesktopDoesNotOpenIsToldWithItsPathOrAddressToCopy
   struct Case {
     std::function<void()> fail;
     std::string title, shown, copyButton;
+    bool isPath;
   };
   const Case cases[] = {
       {[&] {
          reveal_.opens = false;
          actions.openInFinder(0);
        },
-       "The file manager did not open", a, "Copy Path"},
-      {[&] { c.tellLinkDidNotOpen(link); }, "The browser did not open", link, "Copy Address"},
+       "The file manager did not open", a, "Copy Path", true},
+      {[&] { c.tellLinkDidNotOpen(link); }, "The browser did not open", link, "Copy Address",
+       false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.title);
     alerts_.shown.clear();
     alerts_.answers.clear();
     clipboard_.copied.clear();
+    clipboard_.copiedPaths.clear();
     k.fail();
     ASSERT_EQ(alerts_.shown.size(), 1u);
     const AlertRequest& told = alerts_.shown[0];
@@ -160,12 +164,14 @@ TEST_F(ControllerTest, WhatTheDesktopDoesNotOpenIsToldWithItsPathOrAddressToCopy
     EXPECT_EQ(told.buttons, (std::vector<std::string>{"OK", k.copyButton}));
     EXPECT_EQ(told.escapeButton, 0u);
     alerts_.answers[0](0);
-    EXPECT_TRUE(clipboard_.copied.empty()) << "OK copies nothing";
+    EXPECT_TRUE(clipboard_.copied.empty() && clipboard_.copiedPaths.empty()) << "OK copies nothing";
 
     k.fail();
     ASSERT_EQ(alerts_.answers.size(), 2u);
     alerts_.answers[1](1);
-    EXPECT_EQ(clipboard_.copied, std::vector<std::string>{k.shown});
+    EXPECT_EQ(k.isPath ? clipboard_.copiedPaths : clipboard_.copied,
+              std::vector<std::string>{k.shown});
+    EXPECT_TRUE(k.isPath ? clipboard_.copied.empty() : clipboard_.copiedPaths.empty());
   }
   ASSERT_TRUE(settle());
 }

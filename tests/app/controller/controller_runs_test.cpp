@@ -11,6 +11,7 @@
 
 #include "controller_fixture.h"
 #include "testlib/permission_bound.h"
+#include "views/file_link.h"
 #include "views/review_actions.h"
 #include "views/review_host.h"
 
@@ -174,6 +175,38 @@ TEST_F(ControllerTest, FilesThatAreNotRegularAreToldOnceTogether) {
   EXPECT_EQ(alerts_.shown[0].informative,
             "\u201Cp.mp3\u201D and \u201Cq.flac\u201D are not regular files, so they were not "
             "added.");
+}
+
+// Links that name another computer's file, and paths that hold a NUL byte
+// (which the file system would read only up to it: here the song before
+// it), are told in the message of what was not added, and nothing is read;
+// a link of this computer adds its song.
+TEST_F(ControllerTest, LinksToOtherComputersAndPathsWithANulByteAreToldAndNotRead) {
+  const std::string nordlys = song("Nordlys.mp3");
+  const std::string b = song("b.mp3");
+  const std::string encoded = FileLink::link(nordlys).toEncoded().toStdString();
+  const std::string local = "file://localhost" + encoded.substr(std::string("file://").size());
+  controller().enqueue({"file://server/share/Song.mp3", nordlys + '\0' + "/Tidal.flac",
+                        "file://nas/x/One.flac", "file://server/share/Song.mp3",
+                        encoded + "%00/B.flac", local});
+  ASSERT_EQ(controller().items().size(), 1u);
+  EXPECT_EQ(controller().items()[0]->url, nordlys);
+  ASSERT_EQ(alerts_.shown.size(), 1u);
+  EXPECT_EQ(alerts_.shown[0].informative,
+            "\u201CSong.mp3\u201D and \u201COne.flac\u201D are on other computers (server and "
+            "nas), so they were not added.  The paths of \u201CTidal.flac\u201D and "
+            "\u201CB.flac\u201D hold a NUL byte, which no file's path can hold, so they were not "
+            "added.");
+  ASSERT_TRUE(settle());
+
+  controller().enqueue({"file://server/a.mp3", "file://server/b%00.mp3", b + '\0'});
+  EXPECT_EQ(controller().items().size(), 1u);
+  ASSERT_EQ(alerts_.shown.size(), 2u);
+  EXPECT_EQ(alerts_.shown[1].informative,
+            "\u201Ca.mp3\u201D and \u201Cb\uFFFD.mp3\u201D are on another computer (server), so "
+            "they were not added.  The path of \u201Cb.mp3\uFFFD\u201D holds a NUL byte, which no "
+            "file's path can hold, so it was not added.");
+  EXPECT_FALSE(controller().isProcessing());
 }
 
 // Songs and folders named but gone are told, whatever their kind (a folder

@@ -129,7 +129,9 @@ class RecordingAnnouncer final : public Announcer {
 class RecordingClipboard final : public Clipboard {
  public:
   void setText(const std::string& text) override { copied.push_back(text); }
+  void setPath(const std::string& path) override { copiedPaths.push_back(path); }
   std::vector<std::string> copied;
+  std::vector<std::string> copiedPaths;
 };
 
 class RecordingReveal final : public FileReveal {

@@ -1,6 +1,7 @@
 #include "shell/single_instance.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -37,6 +38,31 @@ TEST(OpenedPaths, FileArgumentsBecomeAbsolutePathsAndOptionsAreSkipped) {
                             "/home/u/Music/-odd.aiff"}));
   EXPECT_TRUE(hasAutostartFlag(arguments));
   EXPECT_FALSE(hasAutostartFlag({"orvellion", "--", "--autostart"}));
+}
+
+// A link of this computer ("localhost" or its own name, in any case) names
+// its path; a link to another computer's file or whose path holds a NUL byte
+// stays a link, as its text, for the window to tell that it was not added.
+TEST(OpenedPaths, LinksOfThisComputerArePathsAndOtherFileLinksStayLinks) {
+  char name[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+  const QByteArray host(name);
+  struct Case {
+    QByteArray argument;
+    QByteArrayList opened;
+  };
+  const Case cases[] = {
+      {"file://localhost/m/a%20b.mp3", {"/m/a b.mp3"}},
+      {"file://LOCALHOST/m/caf%E9.mp3", {"/m/caf\xe9.mp3"}},
+      {"file://" + host + "/m/./c.flac", {"/m/c.flac"}},
+      {"file://" + host.toUpper() + "/m/c.flac", {"/m/c.flac"}},
+      {"file://server/share/song.mp3", {"file://server/share/song.mp3"}},
+      {"file:///m/Nordlys.mp3%00/Tidal.flac", {"file:///m/Nordlys.mp3%00/Tidal.flac"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.argument.toStdString());
+    EXPECT_EQ(openedPaths({"orvellion", k.argument}, "/home/u"), k.opened);
+  }
 }
 
 // The application started again while the first runs, as the desktop starts
@@ -153,17 +179,20 @@ TEST_F(ShellTest, ASecondLaunchHandsItsFilesToTheFirst) {
   environment.insert("ASAN_OPTIONS", "detect_leaks=0");
   second.setProcessEnvironment(environment);
   second.setWorkingDirectory(folder.path());
-  second.start(ORV_APP_BINARY, {"one.mp3", "/music/two.flac"});
+  // With links of this computer and of another, and one holding a NUL byte.
+  second.start(ORV_APP_BINARY, {"one.mp3", "/music/two.flac", "file://localhost/music/3.mp3",
+                                "file://server/share/4.mp3", "file:///music/5.mp3%00/6.flac"});
   ASSERT_TRUE(second.waitForStarted());
   const bool ended = QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000);
   if (!ended) second.kill(), second.waitForFinished();
   ASSERT_TRUE(ended) << "the second launch did not hand over and end";
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->enqueued.size() == 2; }));
-  EXPECT_EQ(
-      controller->enqueued,
-      (std::vector<std::string>{folder.filePath("one.mp3").toStdString(), "/music/two.flac"}));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->enqueued.size() == 5; }));
+  EXPECT_EQ(controller->enqueued,
+            (std::vector<std::string>{folder.filePath("one.mp3").toStdString(), "/music/two.flac",
+                                      "/music/3.mp3", "file://server/share/4.mp3",
+                                      "file:///music/5.mp3%00/6.flac"}));
 }
 
 TEST(SingleInstance, NobodyListeningMeansNoHandOverAndALeftSocketIsReplaced) {

@@ -1,5 +1,7 @@
 // The view state and the key map, driven without a window.
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <unistd.h>
 
 #include <QSignalSpy>
 
@@ -232,6 +234,35 @@ TEST(ReviewViewStateTest, Drops) {
                            "dropFiles /music/a song.mp3",
                            "dropFiles /music/caf\xe9.mp3 /music/100%.mp3",
                        }));
+}
+
+// A link of this computer ("localhost" or its own name) is its path; a link
+// to another computer's file, or whose path holds a NUL byte, is handed on as
+// its text, to be told as not added, and never becomes a cover.
+TEST(ReviewViewStateTest, DropsOfLinksThatNameNoFileOfThisComputer) {
+  char name[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(::gethostname(name, sizeof name - 1), 0);
+  const QByteArray host = QByteArray(name).toUpper();
+  struct Case {
+    QByteArray link;
+    std::string dropped;  // what the list is given
+  };
+  const Case cases[] = {
+      {"file://localhost/music/a%20song.mp3", "/music/a song.mp3"},
+      {"file://" + host + "/music/caf%E9.mp3", "/music/caf\xe9.mp3"},
+      {"file://server/share/song.mp3", "file://server/share/song.mp3"},
+      {"file:///music/Nordlys.mp3%00/Tidal.flac", "file:///music/Nordlys.mp3%00/Tidal.flac"},
+      {"file://server/share/Cover.png", "file://server/share/Cover.png"},
+      {"file:///music/a.mp3%00/Cover.png", "file:///music/a.mp3%00/Cover.png"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.link.toStdString());
+    StateRig rig({row(1, ReviewMatchState::confident)});
+    const QList<QUrl> links{QUrl::fromEncoded(k.link)};
+    EXPECT_TRUE(rig.state.dropOnWindow(links));
+    EXPECT_TRUE(rig.state.dropOnCover(1, links));
+    EXPECT_EQ(rig.calls, std::vector<std::string>(2, "dropFiles " + k.dropped));
+  }
 }
 
 TEST(ReviewViewStateTest, GroupActionsAndConsolidateWithoutKey) {

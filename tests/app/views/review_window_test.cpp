@@ -422,6 +422,39 @@ TEST(ReviewWindowTest, DropsAreTakenAsCopiesWhenTheSourceOffersOnlyAMove) {
                                                     "dropFiles /music/a song.mp3"}));
 }
 
+// Links dropped through the window's views, on the window or on a picture
+// that would be a row's cover: a link of this computer gives its path; a link
+// to another computer's file or whose path holds a NUL byte reaches the list
+// as its text, which tells it as not added, and never becomes a cover.
+TEST(ReviewWindowTest, DroppedLinksThatNameNoFileOfThisComputerReachTheListAsLinks) {
+  ReviewWindow window(everyKindOfRow(), 1280, 1700);
+  window.host.viewState().select(ReviewFilter::all);
+  window.settle();
+  QQuickItem* cover = inside(tracks(window).at(4), "cover");
+  ASSERT_NE(cover, nullptr);
+  QWindow* screenWindow = window.host.windowHandle();
+  ASSERT_NE(screenWindow, nullptr);
+  for (const QPoint at : {QPoint(500, 120), cover->mapToScene(QPointF(22, 22)).toPoint()}) {
+    for (const char* link : {"file://localhost/music/a%20song.mp3", "file://server/share/Cover.png",
+                             "file:///music/a.mp3%00/Cover.png"}) {
+      SCOPED_TRACE(link);
+      window.calls.clear();
+      QMimeData mime;
+      mime.setUrls({QUrl::fromEncoded(link)});
+      QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(screenWindow, &enter);
+      QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(screenWindow, &move);
+      QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(screenWindow, &drop);
+      EXPECT_TRUE(drop.isAccepted());
+      window.settle();
+      const std::string expected = link[7] == 'l' ? "/music/a song.mp3" : link;
+      EXPECT_EQ(window.calls, std::vector<std::string>{"dropFiles " + expected});
+    }
+  }
+}
+
 TEST(ReviewWindowTest, TheDropOutlineLightsOnlyForFileLinks) {
   ReviewWindow window(everyKindOfRow());
   QQuickItem* outline = window.find("dropOutline");

@@ -176,5 +176,40 @@ TEST(SongRowItemTest, ACommandDoneOnARowCallsItsCallbackWithThatRowsId) {
   EXPECT_TRUE(window.calls.empty());
 }
 
+// A row that does not show (here its line hidden; an album header's line
+// holds one) stays in the screen readers' tree: disabled, with no action,
+// and none of its commands runs.
+TEST(SongRowItemTest, ARowThatDoesNotShowOffersNoActionAndRunsNone) {
+  const std::vector<Case> table = cases();
+  ReviewWindow window(displaysOf(table), 1100, 1200);
+  window.host.viewState().select(ReviewFilter::all);
+  window.host.viewState().clickRow(2);
+  window.settle();
+  QQuickItem* row = songRows(window).at(1);
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+  ASSERT_NE(face, nullptr);
+  EXPECT_FALSE(face->state().disabled);
+
+  row->parentItem()->setVisible(false);
+  window.settle();
+  window.calls.clear();
+  EXPECT_TRUE(face->state().invisible);
+  EXPECT_TRUE(face->state().disabled);
+  EXPECT_TRUE(face->actionInterface()->actionNames().isEmpty());
+  for (const QString& action : {QString("Edit Tags…"), QString("Show in File Manager"),
+                                QAccessibleActionInterface::pressAction()}) {
+    face->actionInterface()->doAction(action);
+  }
+  window.settle();
+  EXPECT_TRUE(window.calls.empty());
+  EXPECT_EQ(window.host.viewState().selectedID(), 2);
+
+  row->parentItem()->setVisible(true);
+  window.settle();
+  EXPECT_FALSE(face->state().disabled);
+  EXPECT_EQ(joined(face->actionInterface()->actionNames()),
+            "Press | Show in File Manager | Choose Cover… | Edit Tags…");
+}
+
 }  // namespace
 }  // namespace orv::test

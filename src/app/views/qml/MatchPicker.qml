@@ -11,7 +11,7 @@ Item {
     width: 200
     height: 28
 
-    Rectangle {
+    CommandButtonItem {
         objectName: "pickerButton"
         visible: picker.picker.mode === "menu"
         anchors.fill: parent

@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import Review
 
 // A small outlined button of the override line.
-Rectangle {
+CommandButtonItem {
     id: pill
     property string title
     property string tip

@@ -4,7 +4,7 @@ import Review
 
 // One tab of the filter strip: its label and count on a capsule that is
 // filled with the accent colour when selected.
-Rectangle {
+CommandButtonItem {
     id: chip
     property string label
     property string count

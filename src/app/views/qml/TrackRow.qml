@@ -164,7 +164,7 @@ SongRowItem {
                 Layout.alignment: Qt.AlignVCenter
                 onOpen: (x, y) => row.openPicker(x, y)
             }
-            Rectangle {
+            CommandButtonItem {
                 objectName: "editButton"
                 visible: row.controls.canEdit
                 width: 28
