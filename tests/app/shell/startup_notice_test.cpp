@@ -214,6 +214,13 @@ class StartupMessages {
   std::map<xcb_window_t, QByteArray> partial_;
 };
 
+// The messages as text, which a failure shows readably.
+std::vector<std::string> texts(const QByteArrayList& messages) {
+  std::vector<std::string> out;
+  for (const QByteArray& message : messages) out.push_back(message.toStdString());
+  return out;
+}
+
 // This test binary again, at `step` of the child below, on `display` with
 // Qt's `platform`; what it printed, and its exit status in `status`.
 QByteArray runChild(const test::XDisplay& display, const char* step, const char* platform,
@@ -267,7 +274,7 @@ TEST(LaunchNoticeOnX11, EveryStartsNoticeEndsWhenItsWindowComesForwardOrItsFiles
   listener.messages.clear();
   const QByteArray alone = runChild(display, "alone", "offscreen", listener, &status);
   EXPECT_EQ(status, 0) << alone.toStdString();
-  EXPECT_EQ(listener.messages, QByteArrayList{StartupNotice::removeMessage(notTaken)});
+  EXPECT_EQ(texts(listener.messages), texts({StartupNotice::removeMessage(notTaken)}));
 }
 
 // The steps above, run by LaunchNoticeOnX11 in a process of their own.
