@@ -16,6 +16,8 @@ pkg_check_modules(CHROMAPRINT REQUIRED IMPORTED_TARGET libchromaprint)
 find_package(Qt6 REQUIRED COMPONENTS Core Gui)
 if(ORV_BUILD_APP)
   find_package(Qt6 REQUIRED COMPONENTS Widgets Quick QuickWidgets Qml Network DBus)
+  # The launcher's startup notice is ended over the X connection.
+  pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 endif()
 if(ORV_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -14,6 +14,7 @@
 #include "shell/platform_choice.h"
 #include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
+#include "shell/startup_notice.h"
 #include "support/user_folders.h"
 #include "tagging/file_tag_engine.h"
 
@@ -21,6 +22,9 @@
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
 
 int main(int argc, char** argv) {
+  // Before Qt's X11 connection takes the startup id for itself, and before
+  // any program started later could take the notice for its own.
+  const orv::LaunchNotice notice = orv::StartupNotice::takeFromEnvironment();
   // In a Wayland session the window runs on its X server unless told otherwise.
   orv::PlatformChoice::QtArguments qt(argc, argv);
   QApplication app(qt.count(), qt.values());
@@ -36,9 +40,13 @@ int main(int argc, char** argv) {
   const QByteArrayList files =
       orv::openedPaths(arguments, std::filesystem::current_path(noFolder).string());
 
-  // A second launch hands its files to the running one and ends.
+  // A second launch hands its files to the running one and ends; the running
+  // window has come forward for them, so its launcher's notice ends here.
   orv::SingleInstance instance(orv::SingleInstance::defaultServerName());
-  if (instance.handToRunning(files)) return 0;
+  if (instance.handToRunning(files)) {
+    orv::StartupNotice::end(notice);
+    return 0;
+  }
 
   const auto settingsPath = orv::QtSettingsStore::defaultPath();
   std::shared_ptr<orv::SettingsStore> settings;
@@ -83,7 +91,7 @@ int main(int argc, char** argv) {
   });
   instance.listen();
   QObject::connect(&instance, &orv::SingleInstance::launched, &shell, &orv::AppShell::open);
-  shell.open(files);
+  shell.openForLaunch(files, notice);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
   auto* link = dynamic_cast<orv::ReviewControllerLink*>(shell.controller());
   if (link) {

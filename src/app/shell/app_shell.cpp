@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <utility>
 
 #include "controller/support_lines.h"
 #include "shell/app_menus.h"
 #include "shell/build_info.h"
+#include "shell/launch_activation.h"
 #include "shell/legacy_defaults.h"
 #include "shell/main_window.h"
 #include "shell/personal_key_box.h"
@@ -70,6 +72,7 @@ void AppShell::start(bool quiet) {
   window_->fitMinimumSize();
   WindowFrame::clampToSaneSize(*window_);
 
+  const LaunchActivation activation(*window_, std::exchange(waitingNotice_, {}));
   if (quiet) {
     window_->setAttribute(Qt::WA_ShowWithoutActivating);
     window_->show();
@@ -117,9 +120,12 @@ void AppShell::presentMainInterface() {
   addWaitingOpenedSongs();
 }
 
-void AppShell::open(const QByteArrayList& paths) {
+void AppShell::openForLaunch(const QByteArrayList& paths, const LaunchNotice& notice) {
   waiting_ += paths;
-  if (window_) {
+  if (!window_) {
+    if (!notice.isEmpty()) StartupNotice::end(std::exchange(waitingNotice_, notice));
+  } else {
+    const LaunchActivation activation(*window_, notice);
     // A minimized window comes back as it was before (normal or maximized).
     window_->setWindowState((window_->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window_->show();

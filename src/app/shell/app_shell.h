@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/startup_notice.h"
 #include "shell/support_contact.h"
 #include "shell/support_mail_prompt.h"
 
@@ -63,12 +64,17 @@ class AppShell : public QObject {
   // The start-up: stale spill folders swept, old settings removed, the
   // updater started, the window made and fitted to its screen, the controller
   // made, the update item added, waiting files handed over, the window shown
-  // (without taking the focus when `quiet`).
+  // (without taking the focus when `quiet`) for the launch that waits.
   void start(bool quiet);
   // A launch's files and folders to open (absolute paths, as the bytes the
   // file system knows them by, and refused links as their text), perhaps
   // none; a shown window comes forward with the keys.
-  void open(const QByteArrayList& paths);
+  void open(const QByteArrayList& paths) { openForLaunch(paths, {}); }
+  // The same for a launch with a startup notice: the window comes forward for
+  // that launch and ends its notice. Before the start-up, the notice waits
+  // for the window's first showing (a notice that waited already is ended:
+  // its launch's window is on its way).
+  void openForLaunch(const QByteArrayList& paths, const LaunchNotice& notice);
   // Removes this process's spill folder; run when the application ends.
   static void terminate();
 
@@ -106,6 +112,7 @@ class AppShell : public QObject {
   PersonalKeyBox* fanartBox_ = nullptr;
   PersonalKeyBox* acoustIDBox_ = nullptr;
   QByteArrayList waiting_;
+  LaunchNotice waitingNotice_;
 };
 
 }  // namespace orv
