@@ -95,9 +95,13 @@ class ApplyCommands {
   void applySongs(const std::vector<int>& ids, const std::string& what, Qualifies qualifies);
   void askAndApply(const std::vector<int>& ids, const std::string& message, const std::string& info,
                    const std::string& button, const std::string& what, Qualifies qualifies);
+  // `unrecorded`: ids among `restored` whose undo the journal could not record.
   void finishUndo(const UndoSteps::Step& step, const std::vector<std::int64_t>& restored,
-                  const std::vector<UndoJournal::UndoFailure>& failed, bool stopped);
-  void showUndoFailures(const std::vector<UndoJournal::UndoFailure>& failed);
+                  const std::vector<UndoJournal::UndoFailure>& failed,
+                  const std::vector<std::int64_t>& unrecorded, bool stopped);
+  // `putBack`: the line about songs put back without their record, if any.
+  void showUndoFailures(const std::vector<UndoJournal::UndoFailure>& failed,
+                        const std::optional<std::string>& putBack);
   void showLine(const std::string& line, bool asUndoLine);
   void stepsChanged();
   void refuseWithoutJournal();

@@ -26,8 +26,15 @@ std::string stoppedUndoLine(std::int64_t restored, std::int64_t of);
 std::string progressTitle(bool undo, std::int64_t songs);
 // The explanation under an undo failure that offers Leave As Is.
 std::string setAsideInfo(std::int64_t songs, std::int64_t earlier);
+// The explanation under an undo failure when `waiting` of the songs wait
+// for their disk to be connected (Leave As Is is not offered for them) and
+// `songs` others may be left as they are.
+std::string setAsideOthersInfo(std::int64_t songs, std::int64_t waiting);
 // The status line after Leave As Is.
 std::string setAsideLine(std::int64_t songs);
+// The alert when `unrecorded` of the `of` songs an undo put back could not
+// be recorded in the undo history; the next start records them.
+std::string putBackRestartLine(std::int64_t unrecorded, std::int64_t of);
 
 // The question before undoing a step applied before this launch.
 struct Confirmation {

@@ -59,6 +59,8 @@ void ApplyCommands::undo(const UndoSteps::Step& step) {
   struct Collected {
     std::vector<std::int64_t> restored;
     std::vector<UndoJournal::UndoFailure> failed;
+    // Put back, but not recorded in the journal (also in `restored`).
+    std::vector<std::int64_t> unrecorded;
   };
   auto collected = std::make_shared<Collected>();
   UndoSteps::Step newestFirst = step;
@@ -82,11 +84,15 @@ void ApplyCommands::undo(const UndoSteps::Step& step) {
       parts_.journal.closeOnJournalFailure(failure.orvellionError());
       collected->failed.push_back(std::move(failure));
     }
+    for (const UndoJournal::UndoFailure& unrecorded : result.unrecorded) {
+      parts_.journal.closeOnJournalFailure(unrecorded.orvellionError());
+      collected->unrecorded.push_back(unrecorded.id);
+    }
   };
   auto finish = [this, alive, step, collected](bool stopped) {
     if (!alive.lock()) return;
     songRun_.reset();
-    finishUndo(step, collected->restored, collected->failed, stopped);
+    finishUndo(step, collected->restored, collected->failed, collected->unrecorded, stopped);
   };
   songRun_ = runSongs(
       static_cast<std::int64_t>(newestFirst.size()), true, parts_.makeBox,
@@ -95,7 +101,8 @@ void ApplyCommands::undo(const UndoSteps::Step& step) {
 
 void ApplyCommands::finishUndo(const UndoSteps::Step& step,
                                const std::vector<std::int64_t>& restored,
-                               const std::vector<UndoJournal::UndoFailure>& failed, bool stopped) {
+                               const std::vector<UndoJournal::UndoFailure>& failed,
+                               const std::vector<std::int64_t>& unrecorded, bool stopped) {
   const std::set<std::int64_t> back(restored.begin(), restored.end());
   std::set<int> settled;
   for (ReviewItem* item : host_.rows()) {
@@ -140,21 +147,37 @@ void ApplyCommands::finishUndo(const UndoSteps::Step& step,
     const auto of = static_cast<std::int64_t>(step.size());
     showLine(stopped ? ApplyPolicy::stoppedUndoLine(r, of) : ApplyPolicy::undoLine(r, of), true);
   }
-  if (!failed.empty()) showUndoFailures(failed);
+  // A song put back whose undo could not be recorded is back all the same:
+  // its row is settled above and its id left the step; the next start
+  // records the undo.
+  std::optional<std::string> putBack;
+  if (!unrecorded.empty()) {
+    putBack = ApplyPolicy::putBackRestartLine(static_cast<std::int64_t>(unrecorded.size()),
+                                              static_cast<std::int64_t>(step.size()));
+  }
+  if (!failed.empty()) {
+    showUndoFailures(failed, putBack);
+  } else if (putBack) {
+    host_.presentError("Orvellion", *putBack);
+  }
 }
 
-void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>& failed) {
+void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>& failed,
+                                     const std::optional<std::string>& putBack) {
   std::vector<UndoFailureAlert::Failure> lines;
+  // The files Leave As Is may keep: not those whose disk is away, which
+  // can still go back.
   std::vector<std::int64_t> ids;
   std::size_t position = 0;
   for (const UndoJournal::UndoFailure& failure : failed) {
-    ids.push_back(failure.id);
     ReviewItem* row = nullptr;
     for (ReviewItem* item : host_.rows()) {
       if (item->appliedOpID == failure.id) row = item;
     }
     UndoFailureAlert::Failure line;
     const OrvellionError error = failure.orvellionError();
+    line.waitsForDisk = error.kind() == OrvellionError::Kind::songFolderNotConnected;
+    if (!line.waitsForDisk) ids.push_back(failure.id);
     if (row) {
       line.name = host_.songName(*row);
       line.message = error.message(row->url, *line.name);
@@ -182,11 +205,17 @@ void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>
   }
   const UndoFailureAlert alert = UndoFailureAlert::make(lines, steps_.count() - 1);
   host_.rememberProblem(alert.remembered);
+  std::string text = alert.message;
+  if (putBack) text += "\n\n" + *putBack;
+  if (!alert.extra.empty()) text += "\n\n" + alert.extra;
+  if (!alert.offersLeaveAsIs) {
+    host_.presentError(alert.title, text);
+    return;
+  }
   std::weak_ptr<bool> alive = alive_;
-  host_.presentError(alert.title, alert.message + "\n\n" + alert.extra,
-                     std::string(ApplyPolicy::leaveAsIs), [this, alive, ids] {
-                       if (alive.lock()) setAside(ids);
-                     });
+  host_.presentError(alert.title, text, std::string(ApplyPolicy::leaveAsIs), [this, alive, ids] {
+    if (alive.lock()) setAside(ids);
+  });
 }
 
 void ApplyCommands::setAside(const std::vector<std::int64_t>& ids) {

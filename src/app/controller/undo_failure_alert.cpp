@@ -1,5 +1,7 @@
 #include "controller/undo_failure_alert.h"
 
+#include <algorithm>
+
 #include "controller/apply_policy.h"
 #include "support/numbers.h"
 
@@ -30,7 +32,15 @@ UndoFailureAlert UndoFailureAlert::make(const std::vector<Failure>& failures,
           "\n\nAnd " + numbers::format(k - static_cast<std::int64_t>(kNamed)) + " more.";
     }
   }
-  alert.extra = ApplyPolicy::setAsideInfo(k, earlier);
+  const auto waiting = static_cast<std::int64_t>(std::count_if(
+      failures.begin(), failures.end(), [](const Failure& f) { return f.waitsForDisk; }));
+  alert.offersLeaveAsIs = waiting < k;
+  if (waiting == 0) {
+    alert.extra = ApplyPolicy::setAsideInfo(k, earlier);
+  } else if (alert.offersLeaveAsIs) {
+    // The step stays for the files that wait, whatever is left.
+    alert.extra = ApplyPolicy::setAsideOthersInfo(k - waiting, waiting);
+  }
   alert.remembered = titledByApp ? alert.message : alert.title + ": " + alert.message;
   return alert;
 }

@@ -30,6 +30,7 @@ ORV_TEXT_CASE(noBackupForUndo)
 ORV_TEXT_CASE(backupExpired)
 ORV_TEXT_CASE(fileChangedSinceEdit)
 ORV_TEXT_CASE(fileChangedSinceRead)
+ORV_TEXT_CASE(songFolderNotConnected)
 ORV_TEXT_CASE(undoIntegrityFailed)
 ORV_TEXT_CASE(fingerprintFailed)
 ORV_TEXT_CASE(unreadableAudio)
@@ -110,6 +111,9 @@ std::string OrvellionError::message() const {
              t;
     case Kind::fileChangedSinceRead:
       return t + " changed since Orvellion read it.  Nothing was changed.";
+    case Kind::songFolderNotConnected:
+      return "The disk or folder that holds " + t +
+             " is not connected.  Connect it, then undo again.";
     case Kind::undoIntegrityFailed:
       return "Undo could not be completed safely and was aborted: " + t;
     case Kind::fingerprintFailed:

@@ -39,6 +39,7 @@ class OrvellionError : public std::exception {
     offline,
     requestTimedOut,
     fileChangedSinceRead,
+    songFolderNotConnected,
   };
 
   static OrvellionError unsupportedFormat(std::string extension);
@@ -59,6 +60,9 @@ class OrvellionError : public std::exception {
   static OrvellionError fileChangedSinceEdit(std::string path);
   // Another program changed the file after its tags were read for review.
   static OrvellionError fileChangedSinceRead(std::string path);
+  // The file is missing and the disk or folder that holds it cannot be
+  // reached: it may come back once that disk is connected again.
+  static OrvellionError songFolderNotConnected(std::string path);
   static OrvellionError undoIntegrityFailed(std::string detail);
   static OrvellionError fingerprintFailed(std::string detail);
   static OrvellionError unreadableAudio(std::string message);

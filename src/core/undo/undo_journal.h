@@ -57,15 +57,30 @@ class UndoJournal {
   };
 
   // What an undo did: rows restored and rows not, in the order processed.
+  // A row in `unrecorded` is also in `restored`: its file holds its bytes
+  // from before the write again, but the row could not be marked undone (or
+  // its backup freed); the next opening records it.
   struct GroupUndoResult {
     std::vector<std::int64_t> restored;
     std::vector<UndoFailure> failed;
+    std::vector<UndoFailure> unrecorded;
+  };
+
+  // Raised by restore once the file holds its bytes from before the write
+  // again and the row could not be marked undone or its backup freed: the
+  // file is back, its in-flight mark stays, and the next opening (or the
+  // next write or restore of the file) records the undo. Carries the
+  // record's failure.
+  class UndoNotRecorded : public OrvellionError {
+   public:
+    explicit UndoNotRecorded(OrvellionError cause) : OrvellionError(std::move(cause)) {}
   };
 
   // The points of a write between which the process may die. A test observer
   // (setWriteStepObserver) is told of each as it is reached, so that crash
   // tests can stop the process there and check what the next opening settles.
-  // A restore tells `edited` once its hidden copy holds the backup's bytes.
+  // A restore tells `edited` once its hidden copy holds the backup's bytes,
+  // and `swapped` once that copy has replaced the file.
   enum class WriteStep {
     copied,         // the hidden copy exists; no row yet
     backedUp,       // the backup is verified and the row is pending
@@ -158,9 +173,11 @@ class UndoJournal {
   // Deletes the row and its backup file; never raises.
   void abortEntry(std::int64_t id) noexcept;
   // Lists `path` in inflight_writes while `body` runs. A mark already there
-  // was kept from an interrupted write whose folder could not be reached: its
-  // hidden copies are cleared before the mark goes. After a failed body the
-  // mark stays while a hidden copy is left that cannot be removed.
+  // was kept from an interrupted write whose folder could not be reached, or
+  // from an undo that put the file back but could not record it: that undo
+  // is recorded first, and the hidden copies are cleared before the mark
+  // goes. After a failed body the mark stays while a hidden copy is left
+  // that cannot be removed, and after a body that raised UndoNotRecorded.
   void trackingInflight(const std::string& path, const std::function<void()>& body);
   // Copies `source` into a new backup file, flushes it and checks that its
   // digest is `expectedSHA`.
@@ -177,7 +194,8 @@ class UndoJournal {
   // Raises when the row may not be put back. With `force`, the file's
   // current content is not compared with what the journal wrote.
   void preflightUndo(const Operation& op, bool force);
-  // Puts the file back from its backup and verifies it; the row becomes undone.
+  // Puts the file back from its backup and verifies it; the row becomes
+  // undone. Raises UndoNotRecorded when only that record failed.
   void restore(const Operation& op, bool force);
   // Clears the row's backup columns, then removes its backup file.
   void freeBackup(const Operation& op);
@@ -186,6 +204,21 @@ class UndoJournal {
 
   // --- settling interrupted writes, run at the end of opening --------------
   void recoverInterrupted();
+  // Records the undos that put their file back but could not be recorded
+  // (recordPutBack of every path marked in flight).
+  void recordPutBackFiles();
+  // The newest row of `path` that is committed, or undone with its backup,
+  // when the file holds that row's bytes from before its write again (and
+  // not the bytes it wrote): a restore whose record failed. The row becomes
+  // undone and its backup is freed. Raises journalUnavailable when that
+  // record fails.
+  void recordPutBack(const std::string& path);
+  // Whether the folder of the row's file can be reached now. It cannot when
+  // it cannot be listed (its disk is not mounted, or it is not readable
+  // now), nor when it lies on another disk than the one the file was
+  // written on: it is then the empty mount point of the file's disk. A file
+  // missing from a folder that is reached is gone.
+  static bool songsFolderReached(const Operation& op);
   void reconcileOrphanBackups();
   // Clears the hidden copies beside each file marked in flight; a mark stays
   // while its folder cannot be reached.

@@ -28,26 +28,6 @@ std::optional<std::string> digestOf(const std::string& path) {
   }
 }
 
-// Whether the folder of a written row's song can be reached now. It cannot
-// when it cannot be listed (its disk is not mounted, or it is not readable
-// now), nor when it lies on another disk than the one the song was written
-// on: it is then the empty mount point of the song's disk. A song missing
-// from a folder that is reached is gone.
-bool songsFolderReached(const UndoJournal::Operation& op) {
-  const std::string folder = PathParts::parentFolder(op.path);
-  {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (!dir) return false;
-  }
-  if (op.volumeID.empty()) return true;
-  try {
-    // "/." so that a folder reached through a link counts as the folder itself.
-    return FileIdentityReader::identity(folder + "/.").volumeID == op.volumeID;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace
 
 std::vector<UndoJournal::Operation> UndoJournal::operations(
@@ -113,6 +93,59 @@ void UndoJournal::recoverInterrupted() {
       setStatus(op.id, Status::needsAttention);
     }
   }
+}
+
+bool UndoJournal::songsFolderReached(const Operation& op) {
+  const std::string folder = PathParts::parentFolder(op.path);
+  {
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+    if (!dir) return false;
+  }
+  if (op.volumeID.empty()) return true;
+  try {
+    // "/." so that a folder reached through a link counts as the folder itself.
+    return FileIdentityReader::identity(folder + "/.").volumeID == op.volumeID;
+  } catch (...) {
+    return false;
+  }
+}
+
+void UndoJournal::recordPutBackFiles() {
+  std::vector<std::string> paths;
+  {
+    Statement select = db_->prepare("SELECT path FROM inflight_writes;");
+    while (select.step()) {
+      if (auto path = select.optionalText(0)) paths.push_back(std::move(*path));
+    }
+  }
+  for (const std::string& path : paths) recordPutBack(path);
+}
+
+// A restore keeps its file's in-flight mark until the row is recorded, so a
+// mark names every file that may be back without its record. Of the rows
+// that still hold a backup, only the newest can have been put back last
+// (undo goes newest first), and only the bytes from before its write show
+// that it was. The file is never touched: the row is settled exactly as an
+// undo finding those bytes in place would settle it. A write's leftover
+// mark finds its file holding what the newest row wrote.
+void UndoJournal::recordPutBack(const std::string& path) {
+  std::optional<Operation> op;
+  {
+    Statement select = db_->prepare(std::string("SELECT ") + kOperationColumns +
+                                    " FROM operations WHERE path=? AND backup_path IS NOT NULL"
+                                    " AND status IN (?,?) ORDER BY id DESC LIMIT 1;");
+    select.bind(1, path.c_str());
+    select.bind(2, "committed");
+    select.bind(3, "undone");
+    if (select.step()) op = row(select);
+  }
+  if (!op || !op->backupPath) return;
+  std::optional<std::string> digest = digestOf(path);
+  if (!digest || *digest != op->beforeSHA) return;
+  // A write that left the bytes as they were has nothing to put back.
+  if (op->afterSHA && *op->afterSHA == *digest) return;
+  if (op->status == Status::committed) setStatus(op->id, Status::undone);
+  freeBackup(*op);
 }
 
 void UndoJournal::promote(std::int64_t id, const std::string& afterSHA) {

@@ -67,6 +67,7 @@ UndoJournal::UndoJournal(std::string directory, std::int64_t retentionByteCap,
   // is flushed by SQLite on every commit.
   (void)DeviceFlush::flushQuietly(directory_);
   recoverInterrupted();
+  recordPutBackFiles();
   reconcileOrphanBackups();
   removeCrashLeftoverTemps();
 }

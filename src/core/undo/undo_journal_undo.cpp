@@ -7,12 +7,14 @@
 #include <map>
 
 #include "safety/atomic_writer.h"
+#include "safety/device_flush.h"
 #include "safety/extended_attributes.h"
 #include "safety/file_identity_reader.h"
 #include "safety/platform_error.h"
 #include "support/file_io.h"
 #include "support/numbers.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
 #include "undo/file_copy.h"
 #include "undo/undo_journal.h"
 
@@ -67,6 +69,9 @@ UndoJournal::GroupUndoResult UndoJournal::undo(std::vector<std::int64_t> ids, bo
       preflightUndo(*op, force);
       restore(*op, force);
       result.restored.push_back(id);
+    } catch (const UndoNotRecorded&) {
+      result.restored.push_back(id);
+      result.unrecorded.push_back(UndoFailure{id, std::current_exception()});
     } catch (...) {
       result.failed.push_back(UndoFailure{id, std::current_exception()});
     }
@@ -89,7 +94,12 @@ void UndoJournal::preflightUndo(const Operation& op, bool force) {
   if (FileIdentityReader::sha256Hex(*backup) != *op.backupSHA || *op.backupSHA != op.beforeSHA) {
     throw OrvellionError::undoIntegrityFailed("backup is corrupt for " + op.path);
   }
-  if (!FileIO::entryExists(op.path)) throw OrvellionError::fileChangedSinceEdit(op.path);
+  if (!FileIO::entryExists(op.path)) {
+    // A song on a disk that is away is not gone: it can go back once the
+    // disk is connected again.
+    if (!songsFolderReached(op)) throw OrvellionError::songFolderNotConnected(op.path);
+    throw OrvellionError::fileChangedSinceEdit(op.path);
+  }
   if (!force) {
     std::string now = FileIdentityReader::sha256Hex(op.path);
     bool asWritten = op.afterSHA && now == *op.afterSHA;
@@ -101,44 +111,65 @@ void UndoJournal::restore(const Operation& op, bool /*force*/) {
   const std::string& file = op.path;
   std::optional<std::string> backup = op.backupPath ? backupFilePath(*op.backupPath) : std::nullopt;
   if (!backup) throw OrvellionError::undoIntegrityFailed("backup file is missing for " + file);
+  const std::string folder = PathParts::parentFolder(file);
 
-  if (FileIdentityReader::sha256Hex(file) == op.beforeSHA) {
-    // The file already holds its bytes from before the write.
-    setStatus(op.id, Status::undone);
-    freeBackup(op);
-    return;
-  }
-
-  std::exception_ptr notDurable;
-  trackingInflight(file, [&] {
+  // The file holds its bytes from before the write: the row is undone and
+  // its backup freed. Until both are recorded the file stays marked in
+  // flight, so that a record that fails (the disk of the undo history is
+  // full) is made at the next opening; the file is back all the same.
+  auto recordUndone = [&] {
     try {
-      AtomicWriter::write(file, false, nullptr, nullptr, [&](const std::string& temp) {
-        if (::unlink(temp.c_str()) != 0) throwPlatformError(errno, "cannot remove " + temp);
-        FileCopy::copyToNewFile(*backup, temp, 0600);
-        if (stepObserver_) stepObserver_(WriteStep::edited);
-      });
+      setStatus(op.id, Status::undone);
+      freeBackup(op);
+    } catch (const OrvellionError& error) {
+      throw UndoNotRecorded(error);
+    } catch (const std::exception& error) {
+      throw UndoNotRecorded(OrvellionError::journalUnavailable(error.what()));
+    }
+  };
+
+  trackingInflight(file, [&] {
+    if (FileIdentityReader::sha256Hex(file) == op.beforeSHA) {
+      // The file already holds its bytes from before the write.
+      recordUndone();
+      return;
+    }
+
+    std::exception_ptr notDurable;
+    try {
+      auto flush = [&](const std::string& target) {
+        if (target == folder && stepObserver_) stepObserver_(WriteStep::swapped);
+        DeviceFlush::flush(target);
+      };
+      AtomicWriter::write(
+          file, false, nullptr, nullptr,
+          [&](const std::string& temp) {
+            if (::unlink(temp.c_str()) != 0) throwPlatformError(errno, "cannot remove " + temp);
+            FileCopy::copyToNewFile(*backup, temp, 0600);
+            if (stepObserver_) stepObserver_(WriteStep::edited);
+          },
+          flush);
     } catch (const AtomicWriter::SwapNotDurable&) {
       // The backup's bytes are in place but may not survive a power loss:
       // finish the file, yet keep the row and its backup until a later undo
       // finds the bytes settled.
       notDurable = std::current_exception();
     }
+
+    Xattrs now = FileIdentityReader::listXattrs(file);
+    for (const auto& [name, value] : now) {
+      if (!op.xattrs.contains(name)) ExtendedAttributes::remove(name, file);
+    }
+    FileIdentityReader::setXattrs(op.xattrs, file);
+    (void)::chmod(file.c_str(), op.mode);
+
+    if (FileIdentityReader::sha256Hex(file) != op.beforeSHA) {
+      throw OrvellionError::undoIntegrityFailed("restored bytes do not match the original for " +
+                                                file);
+    }
+    if (notDurable) std::rethrow_exception(notDurable);
+    recordUndone();
   });
-
-  Xattrs now = FileIdentityReader::listXattrs(file);
-  for (const auto& [name, value] : now) {
-    if (!op.xattrs.contains(name)) ExtendedAttributes::remove(name, file);
-  }
-  FileIdentityReader::setXattrs(op.xattrs, file);
-  (void)::chmod(file.c_str(), op.mode);
-
-  if (FileIdentityReader::sha256Hex(file) != op.beforeSHA) {
-    throw OrvellionError::undoIntegrityFailed("restored bytes do not match the original for " +
-                                              file);
-  }
-  if (notDurable) std::rethrow_exception(notDurable);
-  setStatus(op.id, Status::undone);
-  freeBackup(op);
 }
 
 void UndoJournal::freeBackup(const Operation& op) {

@@ -97,9 +97,15 @@ void UndoJournal::trackingInflight(const std::string& path, const std::function<
     mark.step();
     markedBefore = db_->changes() == 0;
   }
+  // An undo of the file whose record failed is recorded before the file
+  // changes again; while that fails, nothing more is done to the file.
+  if (markedBefore) recordPutBack(path);
   std::exception_ptr failure;
   try {
     body();
+  } catch (const UndoNotRecorded&) {
+    // The file is back; its mark stays until the undo is recorded.
+    throw;
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,6 +1,7 @@
 #include "controller/apply_commands.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <fstream>
 #include <set>
@@ -8,6 +9,7 @@
 #include "app/controller/apply_commands_fixture.h"
 #include "support/text.h"
 #include "testlib/private_mount.h"
+#include "undo/sqlite_db.h"
 
 namespace orv::test {
 namespace {
@@ -402,6 +404,213 @@ TEST_F(ApplyCommandsFiles, AnUndoNotRecordedAfterTheSwapIsToldAndOfferedAtTheNex
           host.runTurns();
           for (std::size_t i = 0; i < paths.size(); ++i) {
             if (readFile(paths[i]) != originals[i]) problem(paths[i] + " not put back");
+          }
+          out.close();
+          return std::filesystem::file_size(report) == 0 ? 0 : 1;
+        },
+        "size=8m");
+    if (result == kMountUnavailable) GTEST_SKIP() << "no private tmpfs here";
+    std::ifstream in(report);
+    const std::string problems((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(result, 0) << problems;
+  }
+}
+
+// A song applied on a stick that is pulled out before its undo: the alert
+// says that its disk is not connected, offers no Leave As Is for it, and the
+// step keeps it, so that the undo puts it back once the stick is in again.
+// Beside a song changed since its apply, Leave As Is keeps only that one.
+// The stick is a folder of a private tmpfs bound to its mount point.
+TEST_F(ApplyCommandsFiles, AnUndoOfASongWhoseDiskIsAwayWaitsForTheDisk) {
+  struct Case {
+    const char* name;
+    bool withChanged;  // a second row, on a folder that is reached, changed since
+    std::string title;
+    std::string text;
+  };
+  const std::string away =
+      "The disk or folder that holds \u201CNew Title 1\u201D is not connected.  Connect it, then "
+      "undo again.";
+  const Case cases[] = {
+      {"the stick's song alone", false, "Couldn\u2019t undo \u201CNew Title 1\u201D", away},
+      {"beside a song changed since", true, "Couldn\u2019t undo 2 songs",
+       "This file changed since Orvellion edited it; undo was skipped to avoid losing that "
+       "change.\n\n" +
+           away +
+           "\n\nUndo keeps offering this change until the song whose disk or folder is not "
+           "connected can go back.  Choose Leave As Is to keep the other song as it is now."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string master = song("flac", 1);
+    const std::string changed = song("mp3", 2);
+    const std::string store = dir_.file(std::string("store-") + (c.withChanged ? "2" : "1"));
+    const std::string stick = dir_.file(std::string("stick-") + (c.withChanged ? "2" : "1"));
+    const std::string report = store + ".txt";
+    std::filesystem::create_directories(store);
+    std::filesystem::create_directories(stick);
+    const int result = runWithPrivateMount(store, "tmpfs", [&]() -> int {
+      std::ofstream out(report);
+      auto problem = [&](const std::string& what) { out << what << "\n"; };
+      auto plugIn = [&] {
+        return ::mount(store.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      };
+      if (!plugIn()) return kMountUnavailable;
+      const std::string onStick = stick + "/Album/Song.flac";
+      std::filesystem::create_directories(stick + "/Album");
+      copyFile(master, onStick);
+      const std::vector<std::uint8_t> original = readFile(onStick);
+      FakeApplyHost host;
+      auto commands = makeCommands(host);
+      ReviewItem& row = readyRow(host, onStick, 1);
+      if (c.withChanged) {
+        readyRow(host, changed, 2);
+        commands->applyAll();
+      } else {
+        commands->applyRow(row.id);
+      }
+      host.runTurns();
+      if (row.status != Status::applied || !row.appliedOpID) problem("not applied");
+      const UndoSteps::Step applied = commands->steps().all().back();
+      if (c.withChanged && !setID3Frames(changed, {{"TIT2", "Changed Later"}})) problem("retag");
+      if (::umount2(stick.c_str(), 0) != 0) return kMountUnavailable;
+
+      commands->undoLast();
+      host.runTurns();
+      if (host.errors.size() != 1) {
+        problem("alerts: " + std::to_string(host.errors.size()));
+        return 1;
+      }
+      const FakeApplyHost::Error& alert = host.errors[0];
+      if (alert.title != c.title) problem("title: " + alert.title);
+      if (alert.text != c.text) problem("text: " + alert.text);
+      if (alert.second !=
+          (c.withChanged ? std::optional<std::string>("Leave As Is") : std::nullopt)) {
+        problem("second button: " + alert.second.value_or("(none)"));
+      }
+      if (commands->steps().all().back() != applied) problem("the step changed");
+      if (c.withChanged) {
+        alert.onSecond();
+        if (commands->steps().all() != std::vector<UndoSteps::Step>{{*row.appliedOpID}}) {
+          problem("Leave As Is took the stick's song");
+        }
+        if (host.list[1]->appliedOpID) problem("the changed song is still offered");
+      }
+      if (row.status != Status::applied || !row.appliedOpID) problem("the row changed");
+
+      if (!plugIn()) return kMountUnavailable;
+      host.errors.clear();
+      commands->undoLast();
+      host.runTurns();
+      if (!host.errors.empty()) problem("after plugging in: " + host.errors[0].text);
+      if (readFile(onStick) != original) problem("not put back");
+      if (row.status != Status::ready || row.appliedOpID) problem("row not ready");
+      if (!commands->steps().empty()) problem("steps left");
+      out.close();
+      return std::filesystem::file_size(report) == 0 ? 0 : 1;
+    });
+    if (result == kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    std::ifstream in(report);
+    const std::string problems((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(result, 0) << problems;
+  }
+}
+
+// The disk of the undo history fills between an undo's swap and its record:
+// the song is back, so the undo is told as done with one alert that says
+// the history catches up at the next start, no Leave As Is; the row is
+// ready and the step is gone. The next start (with room again) records the
+// undo and offers nothing.
+TEST_F(ApplyCommandsFiles, AnUndoNotRecordedAfterTheSwapIsToldAsDone) {
+  struct Case {
+    const char* name;
+    int rows;
+    std::string alert;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"one row", 1, "Put back - restart Orvellion to update the undo history for this file.",
+       "Undid the last applied change."},
+      {"apply all, the last song put back", 2,
+       "Put back - restart Orvellion to update the undo history for 1 of these files.",
+       "Undid the last applied change (2 songs)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> paths;
+    for (int n = 1; n <= c.rows; ++n) paths.push_back(song("mp3", 10 * c.rows + n));
+    const std::string history = dir_.file("history-" + std::to_string(c.rows));
+    const std::string report = history + ".txt";
+    std::filesystem::create_directories(history);
+    const int result = runWithPrivateMount(
+        history, "tmpfs",
+        [&]() -> int {
+          std::ofstream out(report);
+          auto problem = [&](const std::string& what) { out << what << "\n"; };
+          std::vector<std::vector<std::uint8_t>> originals;
+          for (const std::string& path : paths) originals.push_back(readFile(path));
+          const std::string filler = history + "/filler";
+          auto openJournal = [&] {
+            return JournalAccess::open(history + "/journal", [] { return std::int64_t{1} << 40; });
+          };
+          {
+            FakeApplyHost host;
+            ApplyCommands::Parts parts;
+            parts.host = &host;
+            parts.journal = openJournal();
+            parts.tagEngine = engine_;
+            parts.reads = reads_;
+            parts.makeBox = host.boxFactory();
+            ApplyCommands commands(std::move(parts));
+            for (int n = 1; n <= c.rows; ++n) readyRow(host, paths[n - 1], n);
+            if (c.rows > 1) {
+              commands.applyAll();
+            } else {
+              commands.applyRow(host.list[0]->id);
+            }
+            int swaps = 0;
+            commands.journal().journal()->setWriteStepObserver([&](UndoJournal::WriteStep step) {
+              if (step != UndoJournal::WriteStep::swapped || ++swaps < c.rows) return;
+              std::ofstream fill(filler, std::ios::binary);
+              const std::string block(4096, 'x');
+              while (fill.write(block.data(), block.size())) {
+              }
+            });
+            commands.undoLast();
+            host.runTurns();
+            for (std::size_t i = 0; i < paths.size(); ++i) {
+              if (readFile(paths[i]) != originals[i]) problem(paths[i] + " not put back");
+              const ReviewItem& row = *host.list[i];
+              if (row.status != Status::ready || row.appliedOpID || row.detail) {
+                problem(paths[i] + ": the row is not ready");
+              }
+            }
+            if (!commands.steps().empty()) problem("the step is left");
+            if (host.status != c.status) problem("status: " + host.status);
+            if (host.errors.size() != 1) {
+              problem("alerts: " + std::to_string(host.errors.size()));
+            } else {
+              if (host.errors[0].text != c.alert) problem("alert: " + host.errors[0].text);
+              if (host.errors[0].second) problem("second button: " + *host.errors[0].second);
+            }
+            if (!commands.journalOpen()) problem("the journal was closed");
+          }
+          std::filesystem::remove(filler);
+          {
+            FakeApplyHost host;
+            ApplyCommands::Parts parts;
+            parts.host = &host;
+            parts.journal = openJournal();
+            parts.makeBox = host.boxFactory();
+            ApplyCommands commands(std::move(parts));
+            if (!commands.steps().empty() || host.canUndo) problem("undo offered after the start");
+          }
+          SQLiteDB db(history + "/journal/undo.sqlite3");
+          Statement select = db.prepare("SELECT status FROM operations;");
+          std::vector<std::string> statuses;
+          while (select.step()) statuses.push_back(select.optionalText(0).value_or(""));
+          if (statuses != std::vector<std::string>(paths.size(), "undone")) {
+            problem("statuses: " + text::join(statuses, ", "));
           }
           out.close();
           return std::filesystem::file_size(report) == 0 ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controller/apply_policy.h"
 #include "controller/undo_failure_alert.h"
 
 namespace orv {
@@ -77,6 +78,22 @@ TEST(UndoFailureAlert, OneAndMany) {
   EXPECT_EQ(many.message, "M1\n\nM2\n\nM3\n\nM4\n\nM5\n\nAnd 2 more.");
   EXPECT_TRUE(many.extra.starts_with("Undo keeps offering this change until these 7 songs"));
   EXPECT_TRUE(many.extra.ends_with("the 2 earlier changes.")) << many.extra;
+}
+
+// Songs whose disk is not connected can still go back: Leave As Is is not
+// offered for them, and is offered for the others alone.
+TEST(UndoFailureAlert, SongsWaitingForTheirDisk) {
+  const UndoFailureAlert waiting = UndoFailureAlert::make({{"Song", "Not connected.", true}}, 0);
+  EXPECT_FALSE(waiting.offersLeaveAsIs);
+  EXPECT_EQ(waiting.extra, "");
+  EXPECT_EQ(waiting.message, "Not connected.");
+
+  const UndoFailureAlert mixed = UndoFailureAlert::make(
+      {{"A", "Changed.", false}, {"B", "Not connected.", true}, {"C", "Not connected.", true}}, 2);
+  EXPECT_TRUE(mixed.offersLeaveAsIs);
+  EXPECT_EQ(mixed.extra, ApplyPolicy::setAsideOthersInfo(1, 2));
+
+  EXPECT_TRUE(UndoFailureAlert::make({{"A", "Changed."}}, 0).offersLeaveAsIs);
 }
 
 }  // namespace

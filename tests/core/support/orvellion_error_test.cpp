@@ -44,6 +44,8 @@ TEST(OrvellionError, MessagesOfEveryCase) {
        "change: " +
            p},
       {E::fileChangedSinceRead(p), p + " changed since Orvellion read it.  Nothing was changed."},
+      {E::songFolderNotConnected(p),
+       "The disk or folder that holds " + p + " is not connected.  Connect it, then undo again."},
       {E::undoIntegrityFailed("d"), "Undo could not be completed safely and was aborted: d"},
       {E::fingerprintFailed("d"), "Could not fingerprint this track: d"},
       {E::unreadableAudio(""), ""},
@@ -85,6 +87,9 @@ TEST(OrvellionError, HidingThePath) {
             E::noRoomForUndoCopy("x", "/data/Undo").message());
   EXPECT_EQ(E::fileChangedSinceRead(p).message(p, "Song"),
             "\u201CSong\u201D changed since Orvellion read it.  Nothing was changed.");
+  EXPECT_EQ(E::songFolderNotConnected(p).message(p, "Song"),
+            "The disk or folder that holds \u201CSong\u201D is not connected.  Connect it, then "
+            "undo again.");
 }
 
 TEST(OrvellionError, EqualityByCaseAndPayload) {

@@ -371,5 +371,64 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
   }
 }
 
+// An undo that put its file back but could not record it leaves the row as
+// it was and the file marked in flight; opening records the undo. Only for
+// the newest row that still holds a backup, and only when the file holds
+// that row's bytes from before its write: a write's leftover mark, an older
+// row's bytes or a file without a mark are left as they are.
+TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
+  enum class Newest { asWritten, undone, undoneWithBackup };
+  struct Case {
+    const char* name;
+    int writes;     // of the song, one after the other
+    int onDisk;     // the write whose bytes from before it the song holds; 0: as last written
+    Newest newest;  // how the newest row was left
+    bool marked;    // the song is listed in flight
+    std::vector<std::string> statuses;  // after opening, oldest row first
+    std::size_t backupsLeft;
+  };
+  const Case cases[] = {
+      {"put back", 1, 1, Newest::asWritten, true, {"undone"}, 0},
+      {"put back, only its backup left", 1, 1, Newest::undoneWithBackup, true, {"undone"}, 0},
+      {"the newer of two put back", 2, 2, Newest::asWritten, true, {"committed", "undone"}, 1},
+      {"the older put back after the newer", 2, 1, Newest::undone, true, {"undone", "undone"}, 0},
+      {"a write's leftover mark", 1, 0, Newest::asWritten, true, {"committed"}, 1},
+      {"an older row's bytes", 2, 1, Newest::asWritten, true, {"committed", "committed"}, 2},
+      {"not marked", 1, 1, Newest::asWritten, false, {"committed"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string song = dir.file("Song.mp3");
+    const std::string folder = dir.file("journal");
+    {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      std::vector<std::string> before;
+      test::writeFile(song, kBefore);
+      for (int n = 1; n <= c.writes; ++n) {
+        before.push_back(test::textOf(song));
+        ASSERT_TRUE(journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A",
+                                         JournalTime{}, test::appending(" +" + std::to_string(n))));
+      }
+      if (c.onDisk > 0) test::writeFile(song, before[static_cast<std::size_t>(c.onDisk - 1)]);
+      const std::int64_t newest = c.writes;
+      if (c.newest == Newest::undone) {
+        journal.setStatus(newest, Status::undone);
+        journal.freeBackup(*journal.operation(newest));
+      } else if (c.newest == Newest::undoneWithBackup) {
+        journal.setStatus(newest, Status::undone);
+      }
+      if (c.marked)
+        journal.db().exec("INSERT INTO inflight_writes (path) VALUES ('" + song + "');");
+    }
+    const std::string content = test::textOf(song);
+    UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+    EXPECT_EQ(test::texts(journal.db(), "SELECT status FROM operations ORDER BY id;"), c.statuses);
+    EXPECT_EQ(test::namesIn(journal.backupsDir()).size(), c.backupsLeft);
+    EXPECT_EQ(test::textOf(song), content);
+    EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+  }
+}
+
 }  // namespace
 }  // namespace orv

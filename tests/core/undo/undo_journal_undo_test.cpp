@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
 #include "support/orvellion_error.h"
+#include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
 
@@ -270,6 +273,147 @@ TEST(JournalUndo, SetAsideKeepsCommittedRowsOnly) {
   EXPECT_TRUE(test::namesIn(lib.journal.backupsDir()).empty());
   EXPECT_EQ(test::textOf(lib.song("Kept.mp3")), "kept audio +tags");
   EXPECT_TRUE(lib.journal.undoSteps().empty());
+}
+
+// The undo of a song missing from its folder. On a disk that is not
+// connected (the song's folder gone with it, or the song at the disk's top
+// and the empty mount point left) it fails with its own error and keeps the
+// row, its backup and its step, and goes through once the disk is back. A
+// song deleted from a folder that is reached has changed since the write.
+// The disk is a folder of a private tmpfs bound to its mount point.
+TEST(JournalUndo, ASongWhoseDiskIsAwayWaitsForIt) {
+  struct Case {
+    const char* name;
+    const char* songFolder;
+    bool unplug;  // else the song is deleted
+  };
+  for (const Case& c :
+       {Case{"the song's folder is gone", "Album", true},
+        Case{"the disk's empty mount point", "", true}, Case{"the song deleted", "Album", false}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string store = dir.file("store");
+    const std::string disk = dir.file("stick");
+    std::filesystem::create_directory(store);
+    std::filesystem::create_directory(disk);
+    const std::string music = *c.songFolder ? disk + "/" + c.songFolder : disk;
+    const std::string song = music + "/Song.flac";
+    const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
+      auto plugIn = [&] {
+        return ::mount(store.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) == 0;
+      };
+      if (!plugIn()) return test::kMountUnavailable;
+      std::filesystem::create_directories(music);
+      test::writeFile(song, "original audio");
+      UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
+      const std::optional<std::int64_t> id = journal.performWrite(
+          song, UndoJournal::BackupPolicy::full, "batch-A", kAt, test::appending(" +tags"));
+      if (!id) return 1;
+      if (c.unplug) {
+        if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
+      } else {
+        std::filesystem::remove(song);
+      }
+      const UndoJournal::GroupUndoResult away = journal.undo({*id}, false);
+      const OrvellionError expected = c.unplug ? OrvellionError::songFolderNotConnected(song)
+                                               : OrvellionError::fileChangedSinceEdit(song);
+      if (!away.restored.empty() || away.failed.size() != 1) return 2;
+      if (away.failed[0].orvellionError() != expected) return 3;
+      if (journal.operation(*id)->status != Status::committed) return 4;
+      if (test::namesIn(journal.backupsDir()).size() != 1) return 5;
+      if (journal.undoSteps() != Steps{{*id}}) return 6;
+      if (!c.unplug) return 0;
+      if (!plugIn()) return test::kMountUnavailable;
+      if (journal.undo({*id}, false).restored != Ids{*id}) return 7;
+      if (test::textOf(song) != "original audio") return 8;
+      return journal.undoSteps().empty() ? 0 : 9;
+    });
+    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    EXPECT_EQ(result, 0);
+  }
+}
+
+// The record of an undo fails after its swap (the disk of the undo history
+// fills, or the database refuses the change while the disk has room): the
+// song is back byte for byte and told as put back, the row stays committed
+// with its backup and its file stays marked in flight, and the undo is
+// recorded (the row undone, its backup freed, nothing offered) at the next
+// opening, or by the next write of the song when that comes first.
+TEST(JournalUndo, AnUndoNotRecordedAfterTheSwapIsRecordedLater) {
+  struct Case {
+    const char* name;
+    bool fill;    // else the database refuses
+    bool reopen;  // else the song is written again
+  };
+  for (const Case& c : {Case{"full, at the next opening", true, true},
+                        Case{"full, by the next write of the song", true, false},
+                        Case{"refused, at the next opening", false, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string history = dir.file("history");
+    const std::string song = dir.file("Song.mp3");
+    std::filesystem::create_directory(history);
+    const int result = test::runWithPrivateMount(
+        history, "tmpfs",
+        [&]() -> int {
+          const std::string folder = history + "/journal";
+          const std::string filler = history + "/filler";
+          test::writeFile(song, "original audio");
+          std::optional<UndoJournal> journal;
+          journal.emplace(folder, kCap, test::unknownFreeSpace);
+          const std::optional<std::int64_t> id = journal->performWrite(
+              song, UndoJournal::BackupPolicy::full, "batch-A", kAt, test::appending(" +tags"));
+          if (!id) return 1;
+          journal->setWriteStepObserver([&](UndoJournal::WriteStep step) {
+            if (step != UndoJournal::WriteStep::swapped) return;
+            if (!c.fill) {
+              journal->db().exec(
+                  "CREATE TRIGGER refuse BEFORE UPDATE ON operations "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+              return;
+            }
+            std::ofstream fill(filler, std::ios::binary);
+            const std::string block(4096, 'x');
+            while (fill.write(block.data(), block.size())) {
+            }
+          });
+          const UndoJournal::GroupUndoResult undone = journal->undo({*id}, false);
+          journal->setWriteStepObserver(nullptr);
+          if (undone.restored != Ids{*id} || !undone.failed.empty()) return 2;
+          if (undone.unrecorded.size() != 1 || undone.unrecorded[0].id != *id) return 3;
+          if (undone.unrecorded[0].orvellionError().kind() !=
+              OrvellionError::Kind::journalUnavailable) {
+            return 4;
+          }
+          if (test::textOf(song) != "original audio") return 5;
+          if (journal->operation(*id)->status != Status::committed) return 6;
+          if (test::texts(journal->db(), "SELECT path FROM inflight_writes;") !=
+              std::vector<std::string>{song}) {
+            return 7;
+          }
+          std::filesystem::remove(filler);
+          if (!c.fill) journal->db().exec("DROP TRIGGER refuse;");
+          Ids offered;
+          if (c.reopen) {
+            journal.reset();
+            journal.emplace(folder, kCap, test::unknownFreeSpace);
+          } else {
+            const std::optional<std::int64_t> next = journal->performWrite(
+                song, UndoJournal::BackupPolicy::full, "batch-B", kAt, test::appending(" again"));
+            if (!next) return 8;
+            offered = {*next};
+          }
+          const std::optional<UndoJournal::Operation> op = journal->operation(*id);
+          if (op->status != Status::undone || op->backupPath) return 9;
+          if (test::namesIn(journal->backupsDir()).size() != offered.size()) return 10;
+          if (!test::texts(journal->db(), "SELECT path FROM inflight_writes;").empty()) return 11;
+          if (journal->undoSteps() != (offered.empty() ? Steps{} : Steps{offered})) return 12;
+          return test::hiddenNamesIn(dir.path()).empty() ? 0 : 13;
+        },
+        "size=2m");
+    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private tmpfs here";
+    EXPECT_EQ(result, 0);
+  }
 }
 
 }  // namespace
