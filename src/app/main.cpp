@@ -1,6 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
 #include <QPointer>
+#include <cstdio>
 #include <filesystem>
 
 #include "adapters/qt_network_path.h"
@@ -10,11 +11,13 @@
 #include "safety/stamped_tag_reads.h"
 #include "shell/app_shell.h"
 #include "shell/automation_hook.h"
+#include "shell/instance_claim.h"
 #include "shell/main_window.h"
 #include "shell/review_controller_link.h"
 #include "shell/single_instance.h"
 #include "support/user_folders.h"
 #include "tagging/file_tag_engine.h"
+#include "undo/journal_location.h"
 
 // The review window's views are a static QML module linked into the binary.
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
@@ -33,9 +36,24 @@ int main(int argc, char** argv) {
   const QByteArrayList files =
       orv::openedPaths(arguments, std::filesystem::current_path(noFolder).string());
 
-  // A second launch hands its files to the running one and ends.
-  orv::SingleInstance instance(orv::SingleInstance::defaultServerName());
-  if (instance.handToRunning(files)) return 0;
+  // The process that holds the undo history's lock is the running Orvellion:
+  // it listens for later starts from here on. A later start hands its files
+  // to it and ends, without a window or a journal of its own.
+  const auto journalFolder = orv::JournalLocation::defaultUndoFolder();
+  QString socketProblem;
+  orv::SingleInstance instance(orv::SingleInstance::defaultServerName(&socketProblem));
+  orv::LaunchRequest request;
+  request.paths = files;
+  const auto claim = orv::InstanceClaim::settle(
+      instance, [&] { return orv::InstanceClaim::journalLock(journalFolder); }, request);
+  if (claim == orv::InstanceClaim::Outcome::handedOver) return 0;
+  if (claim != orv::InstanceClaim::Outcome::owner) {
+    orv::InstanceClaim::tell(claim, !files.isEmpty());
+    return 1;
+  }
+  if (!socketProblem.isEmpty())
+    std::fprintf(stderr, "orvellion: later starts cannot reach this window: %s\n",
+                 socketProblem.toLocal8Bit().constData());
 
   const auto settingsPath = orv::QtSettingsStore::defaultPath();
   std::shared_ptr<orv::SettingsStore> settings;
@@ -70,7 +88,7 @@ int main(int argc, char** argv) {
       return orv::MatchPipeline(parts);
     };
     // The undo journal, opened at start: interrupted writes are settled first.
-    const auto journal = orv::JournalAccess::open();
+    const auto journal = orv::JournalAccess::open(journalFolder);
     dependencies.journal = journal.sharedJournal();
     dependencies.journalError = journal.problem();
     orv::MatchReviewController::Ports ports;
@@ -78,7 +96,6 @@ int main(int argc, char** argv) {
     return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports,
                                                        reads);
   });
-  instance.listen();
   QObject::connect(&instance, &orv::SingleInstance::launched, &shell, &orv::AppShell::open);
   shell.open(files);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
