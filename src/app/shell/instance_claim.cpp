@@ -1,10 +1,12 @@
 #include "shell/instance_claim.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
+#include "shell/main_window.h"
 #include "undo/journal_lock.h"
 
 namespace orv {
@@ -100,6 +102,9 @@ void InstanceClaim::tell(Outcome outcome, bool withFiles) {
   const Words said = words(outcome, withFiles);
   std::fprintf(stderr, "orvellion: %s %s\n", said.text.toLocal8Bit().constData(),
                said.advice.toLocal8Bit().constData());
+  // Dark like every window of the application.
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    applyDarkAppearance(*app);
   QMessageBox box(QMessageBox::Warning, said.title, said.text, QMessageBox::Ok);
   box.setInformativeText(said.advice);
   box.exec();
