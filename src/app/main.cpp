@@ -1,6 +1,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QApplication>
 #include <QPointer>
+#include <cstdio>
 #include <filesystem>
 
 #include "adapters/qt_network_path.h"
@@ -10,6 +11,7 @@
 #include "safety/stamped_tag_reads.h"
 #include "shell/app_shell.h"
 #include "shell/automation_hook.h"
+#include "shell/instance_claim.h"
 #include "shell/main_window.h"
 #include "shell/platform_choice.h"
 #include "shell/review_controller_link.h"
@@ -17,6 +19,7 @@
 #include "shell/startup_notice.h"
 #include "support/user_folders.h"
 #include "tagging/file_tag_engine.h"
+#include "undo/journal_location.h"
 
 // The review window's views are a static QML module linked into the binary.
 Q_IMPORT_QML_PLUGIN(ReviewPlugin)
@@ -40,13 +43,27 @@ int main(int argc, char** argv) {
   const QByteArrayList files =
       orv::openedPaths(arguments, std::filesystem::current_path(noFolder).string());
 
-  // A second launch hands its files to the running one and ends; the running
-  // window has come forward for them, so its launcher's notice ends here.
-  orv::SingleInstance instance(orv::SingleInstance::defaultServerName());
-  if (instance.handToRunning(files)) {
-    orv::StartupNotice::end(notice);
-    return 0;
+  // The process that holds the undo history's lock is the running Orvellion:
+  // it listens for later starts from here on. A later start hands its files
+  // to it and ends, without a window or a journal of its own.
+  const auto journalFolder = orv::JournalLocation::defaultUndoFolder();
+  QString socketProblem;
+  orv::SingleInstance instance(orv::SingleInstance::defaultServerName(&socketProblem));
+  orv::LaunchRequest request;
+  request.paths = files;
+  // The running window comes forward for this start and ends its notice.
+  request.startupId = notice.startupId;
+  request.activationToken = notice.activationToken;
+  const auto claim = orv::InstanceClaim::settle(
+      instance, [&] { return orv::InstanceClaim::journalLock(journalFolder); }, request);
+  if (claim == orv::InstanceClaim::Outcome::handedOver) return 0;
+  if (claim != orv::InstanceClaim::Outcome::owner) {
+    orv::InstanceClaim::tell(claim, !files.isEmpty(), notice);
+    return 1;
   }
+  if (!socketProblem.isEmpty())
+    std::fprintf(stderr, "orvellion: later starts cannot reach this window: %s\n",
+                 socketProblem.toLocal8Bit().constData());
 
   const auto settingsPath = orv::QtSettingsStore::defaultPath();
   std::shared_ptr<orv::SettingsStore> settings;
@@ -81,7 +98,7 @@ int main(int argc, char** argv) {
       return orv::MatchPipeline(parts);
     };
     // The undo journal, opened at start: interrupted writes are settled first.
-    const auto journal = orv::JournalAccess::open();
+    const auto journal = orv::JournalAccess::open(journalFolder);
     dependencies.journal = journal.sharedJournal();
     dependencies.journalError = journal.problem();
     orv::MatchReviewController::Ports ports;
@@ -89,8 +106,11 @@ int main(int argc, char** argv) {
     return std::make_unique<orv::ReviewControllerLink>(window, std::move(dependencies), ports,
                                                        reads);
   });
-  instance.listen();
-  QObject::connect(&instance, &orv::SingleInstance::launched, &shell, &orv::AppShell::open);
+  QObject::connect(&instance, &orv::SingleInstance::launched, &shell,
+                   [&shell](const QByteArrayList& paths, const QByteArray& startupId,
+                            const QByteArray& activationToken) {
+                     shell.openForLaunch(paths, {startupId, activationToken});
+                   });
   shell.openForLaunch(files, notice);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
   auto* link = dynamic_cast<orv::ReviewControllerLink*>(shell.controller());

@@ -100,11 +100,13 @@ class UndoJournal {
   // Free space that must remain once a backup is made.
   static constexpr std::int64_t kFreeSpaceMargin = 2'000'000'000;
 
-  // Opens (creating when missing) the journal in `directory`: folders 0700,
-  // database 0600, schema set up, interrupted writes settled. Raises the
-  // platform's error when a folder cannot be made, and
-  // OrvellionError::journalUnavailable when the database cannot be opened or
-  // set up, or was written by a newer version.
+  // Opens (creating when missing) the journal in `directory`: its lock taken
+  // for the rest of the process (JournalLock), folders 0700, database 0600,
+  // schema set up, interrupted writes settled. Raises the platform's error
+  // when a folder or the lock file cannot be made, and
+  // OrvellionError::journalUnavailable when another process holds the lock,
+  // or the database cannot be opened or set up, or was written by a newer
+  // version.
   UndoJournal(std::string directory, std::int64_t retentionByteCap,
               AvailableBytes availableBytes = {});
   ~UndoJournal();

@@ -7,6 +7,7 @@
 #include "support/orvellion_error.h"
 #include "support/path_parts.h"
 #include "undo/journal_location.h"
+#include "undo/journal_lock.h"
 #include "undo/undo_journal.h"
 #include "undo/xattr_plist.h"
 
@@ -58,7 +59,10 @@ UndoJournal::UndoJournal(std::string directory, std::int64_t retentionByteCap,
       backupsDir_(PathParts::join(directory_, "backups")),
       retentionByteCap_(retentionByteCap),
       availableBytes_(std::move(availableBytes)) {
-  JournalLocation::createPrivateFolders(directory_);
+  // Before anything is read or settled: a write that another running
+  // Orvellion is in the middle of would be taken for an interrupted one.
+  if (JournalLock::acquire(directory_) == JournalLock::Hold::another)
+    throw OrvellionError::journalUnavailable("it is in use by another running Orvellion");
   JournalLocation::createPrivateFolders(backupsDir_);
   preparePrivateFile(databasePath());
   db_ = std::make_unique<SQLiteDB>(databasePath());
