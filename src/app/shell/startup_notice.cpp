@@ -128,7 +128,12 @@ bool endOnDisplay(const QByteArray& display, const QByteArray& startupId) {
       &xcb_disconnect);
   if (xcb_connection_has_error(connection.get())) return false;
   const auto root = rootWindow(connection.get(), screenNumber);
-  return root && sendRemove(connection.get(), *root, startupId);
+  if (!root || !sendRemove(connection.get(), *root, startupId)) return false;
+  // An X server may drop what a client sent just before it hung up: one
+  // round trip makes sure the message was taken before the connection goes.
+  std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()),
+                                      nullptr));
+  return true;
 }
 
 void end(const LaunchNotice& notice) {
