@@ -6,26 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "list_controller.h"
 #include "shell_fixture.h"
-#include "views/review_host.h"
-#include "views/review_model.h"
 
 namespace orv {
 namespace {
-
-// The review list in the window, as the application shows it before any
-// song is added.
-struct ListController final : ShellReviewController {
-  explicit ListController(MainWindow& window) {
-    window.setCentralWidget(host = new ReviewHost(model));
-  }
-  void enqueue(const std::vector<std::string>&) override {}
-  bool canUndo() const override { return false; }
-  void undoLast() override {}
-  SupportContact::Diagnostics listDiagnostics() const override { return {}; }
-  ReviewModel model;
-  ReviewHost* host = nullptr;
-};
 
 // Renders the started window; with ORV_SHOT_DIR set, saves it there as
 // main-window.png for a person to look at.

@@ -9,27 +9,16 @@
 #include <QTest>
 #include <QWindow>
 
+#include "list_controller.h"
 #include "shell_fixture.h"
 #include "views/review_host.h"
-#include "views/review_model.h"
 
 namespace orv {
 namespace {
 
-// The review list in the window, asking for more height than the test
-// screen (1920 × 1080) has.
-struct TallListController final : ShellReviewController {
-  explicit TallListController(MainWindow& window) {
-    model.setMinContentHeight(1200);
-    window.setCentralWidget(host = new ReviewHost(model));
-  }
-  void enqueue(const std::vector<std::string>&) override {}
-  bool canUndo() const override { return false; }
-  void undoLast() override {}
-  SupportContact::Diagnostics listDiagnostics() const override { return {}; }
-  ReviewModel model;
-  ReviewHost* host = nullptr;
-};
+// The review list asks for more height than the test screen (1920 × 1080)
+// has.
+constexpr double tallList = 1200;
 
 class ZoomedWindowTest : public ::testing::Test {
  protected:
@@ -37,14 +26,14 @@ class ZoomedWindowTest : public ::testing::Test {
     ASSERT_TRUE(cache.isValid());
     ArtworkSpill::setCacheFolder(cache.path().toStdString());
     shell = std::make_unique<AppShell>(
-        settings, [](MainWindow& w) { return std::make_unique<TallListController>(w); });
+        settings, [](MainWindow& w) { return std::make_unique<ListController>(w, tallList); });
     shell->start(false);
     window = shell->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    host = static_cast<TallListController*>(shell->controller())->host;
+    host = static_cast<ListController*>(shell->controller())->host;
     QTest::qWait(20);
     usual = window->minimumSize();
-    ASSERT_GT(usual.height(), 1200) << "the list's minimum with the menu bar";
+    ASSERT_GT(usual.height(), tallList) << "the list's minimum with the menu bar";
   }
   void TearDown() override {
     shell.reset();
@@ -102,10 +91,10 @@ TEST_F(ZoomedWindowTest, AMaximizedWindowLaysItsWholeContentInsideTheSizeGiven) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return host->geometry().bottom() < window->height(); }, 2000))
       << host->geometry().bottom() << " in " << window->height();
   EXPECT_EQ(host->quick()->height(), host->height());
-  EXPECT_LT(host->height(), 1200);
+  EXPECT_LT(host->height(), tallList);
   window->showNormal();
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->minimumSize() == usual; }, 2000));
-  EXPECT_GE(host->height(), 1200);
+  EXPECT_GE(host->height(), tallList);
 }
 
 }  // namespace
