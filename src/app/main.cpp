@@ -52,8 +52,7 @@ int main(int argc, char** argv) {
   orv::LaunchRequest request;
   request.paths = files;
   // The running window comes forward for this start and ends its notice.
-  request.startupId = notice.startupId;
-  request.activationToken = notice.activationToken;
+  request.notice = notice;
   const auto claim = orv::InstanceClaim::settle(
       instance, [&] { return orv::InstanceClaim::journalLock(journalFolder); }, request);
   if (claim == orv::InstanceClaim::Outcome::handedOver) return 0;
@@ -107,10 +106,7 @@ int main(int argc, char** argv) {
                                                        reads);
   });
   QObject::connect(&instance, &orv::SingleInstance::launched, &shell,
-                   [&shell](const QByteArrayList& paths, const QByteArray& startupId,
-                            const QByteArray& activationToken) {
-                     shell.openForLaunch(paths, {startupId, activationToken});
-                   });
+                   &orv::AppShell::openForLaunch);
   shell.openForLaunch(files, notice);
   shell.start(app.isSessionRestored() || orv::hasAutostartFlag(arguments));
   auto* link = dynamic_cast<orv::ReviewControllerLink*>(shell.controller());

@@ -47,7 +47,7 @@ bool senderHungUp(int descriptor) {
 QByteArray message(const LaunchRequest& request) {
   QByteArray bytes;
   QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << marker << request.paths << request.startupId << request.activationToken;
+  out << marker << request.paths << request.notice;
   return bytes;
 }
 
@@ -155,7 +155,7 @@ void SingleInstance::take(QLocalSocket* socket) {
     in.startTransaction();
     quint32 got = 0;
     LaunchRequest request;
-    in >> got >> request.paths >> request.startupId >> request.activationToken;
+    in >> got >> request.paths >> request.notice;
     if (!in.commitTransaction()) return;  // more to come
     // Fields appended by a later version are not read.
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
@@ -175,7 +175,7 @@ void SingleInstance::take(QLocalSocket* socket) {
         absolute << path;  // told by the window as not added
     }
     // Also a launch without files: the person asked for the window.
-    emit launched(absolute, request.startupId, request.activationToken);
+    emit launched(absolute, request.notice);
   });
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/startup_notice.h"
+
 namespace orv {
 
 // What a later start asks of the running instance: the files it was asked to
@@ -17,10 +19,8 @@ struct LaunchRequest {
   // Absolute paths, each the bytes the file system knows it by (a name need
   // not be UTF-8).
   QByteArrayList paths;
-  // The startup notice's id ($DESKTOP_STARTUP_ID on X11); empty when none.
-  QByteArray startupId;
-  // The activation token ($XDG_ACTIVATION_TOKEN on Wayland); empty when none.
-  QByteArray activationToken;
+  // The launcher's startup id and activation token, each empty when none.
+  LaunchNotice notice;
 };
 
 // One running application per user. The process that holds the undo
@@ -28,8 +28,8 @@ struct LaunchRequest {
 // local socket that only its user can reach; a later start hands it its
 // LaunchRequest over that socket and ends.
 //
-// A message is a QDataStream of a marker, the paths, the startup id and the
-// activation token; a receiver reads what it knows and ignores what follows,
+// A message is a QDataStream of a marker, the paths and the notice (its
+// startup id, then its activation token); a receiver reads what it knows and ignores what follows,
 // so later fields can be appended. The receiver answers one byte once it has
 // taken the request, and drops a request whose sender has already hung up
 // (it gave up waiting and told its user that the files were not added).
@@ -76,10 +76,8 @@ class SingleInstance : public QObject {
 
  signals:
   // A later launch: the files it asked to open (absolute paths in its order;
-  // none when it was started without files), its startup id and its
-  // activation token (each empty when it had none).
-  void launched(const QByteArrayList& paths, const QByteArray& startupId,
-                const QByteArray& activationToken);
+  // none when it was started without files) and its launcher's notice.
+  void launched(const QByteArrayList& paths, const LaunchNotice& notice);
 
  private:
   void take(class QLocalSocket* socket);

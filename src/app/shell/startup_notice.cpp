@@ -131,8 +131,8 @@ bool endOnDisplay(const QByteArray& display, const QByteArray& startupId) {
   if (!root || !sendRemove(connection.get(), *root, startupId)) return false;
   // An X server may drop what a client sent just before it hung up: one
   // round trip makes sure the message was taken before the connection goes.
-  std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()),
-                                      nullptr));
+  std::free(
+      xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
   return true;
 }
 

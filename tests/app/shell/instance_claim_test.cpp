@@ -63,7 +63,7 @@ TEST(InstanceClaim, TheLockDecidesWhoRunsAndARunningOneThatDoesNotAnswerGetsNoth
 
     SingleInstance later(name);
     const auto outcome =
-        InstanceClaim::settle(later, lockAnswering(c.lock), {{"/m/a.mp3"}, {}, {}}, 1500ms, 500ms);
+        InstanceClaim::settle(later, lockAnswering(c.lock), {{"/m/a.mp3"}, {}}, 1500ms, 500ms);
     EXPECT_EQ(outcome, c.outcome);
     // An owner listens for the starts after it, unless the running one still does.
     if (outcome == Outcome::owner && !c.runningListens) {
@@ -84,16 +84,16 @@ TEST(InstanceClaim, ARunningOneThatAnswersLateTakesTheFiles) {
   QByteArrayList got;
   QByteArray startupId;
   QObject::connect(&running, &SingleInstance::launched,
-                   [&](const QByteArrayList& paths, const QByteArray& id) {
+                   [&](const QByteArrayList& paths, const LaunchNotice& notice) {
                      got = paths;
-                     startupId = id;
+                     startupId = notice.startupId;
                    });
   std::atomic<bool> done = false;
   Outcome outcome = Outcome::busy;
   std::thread later([&] {
     SingleInstance instance(name);
     outcome = InstanceClaim::settle(instance, lockAnswering({Lock::another}),
-                                    {{"/m/a.mp3", "/m/b.flac"}, "launcher-1", {}}, 30s);
+                                    {{"/m/a.mp3", "/m/b.flac"}, {"launcher-1", {}}}, 30s);
     done = true;
   });
   // The running one's main loop is held for a while, then turns.

@@ -280,9 +280,7 @@ TEST_F(ShellTest, ASecondLaunchHandsItsFilesToTheFirst) {
   QObject::connect(&first, &SingleInstance::launched, shell.get(), &AppShell::open);
   LaunchNotice handed;
   QObject::connect(&first, &SingleInstance::launched,
-                   [&](const QByteArrayList&, const QByteArray& id, const QByteArray& token) {
-                     handed = {id, token};
-                   });
+                   [&](const QByteArrayList&, const LaunchNotice& notice) { handed = notice; });
 
   holdTheUndoHistoryOf(folder.path().toStdString());
   QProcess second;
@@ -317,7 +315,7 @@ TEST(SingleInstance, NobodyListeningMeansNoHandOverAndALeftSocketIsReplaced) {
   QTemporaryDir folder;
   const QString name = folder.filePath("instance");
   SingleInstance later(name);
-  EXPECT_EQ(later.handToRunning({{"/m/a.mp3"}, {}, {}}, SingleInstance::Clock::now() + 1s),
+  EXPECT_EQ(later.handToRunning({{"/m/a.mp3"}, {}}, SingleInstance::Clock::now() + 1s),
             SingleInstance::HandOver::nobody);
 
   // A socket file that an ended instance left behind.
@@ -341,7 +339,7 @@ TEST(SingleInstance, NobodyListeningMeansNoHandOverAndALeftSocketIsReplaced) {
   // Answering happens on the first's event loop: hand over from a thread.
   SingleInstance::HandOver handed = SingleInstance::HandOver::nobody;
   std::thread sender([&] {
-    handed = SingleInstance(name).handToRunning({{"/m/a.mp3", "/m/b"}, {}, {}},
+    handed = SingleInstance(name).handToRunning({{"/m/a.mp3", "/m/b"}, {}},
                                                 SingleInstance::Clock::now() + 10s);
   });
   EXPECT_TRUE(QTest::qWaitFor([&] { return !got.isEmpty(); }, 10000));
@@ -361,8 +359,8 @@ TEST(SingleInstance, ARequestNotAnsweredInTimeIsDroppedByTheRunningOne) {
   QObject::connect(&first, &SingleInstance::launched, [&](const QByteArrayList& p) { got = p; });
 
   // This thread does not turn the first's main loop meanwhile.
-  const auto outcome = SingleInstance(name).handToRunning({{"/m/late.mp3"}, {}, {}},
-                                                          SingleInstance::Clock::now() + 1s);
+  const auto outcome =
+      SingleInstance(name).handToRunning({{"/m/late.mp3"}, {}}, SingleInstance::Clock::now() + 1s);
   EXPECT_EQ(outcome, SingleInstance::HandOver::unanswered);
   QTest::qWait(1000);
   EXPECT_TRUE(got.isEmpty()) << "the running one added the files of a start that gave up";
@@ -431,10 +429,10 @@ TEST(SingleInstance, ASocketOfAnotherUserIsNeitherSentToNorTaken) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no other user here";
     FAIL() << "the other user's listener did not start";
   }
-  EXPECT_EQ(SingleInstance(QString::fromStdString(theirs))
-                .handToRunning({{"/home/me/Music/private.mp3"}, {}, {}},
-                               SingleInstance::Clock::now() + 3s),
-            SingleInstance::HandOver::stranger);
+  EXPECT_EQ(
+      SingleInstance(QString::fromStdString(theirs))
+          .handToRunning({{"/home/me/Music/private.mp3"}, {}}, SingleInstance::Clock::now() + 3s),
+      SingleInstance::HandOver::stranger);
   ASSERT_EQ(::waitpid(listener, &status, 0), listener);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
       << "another user's process was sent the paths (status " << status << ")";
