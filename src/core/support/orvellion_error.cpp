@@ -31,6 +31,7 @@ ORV_TEXT_CASE(backupExpired)
 ORV_TEXT_CASE(fileChangedSinceEdit)
 ORV_TEXT_CASE(fileChangedSinceRead)
 ORV_TEXT_CASE(songFolderNotConnected)
+ORV_TEXT_CASE(songFolderGone)
 ORV_TEXT_CASE(undoIntegrityFailed)
 ORV_TEXT_CASE(fingerprintFailed)
 ORV_TEXT_CASE(unreadableAudio)
@@ -114,6 +115,9 @@ std::string OrvellionError::message() const {
     case Kind::songFolderNotConnected:
       return "The disk or folder that holds " + t +
              " is not connected.  Connect it, then undo again.";
+    case Kind::songFolderGone:
+      return "The folder that held " + t +
+             " was moved, renamed or deleted.  Put it back where it was, then undo again.";
     case Kind::undoIntegrityFailed:
       return "Undo could not be completed safely and was aborted: " + t;
     case Kind::fingerprintFailed:

@@ -40,6 +40,7 @@ class OrvellionError : public std::exception {
     requestTimedOut,
     fileChangedSinceRead,
     songFolderNotConnected,
+    songFolderGone,
   };
 
   static OrvellionError unsupportedFormat(std::string extension);
@@ -63,6 +64,9 @@ class OrvellionError : public std::exception {
   // The file is missing and the disk or folder that holds it cannot be
   // reached: it may come back once that disk is connected again.
   static OrvellionError songFolderNotConnected(std::string path);
+  // The file is missing with its folder from a disk that is connected: the
+  // folder was moved, renamed or deleted since the write.
+  static OrvellionError songFolderGone(std::string path);
   static OrvellionError undoIntegrityFailed(std::string detail);
   static OrvellionError fingerprintFailed(std::string detail);
   static OrvellionError unreadableAudio(std::string message);

@@ -215,12 +215,19 @@ class UndoJournal {
   // undone and its backup is freed. Raises journalUnavailable when that
   // record fails.
   void recordPutBack(const std::string& path);
-  // Whether the folder of the row's file can be reached now. It cannot when
-  // it cannot be listed (its disk is not mounted, or it is not readable
-  // now), nor when it lies on another disk than the one the file was
-  // written on: it is then the empty mount point of the file's disk. A file
-  // missing from a folder that is reached is gone.
-  static bool songsFolderReached(const Operation& op);
+  // Where the folder of a row's file stands now, for a file that is missing.
+  enum class SongsFolder {
+    reached,  // listed, on the disk the file was written on: the file is gone
+    gone,     // missing from a disk that is connected (a folder above it is
+              // listed there): moved, renamed or deleted
+    away,     // its disk is not connected or cannot be reached now: the
+              // nearest folder that can be listed lies on another disk (an
+              // empty mount point, or the folder that held one), or a folder
+              // on the way cannot be read
+  };
+  // The nearest folder of the row's file that can be listed decides: its
+  // own, or the nearest one above it that is there.
+  static SongsFolder songsFolder(const Operation& op);
   void reconcileOrphanBackups();
   // Clears the hidden copies beside each file marked in flight; a mark stays
   // while its folder cannot be reached.

@@ -96,8 +96,16 @@ void UndoJournal::preflightUndo(const Operation& op, bool force) {
   }
   if (!FileIO::entryExists(op.path)) {
     // A song on a disk that is away is not gone: it can go back once the
-    // disk is connected again.
-    if (!songsFolderReached(op)) throw OrvellionError::songFolderNotConnected(op.path);
+    // disk is connected again. One whose folder is gone from a connected
+    // disk is no longer where it was written, which the user may accept.
+    switch (songsFolder(op)) {
+      case SongsFolder::away:
+        throw OrvellionError::songFolderNotConnected(op.path);
+      case SongsFolder::gone:
+        throw OrvellionError::songFolderGone(op.path);
+      case SongsFolder::reached:
+        break;
+    }
     throw OrvellionError::fileChangedSinceEdit(op.path);
   }
   if (!force) {

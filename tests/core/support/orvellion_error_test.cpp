@@ -46,6 +46,9 @@ TEST(OrvellionError, MessagesOfEveryCase) {
       {E::fileChangedSinceRead(p), p + " changed since Orvellion read it.  Nothing was changed."},
       {E::songFolderNotConnected(p),
        "The disk or folder that holds " + p + " is not connected.  Connect it, then undo again."},
+      {E::songFolderGone(p), "The folder that held " + p +
+                                 " was moved, renamed or deleted.  Put it back where it was, then "
+                                 "undo again."},
       {E::undoIntegrityFailed("d"), "Undo could not be completed safely and was aborted: d"},
       {E::fingerprintFailed("d"), "Could not fingerprint this track: d"},
       {E::unreadableAudio(""), ""},
@@ -90,6 +93,9 @@ TEST(OrvellionError, HidingThePath) {
   EXPECT_EQ(E::songFolderNotConnected(p).message(p, "Song"),
             "The disk or folder that holds \u201CSong\u201D is not connected.  Connect it, then "
             "undo again.");
+  EXPECT_EQ(E::songFolderGone(p).message(p, "Song"),
+            "The folder that held \u201CSong\u201D was moved, renamed or deleted.  Put it back "
+            "where it was, then undo again.");
 }
 
 TEST(OrvellionError, EqualityByCaseAndPayload) {

@@ -313,20 +313,27 @@ TEST(JournalRecovery, ACopyLeftOnADiskTurnedReadOnlyGoesAtTheNextStart) {
 }
 
 // Killed after the swap and before the commit, and the songs' disk is not
-// mounted at the next start: the row waits, with its backup, until a start
-// finds the disk again, and then its undo is offered and puts the song back.
-// The disk is a folder bound to a mount point: unplugging it leaves the
-// song's folder missing, or, for a song at the disk's top, the empty mount
-// point on the system's own disk.
+// mounted at the next start, or the song's folder was renamed on it: the row
+// waits, with its backup, until a start finds the song's folder again, and
+// then its undo is offered and puts the song back. The disk is a folder bound
+// to a mount point: unplugging it leaves the song's folder missing, or, for a
+// song at the disk's top, the empty mount point on the system's own disk.
 TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
-  for (const char* songFolder : {"Album", ""}) {
-    SCOPED_TRACE(*songFolder ? "the song's folder is gone" : "the disk's empty mount point");
+  struct Case {
+    const char* name;
+    const char* songFolder;
+    bool unplug;  // else the song's folder is renamed, and later back
+  };
+  for (const Case& c : {Case{"the song's folder is gone", "Album", true},
+                        Case{"the disk's empty mount point", "", true},
+                        Case{"the song's folder renamed on the disk", "Album", false}}) {
+    SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string store = dir.file("store");
     const std::string disk = dir.file("stick");
     std::filesystem::create_directory(store);
     std::filesystem::create_directory(disk);
-    const std::string music = *songFolder ? disk + "/" + songFolder : disk;
+    const std::string music = *c.songFolder ? disk + "/" + c.songFolder : disk;
     const std::string song = music + "/Song.flac";
     const std::string folder = dir.file("journal");
     const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
@@ -349,7 +356,11 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
         }
       }
       if (test::textOf(song) != kAfter) return 2;
-      if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
+      if (c.unplug) {
+        if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
+      } else {
+        std::filesystem::rename(music, disk + "/Tidied");
+      }
       {
         UndoJournal journal(folder, kCap, test::unknownFreeSpace);
         if (test::texts(journal.db(), "SELECT status FROM operations;") !=
@@ -358,7 +369,11 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
         }
         if (test::namesIn(journal.backupsDir()).size() != 1) return 4;
       }
-      if (!plugIn()) return test::kMountUnavailable;
+      if (c.unplug) {
+        if (!plugIn()) return test::kMountUnavailable;
+      } else {
+        std::filesystem::rename(disk + "/Tidied", music);
+      }
       UndoJournal journal(folder, kCap, test::unknownFreeSpace);
       const auto steps = journal.undoSteps();
       if (steps != std::vector<std::vector<std::int64_t>>{{1}}) return 5;

@@ -276,20 +276,27 @@ TEST(JournalUndo, SetAsideKeepsCommittedRowsOnly) {
 }
 
 // The undo of a song missing from its folder. On a disk that is not
-// connected (the song's folder gone with it, or the song at the disk's top
-// and the empty mount point left) it fails with its own error and keeps the
-// row, its backup and its step, and goes through once the disk is back. A
-// song deleted from a folder that is reached has changed since the write.
-// The disk is a folder of a private tmpfs bound to its mount point.
+// connected (the song's folder gone with it, the song at the disk's top and
+// the empty mount point left, or the mount point gone as well) it fails with
+// its own error and keeps the row, its backup and its step, and goes through
+// once the disk is back. A song deleted from a folder that is reached has
+// changed since the write; one whose folder was renamed or deleted on the
+// connected disk is no longer there: both may be left as they are, and the
+// older step is undone next. The disk is a folder of a private tmpfs bound
+// to its mount point; the older song lies outside it.
 TEST(JournalUndo, ASongWhoseDiskIsAwayWaitsForIt) {
+  enum class Gone { unplugged, mountPointRemoved, songDeleted, folderRenamed, folderDeleted };
   struct Case {
     const char* name;
     const char* songFolder;
-    bool unplug;  // else the song is deleted
+    Gone gone;
   };
-  for (const Case& c :
-       {Case{"the song's folder is gone", "Album", true},
-        Case{"the disk's empty mount point", "", true}, Case{"the song deleted", "Album", false}}) {
+  for (const Case& c : {Case{"the song's folder is gone", "Album", Gone::unplugged},
+                        Case{"the disk's empty mount point", "", Gone::unplugged},
+                        Case{"the mount point is gone too", "Album", Gone::mountPointRemoved},
+                        Case{"the song deleted", "Album", Gone::songDeleted},
+                        Case{"its artist's folder renamed", "Artist/Album", Gone::folderRenamed},
+                        Case{"its folder deleted", "Album", Gone::folderDeleted}}) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string store = dir.file("store");
@@ -298,35 +305,61 @@ TEST(JournalUndo, ASongWhoseDiskIsAwayWaitsForIt) {
     std::filesystem::create_directory(disk);
     const std::string music = *c.songFolder ? disk + "/" + c.songFolder : disk;
     const std::string song = music + "/Song.flac";
+    const std::string older = dir.file("Older.flac");
+    const bool unplugs = c.gone == Gone::unplugged || c.gone == Gone::mountPointRemoved;
     const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
       auto plugIn = [&] {
+        std::filesystem::create_directory(disk);
         return ::mount(store.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) == 0;
       };
       if (!plugIn()) return test::kMountUnavailable;
       std::filesystem::create_directories(music);
       test::writeFile(song, "original audio");
+      test::writeFile(older, "older audio");
       UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
-      const std::optional<std::int64_t> id = journal.performWrite(
-          song, UndoJournal::BackupPolicy::full, "batch-A", kAt, test::appending(" +tags"));
-      if (!id) return 1;
-      if (c.unplug) {
-        if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
-      } else {
-        std::filesystem::remove(song);
+      const auto write = [&](const std::string& file, const std::string& batch) {
+        return journal.performWrite(file, UndoJournal::BackupPolicy::full, batch, kAt,
+                                    test::appending(" +tags"));
+      };
+      const std::optional<std::int64_t> first = write(older, "batch-A");
+      const std::optional<std::int64_t> id = write(song, "batch-B");
+      if (!first || !id) return 1;
+      switch (c.gone) {
+        case Gone::unplugged:
+        case Gone::mountPointRemoved:
+          if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
+          if (c.gone == Gone::mountPointRemoved) std::filesystem::remove(disk);
+          break;
+        case Gone::songDeleted:
+          std::filesystem::remove(song);
+          break;
+        case Gone::folderRenamed:
+          std::filesystem::rename(disk + "/Artist", disk + "/Tidied");
+          break;
+        case Gone::folderDeleted:
+          std::filesystem::remove_all(music);
+          break;
       }
       const UndoJournal::GroupUndoResult away = journal.undo({*id}, false);
-      const OrvellionError expected = c.unplug ? OrvellionError::songFolderNotConnected(song)
-                                               : OrvellionError::fileChangedSinceEdit(song);
+      const OrvellionError expected = unplugs ? OrvellionError::songFolderNotConnected(song)
+                                      : c.gone == Gone::songDeleted
+                                          ? OrvellionError::fileChangedSinceEdit(song)
+                                          : OrvellionError::songFolderGone(song);
       if (!away.restored.empty() || away.failed.size() != 1) return 2;
       if (away.failed[0].orvellionError() != expected) return 3;
       if (journal.operation(*id)->status != Status::committed) return 4;
-      if (test::namesIn(journal.backupsDir()).size() != 1) return 5;
-      if (journal.undoSteps() != Steps{{*id}}) return 6;
-      if (!c.unplug) return 0;
-      if (!plugIn()) return test::kMountUnavailable;
-      if (journal.undo({*id}, false).restored != Ids{*id}) return 7;
-      if (test::textOf(song) != "original audio") return 8;
-      return journal.undoSteps().empty() ? 0 : 9;
+      if (test::namesIn(journal.backupsDir()).size() != 2) return 5;
+      if (journal.undoSteps() != Steps{{*first}, {*id}}) return 6;
+      if (unplugs) {
+        if (!plugIn()) return test::kMountUnavailable;
+        if (journal.undo({*id}, false).restored != Ids{*id}) return 7;
+        if (test::textOf(song) != "original audio") return 8;
+      } else {
+        if (journal.setAside({*id}) != Ids{*id}) return 9;
+      }
+      if (journal.undoSteps() != Steps{{*first}}) return 10;
+      if (journal.undo({*first}, false).restored != Ids{*first}) return 11;
+      return test::textOf(older) == "older audio" ? 0 : 12;
     });
     if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
     EXPECT_EQ(result, 0);
