@@ -19,8 +19,6 @@ using Clock = SingleInstance::Clock;
 
 // How often a later start that cannot hand over looks again.
 constexpr auto lookAgainAfter = 200ms;
-// Without the lock, a running one that answers at once gets the request.
-constexpr auto answerAtOnce = 5s;
 
 }  // namespace
 
@@ -44,14 +42,23 @@ InstanceClaim::Outcome InstanceClaim::settle(SingleInstance& instance,
     return Outcome::owner;
   };
   const Lock lock = takeLock();
-  if (lock == Lock::mine) return becomeOwner();
-  if (lock == Lock::unknown) {
-    // Nothing tells whether another runs, and no journal can be opened
-    // either way: one that answers at once gets the files, else this one runs.
-    if (instance.handToRunning(request, Clock::now() + answerAtOnce) ==
-        SingleInstance::HandOver::taken)
-      return Outcome::handedOver;
-    return becomeOwner();
+  if (lock != Lock::another) {
+    // The lock names a path, and the running one's undo history may have
+    // left it (its data folder renamed or moved, its disk unmounted lazily)
+    // or be reached by another path: a running one that answers gets the
+    // request all the same, with the patience a busy one is given. Only
+    // when none answers does this one run.
+    switch (instance.handToRunning(request, Clock::now() + patience)) {
+      case SingleInstance::HandOver::taken:
+        return Outcome::handedOver;
+      case SingleInstance::HandOver::unanswered:
+        return Outcome::busy;
+      case SingleInstance::HandOver::nobody:
+      case SingleInstance::HandOver::stranger:
+      case SingleInstance::HandOver::hungUp:
+      case SingleInstance::HandOver::givenUp:
+        return becomeOwner();
+    }
   }
 
   const auto holderEnded = [&takeLock] { return takeLock() == Lock::mine; };

@@ -12,13 +12,15 @@
 namespace orv {
 
 // Decides at start whether this process is the one running Orvellion for its
-// user. The one that holds the undo history's lock is: it listens for later
-// starts at once, before its journal opens. Any other hands its request to
-// that one and waits on the same connection for it to take it: the running
-// one answers once its main loop turns again, which a long write can hold up.
+// user. The one that holds the undo history's lock is, unless a running one
+// answers on the socket: the lock names a path, which the running one's
+// undo history may have left. The running one listens for later starts at
+// once, before its journal opens. Any other hands its request to that one
+// and waits on the same connection for it to take it: the running one
+// answers once its main loop turns again, which a long write can hold up.
 // A later start never opens a window or the journal of its own while the
-// lock is held elsewhere; when the holder ends meanwhile, it becomes the
-// running one itself.
+// lock is held elsewhere or a running one answers; when the holder ends
+// meanwhile, it becomes the running one itself.
 class InstanceClaim {
  public:
   // What taking the lock answered.

@@ -38,6 +38,12 @@ TEST(InstanceClaim, TheLockDecidesWhoRunsAndARunningOneThatDoesNotAnswerGetsNoth
   const Case cases[] = {
       {"the lock is free", {Lock::mine}, false, Outcome::owner},
       {"the lock cannot be taken and nobody listens", {Lock::unknown}, false, Outcome::owner},
+      // The running one's undo history left the locked path.
+      {"the lock is free and the running one does not answer", {Lock::mine}, true, Outcome::busy},
+      {"the lock cannot be taken and the running one does not answer",
+       {Lock::unknown},
+       true,
+       Outcome::busy},
       {"the running one does not answer", {another}, true, Outcome::busy},
       {"the running one cannot be reached", {another}, false, Outcome::unreachable},
       {"the running one ends while it does not answer",
@@ -76,34 +82,48 @@ TEST(InstanceClaim, TheLockDecidesWhoRunsAndARunningOneThatDoesNotAnswerGetsNoth
   }
 }
 
+// A running one takes the files once its main loop turns, whatever taking
+// the lock answered the later start: its undo history may have left the path
+// that the later start locked (its data folder renamed or moved), or be
+// reached by another.
 TEST(InstanceClaim, ARunningOneThatAnswersLateTakesTheFiles) {
-  QTemporaryDir folder;
-  const QString name = folder.filePath("instance");
-  SingleInstance running(name);
-  ASSERT_TRUE(running.listen());
-  QByteArrayList got;
-  QByteArray startupId;
-  QObject::connect(&running, &SingleInstance::launched,
-                   [&](const QByteArrayList& paths, const LaunchNotice& notice) {
-                     got = paths;
-                     startupId = notice.startupId;
-                   });
-  std::atomic<bool> done = false;
-  Outcome outcome = Outcome::busy;
-  std::thread later([&] {
-    SingleInstance instance(name);
-    outcome = InstanceClaim::settle(instance, lockAnswering({Lock::another}),
-                                    {{"/m/a.mp3", "/m/b.flac"}, {"launcher-1", {}}}, 30s);
-    done = true;
-  });
-  // The running one's main loop is held for a while, then turns.
-  std::this_thread::sleep_for(3s);
-  EXPECT_FALSE(done);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
-  later.join();
-  EXPECT_EQ(outcome, Outcome::handedOver);
-  EXPECT_EQ(got, (QByteArrayList{"/m/a.mp3", "/m/b.flac"}));
-  EXPECT_EQ(startupId, "launcher-1");
+  struct Case {
+    const char* name;
+    Lock lock;
+    std::chrono::seconds held;
+  };
+  for (const Case& c : {Case{"the lock is held by the running one", Lock::another, 3s},
+                        Case{"the lock was free", Lock::mine, 2s},
+                        Case{"the lock could not be taken", Lock::unknown, 6s}}) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const QString name = folder.filePath("instance");
+    SingleInstance running(name);
+    ASSERT_TRUE(running.listen());
+    QByteArrayList got;
+    QByteArray startupId;
+    QObject::connect(&running, &SingleInstance::launched,
+                     [&](const QByteArrayList& paths, const LaunchNotice& notice) {
+                       got = paths;
+                       startupId = notice.startupId;
+                     });
+    std::atomic<bool> done = false;
+    Outcome outcome = Outcome::busy;
+    std::thread later([&] {
+      SingleInstance instance(name);
+      outcome = InstanceClaim::settle(instance, lockAnswering({c.lock}),
+                                      {{"/m/a.mp3", "/m/b.flac"}, {"launcher-1", {}}}, 30s);
+      done = true;
+    });
+    // The running one's main loop is held for a while, then turns.
+    std::this_thread::sleep_for(c.held);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done.load(); }, 20000));
+    later.join();
+    EXPECT_EQ(outcome, Outcome::handedOver);
+    EXPECT_EQ(got, (QByteArrayList{"/m/a.mp3", "/m/b.flac"}));
+    EXPECT_EQ(startupId, "launcher-1");
+  }
 }
 
 }  // namespace

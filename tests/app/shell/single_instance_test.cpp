@@ -311,6 +311,36 @@ TEST_F(ShellTest, ASecondLaunchHandsItsFilesToTheFirst) {
   EXPECT_EQ(handed, (LaunchNotice{"launcher-7_TIME4242", "token-7"}));
 }
 
+// The running one's data folder is renamed while it runs (or its disk is
+// unmounted lazily): a later start finds the lock free at the old path, yet
+// hands its song to the running window, which answers, and ends without a
+// window or an undo history of its own.
+TEST_F(ShellTest, ALaterStartHandsOverToTheRunningOneWhoseDataFolderMoved) {
+  start();
+  test::TempDir folder;
+  const QString name = QString::fromStdString(folder.file("instance"));
+  SingleInstance first(name);
+  ASSERT_TRUE(first.listen());
+  QObject::connect(&first, &SingleInstance::launched, shell.get(), &AppShell::open);
+  holdTheUndoHistoryOf(folder.path());
+  std::filesystem::rename(folder.file("data"), folder.file("moved"));
+  // A later start that showed a window of its own would report here.
+  QLocalServer automation;
+  ASSERT_TRUE(automation.listen(QString::fromStdString(folder.file("automation"))));
+
+  EXPECT_EQ(runWhileAnswering(laterStart(name, folder.path(), {"Nordlys.mp3"},
+                                         {"QT_QPA_PLATFORM=offscreen",
+                                          "ORVELLION_AUTOMATION=" + folder.file("automation")})),
+            0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return controller->enqueued.size() == 1; }));
+  EXPECT_EQ(controller->enqueued[0], folder.file("Nordlys.mp3"));
+  EXPECT_FALSE(automation.hasPendingConnections() || automation.waitForNewConnection(0))
+      << "the later start opened a window of its own";
+  EXPECT_FALSE(
+      std::filesystem::exists(JournalLocation::undoFolder(folder.file("data")) + "/undo.sqlite3"))
+      << "the later start opened an undo history of its own";
+}
+
 TEST(SingleInstance, NobodyListeningMeansNoHandOverAndALeftSocketIsReplaced) {
   QTemporaryDir folder;
   const QString name = folder.filePath("instance");
