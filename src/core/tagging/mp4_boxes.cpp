@@ -31,6 +31,15 @@ bool tableFits(Span box, std::uint64_t headerBytes, Span payload, std::uint64_t 
 
 bool fits(Span box, const MP4Box::Child& child, std::uint64_t start, int depth);
 
+// TagLib puts a new tag box at the start of "moov" (or of its "udta") and
+// then reads every chunk-offset table at its new place, except one that
+// stood exactly there: that one it reads from the inserted bytes, whose
+// "count" claims some billion entries, and writes them all.
+bool opensWithOffsetTable(Span payload) {
+  const std::vector<MP4Box::Child> boxes = MP4Box::children(payload);
+  return !boxes.empty() && (boxes.front().type == "stco" || boxes.front().type == "co64");
+}
+
 // The boxes of `bytes`, each inside it, and what they hold. Fewer than 8
 // bytes left over are a terminator or padding TagLib passes by.
 bool childrenFit(Span bytes, int depth) {
@@ -51,6 +60,7 @@ bool fits(Span box, const MP4Box::Child& child, std::uint64_t start, int depth) 
   if (child.type == "stco") return tableFits(box, headerBytes, payload, 4);
   if (child.type == "co64") return tableFits(box, headerBytes, payload, 8);
   if (!isContainer(child.type)) return true;
+  if ((child.type == "moov" || child.type == "udta") && opensWithOffsetTable(payload)) return false;
   const std::uint64_t skip = child.type == "meta" ? 4 : child.type == "stsd" ? 8 : 0;
   return skip <= payload.size() && childrenFit(payload.subspan(skip), depth + 1);
 }

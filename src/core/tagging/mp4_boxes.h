@@ -5,16 +5,18 @@
 
 // Whether TagLib can save an MPEG-4 file without harm. TagLib trusts the
 // boxes it rewrites: it rewrites every chunk-offset table ("stco", "co64")
-// with as many entries as the table's count claims, and pads the tag list
-// with the length a neighbouring "free" box claims, whatever the file holds;
-// a damaged count or length has it write or allocate gigabytes. The boxes are
-// walked as TagLib walks them, so the check sees what TagLib will touch.
+// with as many entries as the table's count claims (reading a table that
+// stood where it inserts a new tag box from the inserted bytes), and pads the
+// tag list with the length a neighbouring "free" box claims, whatever the
+// file holds; a damaged count or length has it write or allocate gigabytes.
+// The boxes are walked as TagLib walks them, so the check sees what TagLib
+// will touch.
 namespace orv::Mp4Boxes {
 
 // Every box inside a "moov" or "moof" box (and that box itself) lies inside
-// its parent and the file, and every chunk-offset table holds the entries
-// its count claims. Boxes elsewhere (the audio data of a cut-short download)
-// are not TagLib's to rewrite and are not judged.
+// its parent and the file, every chunk-offset table holds the entries its
+// count claims, and none opens a "moov" or "udta" box. Boxes elsewhere (the audio data of a
+// cut-short download) are not TagLib's to rewrite and are not judged.
 bool fitForSaving(std::span<const std::uint8_t> file);
 
 }  // namespace orv::Mp4Boxes

@@ -225,7 +225,9 @@ TEST_F(FileTagEngineSafety, DamagedWavAndAiffFilesAreRefused) {
 // An MPEG-4 file whose boxes TagLib would rewrite on trust is refused: a
 // chunk-offset table claiming more entries than its box holds (TagLib would
 // write every one), a padding box beside the tag list claiming more than the
-// file holds (TagLib would allocate it). Its tags still read.
+// file holds (TagLib would allocate it), a chunk-offset table where TagLib
+// puts a new tag box (it would read the table's count from the new box and
+// write some billion entries). Its tags still read.
 TEST_F(FileTagEngineSafety, M4aWithDamagedBoxesIsRefused) {
   TagSet tagged;
   tagged.title = "Tagged";
@@ -241,9 +243,31 @@ TEST_F(FileTagEngineSafety, M4aWithDamagedBoxesIsRefused) {
     if (at != bytes.end()) std::fill(at + skip, at + skip + 4, std::uint8_t{0x7f});
     return bytes;
   };
+  // An empty chunk-offset table first in "moov", whose "udta" is renamed so
+  // that TagLib puts a new one where the table stands.
+  auto tableFirst = [&] {
+    auto bytes = original;
+    const std::string moov = "moov", udta = "udta", skip = "skip";
+    const auto at = std::search(bytes.begin(), bytes.end(), moov.begin(), moov.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end()) return bytes;
+    const auto tags = std::search(at, bytes.end(), udta.begin(), udta.end());
+    EXPECT_NE(tags, bytes.end());
+    if (tags != bytes.end()) std::copy(skip.begin(), skip.end(), tags);
+    const std::ptrdiff_t box = (at - bytes.begin()) - 4;
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size = size << 8 | bytes[static_cast<std::size_t>(box + i)];
+    size += 16;
+    for (int i = 0; i < 4; ++i)
+      bytes[static_cast<std::size_t>(box + i)] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
+    const std::uint8_t table[16] = {0, 0, 0, 16, 'c', 'o', '6', '4'};
+    bytes.insert(bytes.begin() + box + 8, std::begin(table), std::end(table));
+    return bytes;
+  };
   const std::vector<std::pair<std::string, std::vector<std::uint8_t>>> cases{
       {"entry count.m4a", damaged("stco", "stco", 8)},
       {"padding length.m4a", damaged("ilst", "free", -4)},
+      {"table where the tags go.m4a", tableFirst()},
   };
   for (const auto& [name, bytes] : cases) {
     SCOPED_TRACE(name);
