@@ -29,10 +29,11 @@ struct LaunchRequest {
 // LaunchRequest over that socket and ends.
 //
 // A message is a QDataStream of a marker, the paths and the notice (its
-// startup id, then its activation token); a receiver reads what it knows and ignores what follows,
-// so later fields can be appended. The receiver answers one byte once it has
-// taken the request, and drops a request whose sender has already hung up
-// (it gave up waiting and told its user that the files were not added).
+// startup id, then its activation token); a receiver reads what it knows
+// and ignores what follows, so later fields can be appended. The receiver
+// answers one byte once it has taken the request, and drops a request
+// whose sender has already hung up (it gave up waiting and told its user
+// that the files were not added).
 // Both ends talk only to a process of their own user.
 class SingleInstance : public QObject {
   Q_OBJECT

@@ -15,8 +15,9 @@ namespace orv::Mp4Boxes {
 
 // Every box inside a "moov" or "moof" box (and that box itself) lies inside
 // its parent and the file, every chunk-offset table holds the entries its
-// count claims, and none opens a "moov" or "udta" box. Boxes elsewhere (the audio data of a
-// cut-short download) are not TagLib's to rewrite and are not judged.
+// count claims, and none opens a "moov" or "udta" box. Boxes elsewhere (the
+// audio data of a cut-short download) are not TagLib's to rewrite and are
+// not judged.
 bool fitForSaving(std::span<const std::uint8_t> file);
 
 }  // namespace orv::Mp4Boxes
