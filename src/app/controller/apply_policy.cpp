@@ -83,15 +83,6 @@ std::string setAsideInfo(std::int64_t songs, std::int64_t earlier) {
   return info;
 }
 
-std::string setAsideOthersInfo(std::int64_t songs, std::int64_t waiting) {
-  std::string info = "Undo keeps offering this change until the ";
-  info += waiting == 1 ? std::string("song") : count(waiting) + " songs";
-  info += " whose disk or folder is not connected can go back.  Choose " + std::string(leaveAsIs) +
-          " to keep the other ";
-  info += songs == 1 ? std::string("song as it is now.") : count(songs) + " songs as they are now.";
-  return info;
-}
-
 std::string putBackRestartLine(std::int64_t unrecorded, std::int64_t of) {
   if (of == 1) return "Put back - restart Orvellion to update the undo history for this file.";
   return "Put back - restart Orvellion to update the undo history for " + count(unrecorded) +

@@ -26,10 +26,6 @@ std::string stoppedUndoLine(std::int64_t restored, std::int64_t of);
 std::string progressTitle(bool undo, std::int64_t songs);
 // The explanation under an undo failure that offers Leave As Is.
 std::string setAsideInfo(std::int64_t songs, std::int64_t earlier);
-// The explanation under an undo failure when `waiting` of the songs wait
-// for their disk to be connected (Leave As Is is not offered for them) and
-// `songs` others may be left as they are.
-std::string setAsideOthersInfo(std::int64_t songs, std::int64_t waiting);
 // The status line after Leave As Is.
 std::string setAsideLine(std::int64_t songs);
 // The alert when `unrecorded` of the `of` songs an undo put back could not

@@ -165,8 +165,9 @@ void ApplyCommands::finishUndo(const UndoSteps::Step& step,
 void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>& failed,
                                      const std::optional<std::string>& putBack) {
   std::vector<UndoFailureAlert::Failure> lines;
-  // The files Leave As Is may keep: not those whose disk is away, which
-  // can still go back.
+  // Every file not put back may be left as it is, also one whose disk is
+  // away: a stick that is lost or formatted must not hold back every older
+  // undo.
   std::vector<std::int64_t> ids;
   std::size_t position = 0;
   for (const UndoJournal::UndoFailure& failure : failed) {
@@ -176,8 +177,7 @@ void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>
     }
     UndoFailureAlert::Failure line;
     const OrvellionError error = failure.orvellionError();
-    line.waitsForDisk = error.kind() == OrvellionError::Kind::songFolderNotConnected;
-    if (!line.waitsForDisk) ids.push_back(failure.id);
+    ids.push_back(failure.id);
     if (row) {
       line.name = host_.songName(*row);
       line.message = error.message(row->url, *line.name);
@@ -207,11 +207,7 @@ void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>
   host_.rememberProblem(alert.remembered);
   std::string text = alert.message;
   if (putBack) text += "\n\n" + *putBack;
-  if (!alert.extra.empty()) text += "\n\n" + alert.extra;
-  if (!alert.offersLeaveAsIs) {
-    host_.presentError(alert.title, text);
-    return;
-  }
+  text += "\n\n" + alert.extra;
   std::weak_ptr<bool> alive = alive_;
   host_.presentError(alert.title, text, std::string(ApplyPolicy::leaveAsIs), [this, alive, ids] {
     if (alive.lock()) setAside(ids);

@@ -1,11 +1,22 @@
 #include "controller/undo_failure_alert.h"
 
-#include <algorithm>
-
 #include "controller/apply_policy.h"
 #include "support/numbers.h"
 
 namespace orv {
+
+namespace {
+
+// Among several songs each message names its own: one that ended in the
+// song's path (now dropped) is led by the song's name.
+std::string namingItsSong(const UndoFailureAlert::Failure& failure) {
+  if (!failure.name) return failure.message;
+  const std::string quoted = "\u201C" + *failure.name + "\u201D";
+  if (failure.message.find(quoted) != std::string::npos) return failure.message;
+  return quoted + ": " + failure.message;
+}
+
+}  // namespace
 
 UndoFailureAlert UndoFailureAlert::make(const std::vector<Failure>& failures,
                                         std::int64_t earlier) {
@@ -25,22 +36,14 @@ UndoFailureAlert UndoFailureAlert::make(const std::vector<Failure>& failures,
     alert.title = "Couldn\u2019t undo " + numbers::format(k) + " songs";
     for (std::size_t i = 0; i < failures.size() && i < kNamed; ++i) {
       if (i > 0) alert.message += "\n\n";
-      alert.message += failures[i].message;
+      alert.message += namingItsSong(failures[i]);
     }
     if (failures.size() > kNamed) {
       alert.message +=
           "\n\nAnd " + numbers::format(k - static_cast<std::int64_t>(kNamed)) + " more.";
     }
   }
-  const auto waiting = static_cast<std::int64_t>(std::count_if(
-      failures.begin(), failures.end(), [](const Failure& f) { return f.waitsForDisk; }));
-  alert.offersLeaveAsIs = waiting < k;
-  if (waiting == 0) {
-    alert.extra = ApplyPolicy::setAsideInfo(k, earlier);
-  } else if (alert.offersLeaveAsIs) {
-    // The step stays for the files that wait, whatever is left.
-    alert.extra = ApplyPolicy::setAsideOthersInfo(k - waiting, waiting);
-  }
+  alert.extra = ApplyPolicy::setAsideInfo(k, earlier);
   alert.remembered = titledByApp ? alert.message : alert.title + ": " + alert.message;
   return alert;
 }

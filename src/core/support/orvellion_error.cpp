@@ -32,6 +32,8 @@ ORV_TEXT_CASE(fileChangedSinceEdit)
 ORV_TEXT_CASE(fileChangedSinceRead)
 ORV_TEXT_CASE(songFolderNotConnected)
 ORV_TEXT_CASE(songFolderGone)
+ORV_TEXT_CASE(songGone)
+ORV_TEXT_CASE(songGoneOrNotConnected)
 ORV_TEXT_CASE(undoIntegrityFailed)
 ORV_TEXT_CASE(fingerprintFailed)
 ORV_TEXT_CASE(unreadableAudio)
@@ -118,6 +120,12 @@ std::string OrvellionError::message() const {
     case Kind::songFolderGone:
       return "The folder that held " + t +
              " was moved, renamed or deleted.  Put it back where it was, then undo again.";
+    case Kind::songGone:
+      return t + " was moved, renamed or deleted.  Put it back where it was, then undo again.";
+    case Kind::songGoneOrNotConnected:
+      return t +
+             " was moved, renamed or deleted, or the disk that holds it is not connected.  Put it "
+             "back where it was or connect its disk, then undo again.";
     case Kind::undoIntegrityFailed:
       return "Undo could not be completed safely and was aborted: " + t;
     case Kind::fingerprintFailed:

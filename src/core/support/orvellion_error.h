@@ -41,6 +41,8 @@ class OrvellionError : public std::exception {
     fileChangedSinceRead,
     songFolderNotConnected,
     songFolderGone,
+    songGone,
+    songGoneOrNotConnected,
   };
 
   static OrvellionError unsupportedFormat(std::string extension);
@@ -67,6 +69,12 @@ class OrvellionError : public std::exception {
   // The file is missing with its folder from a disk that is connected: the
   // folder was moved, renamed or deleted since the write.
   static OrvellionError songFolderGone(std::string path);
+  // The file is missing from its folder on a disk that is connected: it was
+  // moved, renamed or deleted since the write.
+  static OrvellionError songGone(std::string path);
+  // The file is missing, and nothing tells whether it was moved, renamed or
+  // deleted, or the disk that holds it is not connected.
+  static OrvellionError songGoneOrNotConnected(std::string path);
   static OrvellionError undoIntegrityFailed(std::string detail);
   static OrvellionError fingerprintFailed(std::string detail);
   static OrvellionError unreadableAudio(std::string message);

@@ -12,6 +12,8 @@
 #include "safety/atomic_writer.h"
 #include "support/orvellion_error.h"
 #include "undo/journal_operation.h"
+#include "undo/missing_song.h"
+#include "undo/song_mount.h"
 #include "undo/sqlite_db.h"
 
 namespace orv {
@@ -24,9 +26,9 @@ namespace orv {
 //
 // The store is defined in undo_journal_store.cpp, the backup room check and
 // retention in undo_journal_retention.cpp, the write protocol in
-// undo_journal_write.cpp, undo and set-aside in undo_journal_undo.cpp, and
-// the steps that settle interrupted writes at opening in
-// undo_journal_recovery.cpp.
+// undo_journal_write.cpp, undo and set-aside in undo_journal_undo.cpp, the
+// disks the files were written on in undo_journal_mounts.cpp, and the steps
+// that settle interrupted writes at opening in undo_journal_recovery.cpp.
 class UndoJournal {
  public:
   using Operation = JournalOperation;
@@ -204,6 +206,17 @@ class UndoJournal {
   // Marks committed rows kept and frees their backups; answers those ids.
   std::vector<std::int64_t> setAside(const std::vector<std::int64_t>& ids);
 
+  // --- the disk each row's file was written on ----------------------------
+  // Records it for the row `id`, replacing an earlier record (inside the
+  // caller's write transaction).
+  void recordWrittenOn(std::int64_t id, const SongMount& mount);
+  // Absent for rows written before it was recorded, or where it could not
+  // be told.
+  std::optional<SongMount> writtenOn(std::int64_t id);
+  // Where the file of a row went that is missing at its path, as far as the
+  // disk it was written on tells; undo's words and recovery rest on it.
+  MissingSong missingSong(const Operation& op);
+
   // --- settling interrupted writes, run at the end of opening --------------
   void recoverInterrupted();
   // Records the undos that put their file back but could not be recorded
@@ -215,19 +228,6 @@ class UndoJournal {
   // undone and its backup is freed. Raises journalUnavailable when that
   // record fails.
   void recordPutBack(const std::string& path);
-  // Where the folder of a row's file stands now, for a file that is missing.
-  enum class SongsFolder {
-    reached,  // listed, on the disk the file was written on: the file is gone
-    gone,     // missing from a disk that is connected (a folder above it is
-              // listed there): moved, renamed or deleted
-    away,     // its disk is not connected or cannot be reached now: the
-              // nearest folder that can be listed lies on another disk (an
-              // empty mount point, or the folder that held one), or a folder
-              // on the way cannot be read
-  };
-  // The nearest folder of the row's file that can be listed decides: its
-  // own, or the nearest one above it that is there.
-  static SongsFolder songsFolder(const Operation& op);
   void reconcileOrphanBackups();
   // Clears the hidden copies beside each file marked in flight; a mark stays
   // while its folder cannot be reached.

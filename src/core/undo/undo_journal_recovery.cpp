@@ -1,8 +1,6 @@
 #include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <memory>
 #include <set>
 
@@ -57,8 +55,10 @@ std::vector<UndoJournal::Operation> UndoJournal::operations(
 // replaced file the number recorded for the old one, and dropping the backup
 // then would lose the only way back. Anything else keeps the row and its
 // backup for the user. A written row with its backup whose song is missing
-// from a folder that cannot be reached (its disk is away, or the folder was
-// moved) stays as it is: the first opening that reaches the folder settles it.
+// stays as it is unless its folder is surely there on the disk it was
+// written on (its disk may be away, or the folder moved, or the disk not
+// told from another): the first opening that finds the song or its folder
+// settles it.
 void UndoJournal::recoverInterrupted() {
   for (const Operation& op : operations({Status::pending, Status::written})) {
     if (op.status == Status::pending) {
@@ -77,7 +77,7 @@ void UndoJournal::recoverInterrupted() {
     // While it waits, its backup is not read again at each opening. A folder
     // gone from a connected disk may come back as well (renamed back), and
     // nothing here asks the user.
-    if (!FileIO::entryExists(op.path) && songsFolder(op) != SongsFolder::reached) continue;
+    if (!FileIO::entryExists(op.path) && missingSong(op) != MissingSong::moved) continue;
     std::optional<std::string> backupDigest = digestOf(*backup);
     if (!backupDigest || *backupDigest != *op.backupSHA) {
       setStatus(op.id, Status::needsAttention);
@@ -96,34 +96,6 @@ void UndoJournal::recoverInterrupted() {
       setStatus(op.id, Status::needsAttention);
     }
   }
-}
-
-UndoJournal::SongsFolder UndoJournal::songsFolder(const Operation& op) {
-  std::string folder = PathParts::parentFolder(op.path);
-  bool own = true;
-  while (true) {
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
-    if (dir) break;
-    // Only a folder that is not there sends the look upwards; one that is
-    // there but cannot be read (no permission, a disk gone from under its
-    // mount) cannot be reached now.
-    if (errno != ENOENT && errno != ENOTDIR) return SongsFolder::away;
-    std::string above = PathParts::parentFolder(folder);
-    if (above == folder) return SongsFolder::away;
-    folder = std::move(above);
-    own = false;
-  }
-  // Without the disk it was written on nothing tells a folder gone from a
-  // disk that is away.
-  if (op.volumeID.empty()) return own ? SongsFolder::reached : SongsFolder::away;
-  try {
-    // "/." so that a folder reached through a link counts as the folder itself.
-    if (FileIdentityReader::identity(folder + "/.").volumeID != op.volumeID)
-      return SongsFolder::away;
-  } catch (...) {
-    return SongsFolder::away;
-  }
-  return own ? SongsFolder::reached : SongsFolder::gone;
 }
 
 void UndoJournal::recordPutBackFiles() {

@@ -40,7 +40,20 @@ constexpr const char* kSchemaScript =
     ");\n"
     "CREATE INDEX IF NOT EXISTS idx_ops_batch ON operations(batch_id);\n"
     "CREATE INDEX IF NOT EXISTS idx_ops_status ON operations(status);\n"
-    "CREATE TABLE IF NOT EXISTS inflight_writes (path TEXT PRIMARY KEY);";
+    "CREATE TABLE IF NOT EXISTS inflight_writes (path TEXT PRIMARY KEY);\n"
+    // The disk each row's file was written on, kept apart from the rows so
+    // that histories written before it keep their layout; a row without one
+    // tells less of where a missing file went.
+    "CREATE TABLE IF NOT EXISTS operation_mounts (\n"
+    "  operation_id INTEGER PRIMARY KEY,\n"
+    "  mount_point TEXT NOT NULL,\n"
+    "  mount_root TEXT NOT NULL,\n"
+    "  fs_type TEXT NOT NULL,\n"
+    "  source TEXT NOT NULL,\n"
+    "  device TEXT NOT NULL,\n"
+    "  fs_uuid TEXT,\n"
+    "  fsid TEXT\n"
+    ");";
 
 // The database file is made private before SQLite creates it; SQLite gives
 // its rollback file the same permissions.

@@ -95,18 +95,20 @@ void UndoJournal::preflightUndo(const Operation& op, bool force) {
     throw OrvellionError::undoIntegrityFailed("backup is corrupt for " + op.path);
   }
   if (!FileIO::entryExists(op.path)) {
-    // A song on a disk that is away is not gone: it can go back once the
-    // disk is connected again. One whose folder is gone from a connected
-    // disk is no longer where it was written, which the user may accept.
-    switch (songsFolder(op)) {
-      case SongsFolder::away:
-        throw OrvellionError::songFolderNotConnected(op.path);
-      case SongsFolder::gone:
+    // A song on a disk that is away can go back once the disk is connected
+    // again; one moved from a disk that is there, once it is put back. The
+    // words say which, or both where the disk cannot be told.
+    switch (missingSong(op)) {
+      case MissingSong::moved:
+        throw OrvellionError::songGone(op.path);
+      case MissingSong::folderGone:
         throw OrvellionError::songFolderGone(op.path);
-      case SongsFolder::reached:
+      case MissingSong::diskAway:
+        throw OrvellionError::songFolderNotConnected(op.path);
+      case MissingSong::unsure:
         break;
     }
-    throw OrvellionError::fileChangedSinceEdit(op.path);
+    throw OrvellionError::songGoneOrNotConnected(op.path);
   }
   if (!force) {
     std::string now = FileIdentityReader::sha256Hex(op.path);

@@ -135,6 +135,8 @@ std::int64_t UndoJournal::openEntry(const PreEditState& state, BackupPolicy poli
     ensureRoomForBackup(state.url, clampedSize(state.identity.size));
     copy = writeBackup(state.backupSource, state.sha256);
   }
+  // Tells later where the file went should it be missing at its path.
+  const std::optional<SongMount> mount = SongMount::of(state.url);
   std::int64_t id = 0;
   try {
     writeTransaction([&] {
@@ -166,6 +168,7 @@ std::int64_t UndoJournal::openEntry(const PreEditState& state, BackupPolicy poli
       insert.bind(18, "pending");
       insert.step();
       id = db_->lastInsertRowId();
+      if (mount) recordWrittenOn(id, *mount);
     });
   } catch (...) {
     if (copy) {
@@ -251,6 +254,9 @@ void UndoJournal::abortEntry(std::int64_t id) noexcept {
       Statement remove = db_->prepare("DELETE FROM operations WHERE id=?;");
       remove.bind(1, id);
       remove.step();
+      Statement removeMount = db_->prepare("DELETE FROM operation_mounts WHERE operation_id=?;");
+      removeMount.bind(1, id);
+      removeMount.step();
     });
   } catch (...) {
     // A row left pending is aborted again at the next opening.

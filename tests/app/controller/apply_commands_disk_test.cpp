@@ -11,6 +11,7 @@
 #include "controller/apply_commands.h"
 #include "support/text.h"
 #include "testlib/private_mount.h"
+#include "testlib/song_disk.h"
 #include "undo/sqlite_db.h"
 
 // The apply and undo commands on disks that fill up or go away. Each test
@@ -217,96 +218,197 @@ TEST_F(ApplyCommandsDisks, AnUndoNotRecordedAfterTheSwapIsToldAndOfferedAtTheNex
   }
 }
 
-// A song applied on a stick that is pulled out before its undo: the alert
-// says that its disk is not connected, offers no Leave As Is for it, and the
-// step keeps it, so that the undo puts it back once the stick is in again.
-// Beside a song changed since its apply, Leave As Is keeps only that one.
-// The stick is a folder of a private tmpfs bound to its mount point.
-TEST_F(ApplyCommandsDisks, AnUndoOfASongWhoseDiskIsAwayWaitsForTheDisk) {
+// Two songs applied one after the other, the later on a stick, and before the
+// next start the later one is no longer at its path. Undo names where it
+// went, word for word, and offers Leave As Is, also for a stick that is
+// away (it may be lost). OK keeps the step, and the song goes back byte for
+// byte once it is back where it was; after Leave As Is, Undo moves on to
+// the older song, which goes back byte for byte. The stick is a folder of a
+// private tmpfs bound to its mount point.
+TEST_F(ApplyCommandsDisks, AnUndoOfAMissingSongSaysWhereItWent) {
+  using Change = std::function<bool(SongDisk&)>;
+  const auto rename = [](std::string from, std::string to) -> std::pair<Change, Change> {
+    const auto move = [](std::string a, std::string b) -> Change {
+      return [=](SongDisk& disk) {
+        std::filesystem::rename(disk.mountPoint() + "/" + a, disk.mountPoint() + "/" + b);
+        return true;
+      };
+    };
+    return {move(from, to), move(to, from)};
+  };
+  const Change pullOut = [](SongDisk& disk) { return disk.pullOut(); };
+  const Change plugIn = [](SongDisk& disk) { return disk.plugIn(); };
   struct Case {
     const char* name;
-    bool withChanged;  // a second row, on a folder that is reached, changed since
-    std::string title;
-    std::string text;
+    std::pair<Change, Change> goneAndBack;
+    bool forgetDisk;  // written before the disks were recorded
+    bool leave;       // answered Leave As Is, else OK
+    std::string message;
   };
-  const std::string away =
-      "The disk or folder that holds \u201CNew Title 1\u201D is not connected.  Connect it, then "
-      "undo again.";
+  const std::string stickAway =
+      "The disk or folder that holds \u201CNordlys\u201D is not connected.  Connect it, then undo "
+      "again.";
   const Case cases[] = {
-      {"the stick's song alone", false, "Couldn\u2019t undo \u201CNew Title 1\u201D", away},
-      {"beside a song changed since", true, "Couldn\u2019t undo 2 songs",
-       "This file changed since Orvellion edited it; undo was skipped to avoid losing that "
-       "change.\n\n" +
-           away +
-           "\n\nUndo keeps offering this change until the song whose disk or folder is not "
-           "connected can go back.  Choose Leave As Is to keep the other song as it is now."},
+      {"renamed in place", rename("Album/Nordlys.mp3", "Album/02 Nordlys.mp3"), false, false,
+       "\u201CNordlys\u201D was moved, renamed or deleted.  Put it back where it was, then undo "
+       "again."},
+      {"its folder renamed", rename("Album", "Album (2019)"), false, true,
+       "The folder that held \u201CNordlys\u201D was moved, renamed or deleted.  Put it back "
+       "where it was, then undo again."},
+      {"the stick away, then back", {pullOut, plugIn}, false, false, stickAway},
+      {"the stick away for good", {pullOut, plugIn}, false, true, stickAway},
+      {"renamed, written before its disk was recorded",
+       rename("Album/Nordlys.mp3", "Album/02 Nordlys.mp3"), true, true,
+       "\u201CNordlys\u201D was moved, renamed or deleted, or the disk that holds it is not "
+       "connected.  Put it back where it was or connect its disk, then undo again."},
   };
+  int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string master = song("flac", 1);
-    const std::string changed = song("mp3", 2);
-    const std::string store = dir_.file(std::string("store-") + (c.withChanged ? "2" : "1"));
-    const std::string stick = dir_.file(std::string("stick-") + (c.withChanged ? "2" : "1"));
-    std::filesystem::create_directories(stick);
+    const std::string older = song("flac", ++n);
+    const std::string master = song("mp3", ++n);
+    const std::string store = dir_.file("store-" + std::to_string(n));
+    const std::string stick = dir_.file("stick-" + std::to_string(n));
     const bool mounted = ranOnPrivateTmpfs(store, "", [&](const Problem& problem) -> int {
-      auto plugIn = [&] {
-        return ::mount(store.c_str(), stick.c_str(), nullptr, MS_BIND, nullptr) == 0;
-      };
-      if (!plugIn()) return kMountUnavailable;
-      const std::string onStick = stick + "/Album/Song.flac";
+      SongDisk disk(SongDisk::Kind::bound, store + "/disk", stick);
+      if (!disk.plugIn()) return kMountUnavailable;
+      const std::string nordlys = stick + "/Album/Nordlys.mp3";
       std::filesystem::create_directories(stick + "/Album");
-      copyFile(master, onStick);
-      const std::vector<std::uint8_t> original = readFile(onStick);
+      copyFile(master, nordlys);
+      const std::vector<std::uint8_t> olderBefore = readFile(older);
+      const std::vector<std::uint8_t> nordlysBefore = readFile(nordlys);
+      {
+        FakeApplyHost host;
+        auto commands = makeCommands(host);
+        commands->applyRow(readyRow(host, older, 1).id);
+        commands->applyRow(readyRow(host, nordlys, 2).id);
+        if (commands->steps().count() != 2) problem("not applied");
+      }
+      if (c.forgetDisk) {
+        SQLiteDB db(journalFolder() + "/undo.sqlite3");
+        db.exec("DELETE FROM operation_mounts;");
+      }
+      if (!c.goneAndBack.first(disk)) return 1;
+
       FakeApplyHost host;
       auto commands = makeCommands(host);
-      ReviewItem& row = readyRow(host, onStick, 1);
-      if (c.withChanged) {
-        readyRow(host, changed, 2);
-        commands->applyAll();
-      } else {
-        commands->applyRow(row.id);
-      }
-      host.runTurns();
-      if (row.status != Status::applied || !row.appliedOpID) problem("not applied");
-      const UndoSteps::Step applied = commands->steps().all().back();
-      if (c.withChanged && !setID3Frames(changed, {{"TIT2", "Changed Later"}})) problem("retag");
-      if (::umount2(stick.c_str(), 0) != 0) return kMountUnavailable;
-
-      commands->undoLast();
-      host.runTurns();
-      if (host.errors.size() != 1) {
+      const auto undo = [&] {
+        host.errors.clear();
+        host.questions.clear();
+        commands->undoLast();
+        if (host.questions.size() != 1) return false;
+        host.questions[0].onConfirm();
+        host.runTurns();
+        return true;
+      };
+      if (!undo() || host.errors.size() != 1) {
         problem("alerts: " + std::to_string(host.errors.size()));
         return 1;
       }
-      const FakeApplyHost::Error& alert = host.errors[0];
-      if (alert.title != c.title) problem("title: " + alert.title);
-      if (alert.text != c.text) problem("text: " + alert.text);
-      if (alert.second !=
-          (c.withChanged ? std::optional<std::string>("Leave As Is") : std::nullopt)) {
-        problem("second button: " + alert.second.value_or("(none)"));
-      }
-      if (commands->steps().all().back() != applied) problem("the step changed");
-      if (c.withChanged) {
+      const FakeApplyHost::Error alert = host.errors[0];
+      if (alert.title != "Couldn\u2019t undo \u201CNordlys\u201D") problem("title: " + alert.title);
+      const std::string text =
+          c.message +
+          "\n\nUndo keeps offering this change until the song can go back.  Choose Leave As Is "
+          "to keep the song as it is now; Undo then moves on to the earlier change.";
+      if (alert.text != text) problem("text: " + alert.text);
+      if (alert.second != std::optional<std::string>("Leave As Is")) problem("no Leave As Is");
+      if (commands->steps().count() != 2) problem("the step changed");
+      if (c.leave) {
         alert.onSecond();
-        if (commands->steps().all() != std::vector<UndoSteps::Step>{{*row.appliedOpID}}) {
-          problem("Leave As Is took the stick's song");
+        if (host.status != "Left 1 song as it is now; Undo no longer offers it.") {
+          problem("status: " + host.status);
         }
-        if (host.list[1]->appliedOpID) problem("the changed song is still offered");
+        if (commands->steps().count() != 1) problem("the step is offered");
+      } else {
+        if (!c.goneAndBack.second(disk)) return 1;
+        if (!undo() || !host.errors.empty()) problem("the song did not go back");
+        if (readFile(nordlys) != nordlysBefore) problem("the song is not as it was");
       }
-      if (row.status != Status::applied || !row.appliedOpID) problem("the row changed");
-
-      if (!plugIn()) return kMountUnavailable;
-      host.errors.clear();
-      commands->undoLast();
-      host.runTurns();
-      if (!host.errors.empty()) problem("after plugging in: " + host.errors[0].text);
-      if (readFile(onStick) != original) problem("not put back");
-      if (row.status != Status::ready || row.appliedOpID) problem("row not ready");
+      if (!undo() || !host.errors.empty()) problem("the older song did not go back");
+      if (readFile(older) != olderBefore) problem("the older song is not as it was");
       if (!commands->steps().empty()) problem("steps left");
       return 0;
     });
     if (!mounted) GTEST_SKIP() << "no private mounts here";
   }
+}
+
+// A bulk apply of three songs, then one renamed in place, one retagged and
+// one moved into another folder: the alert names each song in its message.
+// Once the first is renamed back, Undo puts it back and names the two left;
+// Leave As Is keeps them. The songs lie on a private tmpfs.
+TEST_F(ApplyCommandsDisks, AnAlertForSeveralSongsNamesEach) {
+  std::vector<std::string> masters;
+  for (int n = 1; n <= 3; ++n) masters.push_back(song("mp3", n));
+  const std::string music = dir_.file("music");
+  const bool mounted = ranOnPrivateTmpfs(music, "", [&](const Problem& problem) -> int {
+    std::vector<std::string> paths;
+    for (int n = 1; n <= 3; ++n) {
+      paths.push_back(music + "/Album/" + std::to_string(n) + ".mp3");
+      std::filesystem::create_directories(music + "/Album");
+      copyFile(masters[n - 1], paths.back());
+    }
+    const std::vector<std::uint8_t> firstBefore = readFile(paths[0]);
+    FakeApplyHost host;
+    auto commands = makeCommands(host);
+    for (int n = 1; n <= 3; ++n) readyRow(host, paths[n - 1], n);
+    commands->applyAll();
+    host.runTurns();
+    if (commands->steps().all().size() != 1 || commands->steps().all()[0].size() != 3) {
+      problem("not applied as one step");
+      return 1;
+    }
+    std::filesystem::rename(paths[0], music + "/Album/01 One.mp3");
+    if (!setID3Frames(paths[1], {{"TIT2", "Changed Later"}})) problem("retag");
+    std::filesystem::create_directories(music + "/Sorted");
+    std::filesystem::rename(paths[2], music + "/Sorted/3.mp3");
+
+    const std::string moved =
+        " was moved, renamed or deleted.  Put it back where it was, then "
+        "undo again.";
+    const std::string changed =
+        ": This file changed since Orvellion edited it; undo was skipped to avoid losing that "
+        "change.";
+    commands->undoLast();
+    host.runTurns();
+    if (host.errors.size() != 1) {
+      problem("alerts: " + std::to_string(host.errors.size()));
+      return 1;
+    }
+    if (host.errors[0].title != "Couldn\u2019t undo 3 songs") problem(host.errors[0].title);
+    if (host.errors[0].text !=
+        "\u201CNew Title 3\u201D" + moved + "\n\n\u201CNew Title 2\u201D" + changed +
+            "\n\n\u201CNew Title 1\u201D" + moved +
+            "\n\nUndo keeps offering this change until these 3 songs can go back.  Choose "
+            "Leave As Is to keep them as they are now and stop offering this change.") {
+      problem("text: " + host.errors[0].text);
+    }
+
+    std::filesystem::rename(music + "/Album/01 One.mp3", paths[0]);
+    host.errors.clear();
+    commands->undoLast();
+    host.runTurns();
+    if (readFile(paths[0]) != firstBefore) problem("the first song did not go back");
+    if (host.status != "Undid 1 of 3 songs in the last applied change.") {
+      problem("status: " + host.status);
+    }
+    if (host.errors.size() != 1 || host.errors[0].title != "Couldn\u2019t undo 2 songs" ||
+        host.errors[0].text !=
+            "\u201CNew Title 3\u201D" + moved + "\n\n\u201CNew Title 2\u201D" + changed +
+                "\n\nUndo keeps offering this change until these 2 songs can go back.  Choose "
+                "Leave As Is to keep them as they are now and stop offering this change.") {
+      problem("second alert: " + (host.errors.empty() ? "" : host.errors[0].text));
+      return 1;
+    }
+    host.errors[0].onSecond();
+    if (host.status != "Left 2 songs as they are now; Undo no longer offers them.") {
+      problem("status: " + host.status);
+    }
+    if (!commands->steps().empty()) problem("steps left");
+    return 0;
+  });
+  if (!mounted) GTEST_SKIP() << "no private tmpfs here";
 }
 
 // The disk of the undo history fills between an undo's swap and its record:

@@ -220,61 +220,6 @@ TEST_F(ApplyCommandsFiles, AnUndoThatCannotPutAFileBackOffersLeaveAsIs) {
   EXPECT_EQ(readFile(path), later);
 }
 
-// Two songs of two albums applied one after the other, then, before the next
-// start, the second's album folder renamed or deleted as the user tidies the
-// music folder: Undo says that folder was moved, renamed or deleted and
-// offers Leave As Is, after which Undo moves on to the first song and puts
-// it back byte for byte.
-TEST_F(ApplyCommandsFiles, AnUndoOfASongWhoseFolderIsGoneOffersLeaveAsIs) {
-  for (const bool renamed : {true, false}) {
-    SCOPED_TRACE(renamed ? "renamed" : "deleted");
-    const std::string music = dir_.file(renamed ? "renamed" : "deleted");
-    const std::string tidal = music + "/AlbumA/05 - Tidal.flac";
-    const std::string nordlys = music + "/AlbumB/Nordlys.mp3";
-    std::filesystem::create_directories(music + "/AlbumA");
-    std::filesystem::create_directories(music + "/AlbumB");
-    std::filesystem::rename(song("flac", 1), tidal);
-    std::filesystem::rename(song("mp3", 2), nordlys);
-    const std::vector<std::uint8_t> tidalBefore = readFile(tidal);
-    {
-      FakeApplyHost host;
-      auto commands = makeCommands(host);
-      commands->applyRow(readyRow(host, tidal, 1).id);
-      commands->applyRow(readyRow(host, nordlys, 2).id);
-      ASSERT_EQ(commands->steps().count(), 2);
-    }
-    if (renamed)
-      std::filesystem::rename(music + "/AlbumB", music + "/AlbumB (2019)");
-    else
-      std::filesystem::remove_all(music + "/AlbumB");
-
-    FakeApplyHost host;
-    auto commands = makeCommands(host);
-    commands->undoLast();
-    ASSERT_EQ(host.questions.size(), 1u);
-    host.questions[0].onConfirm();
-    ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(host.errors[0].title, "Couldn\u2019t undo \u201CNordlys\u201D");
-    EXPECT_EQ(host.errors[0].text,
-              "The folder that held \u201CNordlys\u201D was moved, renamed or deleted.  Put it "
-              "back where it was, then undo again.\n\nUndo keeps offering this change until the "
-              "song can go back.  Choose Leave As Is to keep the song as it is now; Undo then "
-              "moves on to the earlier change.");
-    ASSERT_EQ(host.errors[0].second, "Leave As Is");
-    EXPECT_EQ(commands->steps().count(), 2);
-    host.errors[0].onSecond();
-    EXPECT_EQ(host.status, "Left 1 song as it is now; Undo no longer offers it.");
-    ASSERT_EQ(commands->steps().count(), 1);
-
-    commands->undoLast();
-    ASSERT_EQ(host.questions.size(), 2u);
-    host.questions[1].onConfirm();
-    EXPECT_EQ(host.errors.size(), 1u);
-    EXPECT_EQ(readFile(tidal), tidalBefore);
-    EXPECT_TRUE(commands->steps().empty());
-  }
-}
-
 // Once the window closed the journal, no apply or undo touches a file.
 TEST_F(ApplyCommandsFiles, AClosedJournalRefusesApplyAndUndo) {
   FakeApplyHost host;

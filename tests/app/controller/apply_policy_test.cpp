@@ -58,16 +58,8 @@ TEST(ApplyPolicyWording, SetAsideInfo) {
             "Is to keep them as they are now; Undo then moves on to the 3 earlier changes.");
 }
 
-// Beside songs whose disk is not connected (the change stays for them),
-// and after an undo that put songs back without recording them.
-TEST(ApplyPolicyWording, WaitingAndUnrecordedSongs) {
-  EXPECT_EQ(ApplyPolicy::setAsideOthersInfo(1, 1),
-            "Undo keeps offering this change until the song whose disk or folder is not "
-            "connected can go back.  Choose Leave As Is to keep the other song as it is now.");
-  EXPECT_EQ(ApplyPolicy::setAsideOthersInfo(3, 2),
-            "Undo keeps offering this change until the 2 songs whose disk or folder is not "
-            "connected can go back.  Choose Leave As Is to keep the other 3 songs as they are "
-            "now.");
+// After an undo that put songs back without recording them.
+TEST(ApplyPolicyWording, UnrecordedSongs) {
   EXPECT_EQ(ApplyPolicy::putBackRestartLine(1, 1),
             "Put back - restart Orvellion to update the undo history for this file.");
   EXPECT_EQ(ApplyPolicy::putBackRestartLine(2, 7),

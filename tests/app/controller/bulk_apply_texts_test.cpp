@@ -75,25 +75,28 @@ TEST(UndoFailureAlert, OneAndMany) {
   for (int i = 1; i <= 7; ++i) seven.push_back({"S" + std::to_string(i), "M" + std::to_string(i)});
   const UndoFailureAlert many = UndoFailureAlert::make(seven, 2);
   EXPECT_EQ(many.title, "Couldn\u2019t undo 7 songs");
-  EXPECT_EQ(many.message, "M1\n\nM2\n\nM3\n\nM4\n\nM5\n\nAnd 2 more.");
+  EXPECT_EQ(many.message,
+            "\u201CS1\u201D: M1\n\n\u201CS2\u201D: M2\n\n\u201CS3\u201D: M3\n\n\u201CS4\u201D: "
+            "M4\n\n\u201CS5\u201D: M5\n\nAnd 2 more.");
   EXPECT_TRUE(many.extra.starts_with("Undo keeps offering this change until these 7 songs"));
   EXPECT_TRUE(many.extra.ends_with("the 2 earlier changes.")) << many.extra;
 }
 
-// Songs whose disk is not connected can still go back: Leave As Is is not
-// offered for them, and is offered for the others alone.
-TEST(UndoFailureAlert, SongsWaitingForTheirDisk) {
-  const UndoFailureAlert waiting = UndoFailureAlert::make({{"Song", "Not connected.", true}}, 0);
-  EXPECT_FALSE(waiting.offersLeaveAsIs);
-  EXPECT_EQ(waiting.extra, "");
-  EXPECT_EQ(waiting.message, "Not connected.");
-
-  const UndoFailureAlert mixed = UndoFailureAlert::make(
-      {{"A", "Changed.", false}, {"B", "Not connected.", true}, {"C", "Not connected.", true}}, 2);
-  EXPECT_TRUE(mixed.offersLeaveAsIs);
-  EXPECT_EQ(mixed.extra, ApplyPolicy::setAsideOthersInfo(1, 2));
-
-  EXPECT_TRUE(UndoFailureAlert::make({{"A", "Changed."}}, 0).offersLeaveAsIs);
+// Among several songs each message names its song: one that already names
+// it stays as it is, one without it is led by the name. Leave As Is is
+// explained whatever the failures.
+TEST(UndoFailureAlert, EachOfSeveralSongsIsNamed) {
+  const UndoFailureAlert alert = UndoFailureAlert::make(
+      {{"A", "This file changed since Orvellion edited it."},
+       {"B", "The disk or folder that holds \u201CB\u201D is not connected."},
+       {std::nullopt, "No undo entry."}},
+      0);
+  EXPECT_EQ(alert.message,
+            "\u201CA\u201D: This file changed since Orvellion edited it.\n\nThe disk or folder "
+            "that holds \u201CB\u201D is not connected.\n\nNo undo entry.");
+  EXPECT_EQ(alert.extra, ApplyPolicy::setAsideInfo(3, 0));
+  // One song is named by the title.
+  EXPECT_EQ(UndoFailureAlert::make({{"A", "Changed."}}, 0).message, "Changed.");
 }
 
 }  // namespace

@@ -49,6 +49,11 @@ TEST(OrvellionError, MessagesOfEveryCase) {
       {E::songFolderGone(p), "The folder that held " + p +
                                  " was moved, renamed or deleted.  Put it back where it was, then "
                                  "undo again."},
+      {E::songGone(p),
+       p + " was moved, renamed or deleted.  Put it back where it was, then undo again."},
+      {E::songGoneOrNotConnected(p),
+       p + " was moved, renamed or deleted, or the disk that holds it is not connected.  Put it "
+           "back where it was or connect its disk, then undo again."},
       {E::undoIntegrityFailed("d"), "Undo could not be completed safely and was aborted: d"},
       {E::fingerprintFailed("d"), "Could not fingerprint this track: d"},
       {E::unreadableAudio(""), ""},
@@ -96,6 +101,12 @@ TEST(OrvellionError, HidingThePath) {
   EXPECT_EQ(E::songFolderGone(p).message(p, "Song"),
             "The folder that held \u201CSong\u201D was moved, renamed or deleted.  Put it back "
             "where it was, then undo again.");
+  EXPECT_EQ(E::songGone(p).message(p, "Song"),
+            "\u201CSong\u201D was moved, renamed or deleted.  Put it back where it was, then undo "
+            "again.");
+  EXPECT_EQ(E::songGoneOrNotConnected(p).message(p, "Song"),
+            "\u201CSong\u201D was moved, renamed or deleted, or the disk that holds it is not "
+            "connected.  Put it back where it was or connect its disk, then undo again.");
 }
 
 TEST(OrvellionError, EqualityByCaseAndPayload) {

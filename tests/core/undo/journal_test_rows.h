@@ -11,7 +11,8 @@ namespace orv::test {
 // A journal size cap far above what any test writes.
 inline constexpr std::int64_t kCap = 5'000'000'000;
 
-// Inserts a row the way a write would have left it, for tests of the store.
+// Inserts a row the way a write would have left it, for tests of the store,
+// with the disk its file is on (when it is there) as the one written on.
 inline std::int64_t insertOperation(UndoJournal& journal, const UndoJournal::Operation& op,
                                     const std::string& statusText) {
   Statement insert = journal.db().prepare(
@@ -37,7 +38,9 @@ inline std::int64_t insertOperation(UndoJournal& journal, const UndoJournal::Ope
   insert.bind(17, op.backupBytes);
   insert.bind(18, statusText.c_str());
   insert.step();
-  return journal.db().lastInsertRowId();
+  const std::int64_t id = journal.db().lastInsertRowId();
+  if (std::optional<SongMount> mount = SongMount::of(op.path)) journal.recordWrittenOn(id, *mount);
+  return id;
 }
 
 inline std::int64_t insertOperation(UndoJournal& journal, const UndoJournal::Operation& op) {

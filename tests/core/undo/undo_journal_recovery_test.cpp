@@ -8,9 +8,12 @@
 #include "core/undo/journal_test_rows.h"
 #include "safety/atomic_writer.h"
 #include "support/hashing.h"
+#include "support/path_parts.h"
 #include "support/uuid.h"
 #include "testlib/private_mount.h"
+#include "testlib/song_disk.h"
 #include "testlib/temp_dir.h"
+#include "undo/mount_table.h"
 #include "undo/undo_journal.h"
 
 namespace orv {
@@ -52,7 +55,10 @@ TEST(JournalRecovery, InterruptedWritesAreSettledByTheFileContent) {
        Status::needsAttention},
       {"changed in place", Status::written, Backup::verified, OnDisk::other, true,
        Status::needsAttention},
-      {"file gone", Status::written, Backup::verified, OnDisk::gone, false, Status::orphaned},
+      // Its folder may be on another disk now: the row waits for the song
+      // (AWrittenRowWaitsForItsSongsDisk has the disks that are told).
+      {"file gone, its disk not told", Status::written, Backup::verified, OnDisk::gone, false,
+       Status::written},
       {"backup gone", Status::written, Backup::missing, OnDisk::after, false,
        Status::needsAttention},
       {"backup altered", Status::written, Backup::altered, OnDisk::before, true,
@@ -90,6 +96,7 @@ TEST(JournalRecovery, InterruptedWritesAreSettledByTheFileContent) {
       if (c.backup == Backup::altered) test::writeFile(folder + "/backups/B.bak", kBefore + "!");
       op.status = c.status;
       id = test::insertOperation(journal, op);
+      if (c.file == OnDisk::gone) journal.db().exec("DELETE FROM operation_mounts;");
     }
     const bool hadBackupFile = c.backup == Backup::verified || c.backup == Backup::altered;
 
@@ -312,36 +319,51 @@ TEST(JournalRecovery, ACopyLeftOnADiskTurnedReadOnlyGoesAtTheNextStart) {
   }
 }
 
-// Killed after the swap and before the commit, and the songs' disk is not
-// mounted at the next start, or the song's folder was renamed on it: the row
-// waits, with its backup, until a start finds the song's folder again, and
-// then its undo is offered and puts the song back. The disk is a folder bound
-// to a mount point: unplugging it leaves the song's folder missing, or, for a
-// song at the disk's top, the empty mount point on the system's own disk.
+// Killed after the swap and before the commit, and the song is missing at
+// the next start. The row is settled as orphaned only when the song's folder
+// is surely there on the disk it was written on, also back on another device
+// number: the song itself was moved, renamed or deleted. Otherwise (the
+// disk pulled out, a bound folder unmounted, the song's folder renamed) it
+// waits, with its backup, until a start finds the song, and then its undo is
+// offered and puts the song back.
 TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
+  using Kind = test::SongDisk::Kind;
+  enum class Gone { pulledOut, folderRenamed, songRenamed, songRenamedAfterReplug };
   struct Case {
     const char* name;
-    const char* songFolder;
-    bool unplug;  // else the song's folder is renamed, and later back
+    Kind kind;
+    bool boundBelow;   // the mount point is a folder of the store itself
+    const char* song;  // below the mount point
+    Gone gone;
+    bool orphaned;
   };
-  for (const Case& c : {Case{"the song's folder is gone", "Album", true},
-                        Case{"the disk's empty mount point", "", true},
-                        Case{"the song's folder renamed on the disk", "Album", false}}) {
+  const Case cases[] = {
+      {"the disk pulled out, the song's folder gone with it", Kind::bound, false, "Album/Song.flac",
+       Gone::pulledOut, false},
+      {"the disk pulled out, its empty mount point", Kind::bound, false, "Song.flac",
+       Gone::pulledOut, false},
+      {"a bound folder on the same device unmounted, the song at its top", Kind::bound, true,
+       "Song.flac", Gone::pulledOut, false},
+      {"the song's folder renamed on the disk", Kind::bound, false, "Album/Song.flac",
+       Gone::folderRenamed, false},
+      {"the song renamed", Kind::bound, false, "Album/Song.flac", Gone::songRenamed, true},
+      {"back on another device number, the song renamed", Kind::overlay, false, "Album/Song.flac",
+       Gone::songRenamedAfterReplug, true},
+  };
+  bool unavailable = false;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string store = dir.file("store");
-    const std::string disk = dir.file("stick");
     std::filesystem::create_directory(store);
-    std::filesystem::create_directory(disk);
-    const std::string music = *c.songFolder ? disk + "/" + c.songFolder : disk;
-    const std::string song = music + "/Song.flac";
     const std::string folder = dir.file("journal");
     const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
-      auto plugIn = [&] {
-        return ::mount(store.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) == 0;
-      };
-      if (!plugIn()) return test::kMountUnavailable;
-      std::filesystem::create_directories(music);
+      test::SongDisk disk(c.kind, store + "/disk",
+                          c.boundBelow ? store + "/music" : dir.file("stick"));
+      if (!disk.plugIn()) return test::kMountUnavailable;
+      const std::string song = disk.mountPoint() + "/" + c.song;
+      const std::string album = disk.mountPoint() + "/Album";
+      std::filesystem::create_directories(PathParts::parentFolder(song));
       test::writeFile(song, kBefore);
       {
         UndoJournal journal(folder, kCap, test::unknownFreeSpace);
@@ -356,34 +378,51 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
         }
       }
       if (test::textOf(song) != kAfter) return 2;
-      if (c.unplug) {
-        if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
-      } else {
-        std::filesystem::rename(music, disk + "/Tidied");
+      switch (c.gone) {
+        case Gone::pulledOut:
+          if (!disk.pullOut()) return 3;
+          break;
+        case Gone::folderRenamed:
+          std::filesystem::rename(album, album + " (2019)");
+          break;
+        case Gone::songRenamedAfterReplug: {
+          const std::string device = MountTable::deviceOf(disk.mountPoint());
+          if (!disk.pullOut() || !disk.plugIn()) return 3;
+          if (MountTable::deviceOf(disk.mountPoint()) == device) return 3;
+        }
+          [[fallthrough]];
+        case Gone::songRenamed:
+          std::filesystem::rename(song, album + "/01 Song.flac");
+          break;
       }
       {
         UndoJournal journal(folder, kCap, test::unknownFreeSpace);
         if (test::texts(journal.db(), "SELECT status FROM operations;") !=
-            std::vector<std::string>{"written"}) {
-          return 3;
+            std::vector<std::string>{c.orphaned ? "orphaned" : "written"}) {
+          return 4;
         }
-        if (test::namesIn(journal.backupsDir()).size() != 1) return 4;
+        if (test::namesIn(journal.backupsDir()).size() != 1) return 5;
+        if (c.orphaned) return journal.undoSteps().empty() ? 0 : 6;
       }
-      if (c.unplug) {
-        if (!plugIn()) return test::kMountUnavailable;
+      if (c.gone == Gone::pulledOut) {
+        if (!disk.plugIn()) return 7;
       } else {
-        std::filesystem::rename(disk + "/Tidied", music);
+        std::filesystem::rename(album + " (2019)", album);
       }
       UndoJournal journal(folder, kCap, test::unknownFreeSpace);
       const auto steps = journal.undoSteps();
-      if (steps != std::vector<std::vector<std::int64_t>>{{1}}) return 5;
-      if (journal.undo(steps[0], false).restored != steps[0]) return 6;
-      if (test::textOf(song) != kBefore) return 7;
-      return test::namesIn(journal.backupsDir()).empty() ? 0 : 8;
+      if (steps != std::vector<std::vector<std::int64_t>>{{1}}) return 8;
+      if (journal.undo(steps[0], false).restored != steps[0]) return 9;
+      if (test::textOf(song) != kBefore) return 10;
+      return test::namesIn(journal.backupsDir()).empty() ? 0 : 11;
     });
-    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    if (result == test::kMountUnavailable) {
+      unavailable = true;
+      continue;
+    }
     EXPECT_EQ(result, 0);
   }
+  if (unavailable) GTEST_SKIP() << "the system let some disks not be mounted";
 }
 
 // An undo that put its file back but could not record it leaves the row as

@@ -69,8 +69,9 @@ TEST(UndoJournalStore, OpeningAnEmptyFolderSetsUpAPrivateJournal) {
     auto objects = column(journal.db(),
                           "SELECT name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
                           "ORDER BY name;");
-    EXPECT_EQ(objects, (std::vector<std::string>{"idx_ops_batch", "idx_ops_status",
-                                                 "inflight_writes", "operations", "schema_meta"}));
+    EXPECT_EQ(objects,
+              (std::vector<std::string>{"idx_ops_batch", "idx_ops_status", "inflight_writes",
+                                        "operation_mounts", "operations", "schema_meta"}));
     EXPECT_EQ(column(journal.db(), "PRAGMA integrity_check;"), std::vector<std::string>{"ok"});
     test::insertOperation(journal, sampleOperation());
   }
@@ -83,6 +84,36 @@ TEST(UndoJournalStore, OpeningAnEmptyFolderSetsUpAPrivateJournal) {
   UndoJournal again(folder, kCap);
   EXPECT_EQ(column(again.db(), "SELECT count(*) FROM operations;"), std::vector<std::string>{"1"});
   EXPECT_EQ(column(again.db(), "SELECT count(*) FROM schema_meta;"), std::vector<std::string>{"1"});
+}
+
+// The disk each write was made on is kept beside the rows. A history written
+// before it was (without that table) opens with its rows as they were and
+// gains the table; a record is read back as written, a second one for the
+// same row replaces the first, and an aborted row takes its record along.
+TEST(UndoJournalStore, TheDiskOfEachWriteIsKeptBesideTheRows) {
+  TempDir dir;
+  const std::string folder = dir.file("journal");
+  std::int64_t id = 0;
+  {
+    UndoJournal journal(folder, kCap);
+    id = test::insertOperation(journal, sampleOperation());
+    journal.db().exec("DROP TABLE operation_mounts;");
+  }
+  UndoJournal journal(folder, kCap);
+  EXPECT_EQ(journal.operation(id)->path, "/music/Song.mp3");
+  EXPECT_EQ(journal.writtenOn(id), std::nullopt);
+  const SongMount stick{"/media/ann/NO NAME", "/", "vfat", "/dev/sdb1", "8:17", std::nullopt,
+                        "0000081100000000"};
+  SongMount back = stick;
+  back.device = "8:33";
+  back.uuid = "A1B2-C3D4";
+  journal.recordWrittenOn(id, stick);
+  EXPECT_EQ(journal.writtenOn(id), stick);
+  journal.recordWrittenOn(id, back);
+  EXPECT_EQ(journal.writtenOn(id), back);
+  journal.abortEntry(id);
+  EXPECT_EQ(column(journal.db(), "SELECT count(*) FROM operation_mounts;"),
+            std::vector<std::string>{"0"});
 }
 
 TEST(UndoJournalStore, SchemaVersions) {

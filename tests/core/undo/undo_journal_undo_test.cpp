@@ -8,8 +8,11 @@
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
 #include "support/orvellion_error.h"
+#include "support/path_parts.h"
 #include "testlib/private_mount.h"
+#include "testlib/song_disk.h"
 #include "testlib/temp_dir.h"
+#include "undo/mount_table.h"
 #include "undo/undo_journal.h"
 
 namespace orv {
@@ -130,12 +133,14 @@ TEST(JournalUndo, RefusalsLeaveFileAndRowAlone) {
          return id;
        },
        [](const std::string& path) { return OrvellionError::fileChangedSinceEdit(path); }},
-      {"file gone",
-       [](Library&, std::int64_t id, const UndoJournal::Operation& op) {
+      // AMissingSongIsToldByWhereItWent has the disks that are told.
+      {"file renamed, its disk not told",
+       [](Library& lib, std::int64_t id, const UndoJournal::Operation& op) {
+         lib.journal.db().exec("DELETE FROM operation_mounts;");
          std::filesystem::rename(op.path, op.path + ".moved");
          return id;
        },
-       [](const std::string& path) { return OrvellionError::fileChangedSinceEdit(path); }},
+       [](const std::string& path) { return OrvellionError::songGoneOrNotConnected(path); }},
       {"backup altered",
        [](Library& lib, std::int64_t id, const UndoJournal::Operation& op) {
          std::string backup = lib.journal.backupsDir() + "/" + *op.backupPath;
@@ -275,95 +280,161 @@ TEST(JournalUndo, SetAsideKeepsCommittedRowsOnly) {
   EXPECT_TRUE(lib.journal.undoSteps().empty());
 }
 
-// The undo of a song missing from its folder. On a disk that is not
-// connected (the song's folder gone with it, the song at the disk's top and
-// the empty mount point left, or the mount point gone as well) it fails with
-// its own error and keeps the row, its backup and its step, and goes through
-// once the disk is back. A song deleted from a folder that is reached has
-// changed since the write; one whose folder was renamed or deleted on the
-// connected disk is no longer there: both may be left as they are, and the
-// older step is undone next. The disk is a folder of a private tmpfs bound
-// to its mount point; the older song lies outside it.
-TEST(JournalUndo, ASongWhoseDiskIsAwayWaitsForIt) {
-  enum class Gone { unplugged, mountPointRemoved, songDeleted, folderRenamed, folderDeleted };
+// The undo of a song missing at its path, told by where it went: moved,
+// renamed or deleted from its folder, or its folder from the disk, when the
+// disk it was written on is there (also back on another device number);
+// its disk not connected when nothing (or surely another disk or folder) is
+// mounted where it was, bind mounts included; both, where the disk there
+// cannot be told from the one written on. Each keeps its row, its backup
+// and its step, and goes back byte for byte once the song (or its disk) is
+// back. Written again and set aside, it lets the older step be undone. The
+// disks are folders of a private tmpfs `store`; the older song lies outside
+// them.
+TEST(JournalUndo, AMissingSongIsToldByWhereItWent) {
+  using Kind = test::SongDisk::Kind;
+  using Expected = OrvellionError (*)(std::string);
+  // The song's disk, its path, its bytes as last written, and the journal.
+  struct Rig {
+    test::SongDisk& disk;
+    std::string song;
+    std::string written;
+    UndoJournal& journal;
+    std::string on(const char* name) const { return disk.mountPoint() + "/" + name; }
+  };
+  using Change = std::function<bool(Rig&)>;
+  const auto rename = [](const char* from, const char* to) -> Change {
+    return [=](Rig& rig) {
+      std::filesystem::create_directories(PathParts::parentFolder(rig.on(to)));
+      std::filesystem::rename(rig.on(from), rig.on(to));
+      return true;
+    };
+  };
+  const auto then = [](Change first, Change second) -> Change {
+    return [=](Rig& rig) { return first(rig) && second(rig); };
+  };
+  const Change pullOut = [](Rig& rig) { return rig.disk.pullOut(); };
+  const Change plugIn = [](Rig& rig) { return rig.disk.plugIn(); };
+  // Plugged in again, on another device number.
+  const Change replug = [](Rig& rig) {
+    const std::string device = MountTable::deviceOf(rig.disk.mountPoint());
+    return rig.disk.pullOut() && rig.disk.plugIn() &&
+           MountTable::deviceOf(rig.disk.mountPoint()) != device;
+  };
+  const Change forgetDisks = [](Rig& rig) {
+    rig.journal.db().exec("DELETE FROM operation_mounts;");
+    return true;
+  };
+  const Change putBack = [](Rig& rig) {
+    std::filesystem::create_directories(PathParts::parentFolder(rig.song));
+    test::writeFile(rig.song, rig.written);
+    return true;
+  };
   struct Case {
     const char* name;
-    const char* songFolder;
-    Gone gone;
+    Kind kind;
+    bool boundBelow;   // the mount point is a folder of the store itself
+    const char* song;  // below the mount point
+    Change gone;
+    Change back;
+    Expected expected;
   };
-  for (const Case& c : {Case{"the song's folder is gone", "Album", Gone::unplugged},
-                        Case{"the disk's empty mount point", "", Gone::unplugged},
-                        Case{"the mount point is gone too", "Album", Gone::mountPointRemoved},
-                        Case{"the song deleted", "Album", Gone::songDeleted},
-                        Case{"its artist's folder renamed", "Artist/Album", Gone::folderRenamed},
-                        Case{"its folder deleted", "Album", Gone::folderDeleted}}) {
+  const Case cases[] = {
+      {"renamed in place", Kind::bound, false, "Album/Song.flac",
+       rename("Album/Song.flac", "Album/01 Song.flac"),
+       rename("Album/01 Song.flac", "Album/Song.flac"), &OrvellionError::songGone},
+      {"moved to another folder", Kind::bound, false, "Album/Song.flac",
+       rename("Album/Song.flac", "Artist/Album/Song.flac"),
+       rename("Artist/Album/Song.flac", "Album/Song.flac"), &OrvellionError::songGone},
+      {"its folder renamed", Kind::bound, false, "Artist/Album/Song.flac",
+       rename("Artist", "Tidied"), rename("Tidied", "Artist"), &OrvellionError::songFolderGone},
+      {"its folder deleted", Kind::bound, false, "Album/Song.flac",
+       [](Rig& rig) { return std::filesystem::remove_all(rig.on("Album")) > 0; }, putBack,
+       &OrvellionError::songFolderGone},
+      {"its disk away, the mount point left empty", Kind::bound, false, "Album/Song.flac", pullOut,
+       plugIn, &OrvellionError::songFolderNotConnected},
+      {"its disk away, the song at the disk's top", Kind::bound, false, "Song.flac", pullOut,
+       plugIn, &OrvellionError::songFolderNotConnected},
+      {"its disk away, the mount point removed", Kind::bound, false, "Album/Song.flac",
+       then(pullOut, [](Rig& rig) { return std::filesystem::remove(rig.disk.mountPoint()); }),
+       plugIn, &OrvellionError::songFolderNotConnected},
+      {"a bound folder on the same device unmounted", Kind::bound, true, "Album/Song.flac", pullOut,
+       plugIn, &OrvellionError::songFolderNotConnected},
+      {"another disk mounted there", Kind::bound, false, "Album/Song.flac",
+       then(pullOut,
+            [](Rig& rig) {
+              return ::mount("tmpfs", rig.disk.mountPoint().c_str(), "tmpfs", 0, nullptr) == 0 &&
+                     std::filesystem::create_directory(rig.on("Album"));
+            }),
+       then(pullOut, plugIn), &OrvellionError::songFolderNotConnected},
+      {"back on another device number, the song renamed", Kind::overlay, false, "Album/Song.flac",
+       then(replug, rename("Album/Song.flac", "Album/01 Song.flac")),
+       rename("Album/01 Song.flac", "Album/Song.flac"), &OrvellionError::songGone},
+      {"back on another device number, its folder renamed", Kind::overlay, false,
+       "Artist/Album/Song.flac", then(replug, rename("Artist", "Tidied")),
+       rename("Tidied", "Artist"), &OrvellionError::songFolderGone},
+      {"a disk told by its device number alone, back without the song", Kind::ramfs, false,
+       "Album/Song.flac",
+       then(replug, [](Rig& rig) { return std::filesystem::create_directory(rig.on("Album")); }),
+       putBack, &OrvellionError::songGoneOrNotConnected},
+      {"renamed, written before its disk was recorded", Kind::bound, false, "Album/Song.flac",
+       then(forgetDisks, rename("Album/Song.flac", "Album/01 Song.flac")),
+       rename("Album/01 Song.flac", "Album/Song.flac"), &OrvellionError::songGoneOrNotConnected},
+  };
+  bool unavailable = false;
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const std::string store = dir.file("store");
-    const std::string disk = dir.file("stick");
     std::filesystem::create_directory(store);
-    std::filesystem::create_directory(disk);
-    const std::string music = *c.songFolder ? disk + "/" + c.songFolder : disk;
-    const std::string song = music + "/Song.flac";
     const std::string older = dir.file("Older.flac");
-    const bool unplugs = c.gone == Gone::unplugged || c.gone == Gone::mountPointRemoved;
     const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
-      auto plugIn = [&] {
-        std::filesystem::create_directory(disk);
-        return ::mount(store.c_str(), disk.c_str(), nullptr, MS_BIND, nullptr) == 0;
-      };
-      if (!plugIn()) return test::kMountUnavailable;
-      std::filesystem::create_directories(music);
-      test::writeFile(song, "original audio");
-      test::writeFile(older, "older audio");
+      test::SongDisk disk(c.kind, store + "/disk",
+                          c.boundBelow ? store + "/music" : dir.file("stick"));
+      if (!disk.plugIn()) return test::kMountUnavailable;
       UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
+      Rig rig{disk, disk.mountPoint() + "/" + c.song, {}, journal};
+      std::filesystem::create_directories(PathParts::parentFolder(rig.song));
+      test::writeFile(rig.song, "original audio");
+      test::writeFile(older, "older audio");
       const auto write = [&](const std::string& file, const std::string& batch) {
-        return journal.performWrite(file, UndoJournal::BackupPolicy::full, batch, kAt,
-                                    test::appending(" +tags"));
+        const std::optional<std::int64_t> id = journal.performWrite(
+            file, UndoJournal::BackupPolicy::full, batch, kAt, test::appending(" +tags"));
+        if (file == rig.song) rig.written = test::textOf(file);
+        return id.value_or(0);
       };
-      const std::optional<std::int64_t> first = write(older, "batch-A");
-      const std::optional<std::int64_t> id = write(song, "batch-B");
+      // Fails with the case's error, and keeps the row, its backup and its step.
+      const auto refused = [&](std::int64_t id, const Steps& steps) {
+        const UndoJournal::GroupUndoResult result = journal.undo({id}, false);
+        return result.restored.empty() && result.failed.size() == 1 &&
+               result.failed[0].orvellionError() == c.expected(rig.song) &&
+               journal.operation(id)->status == Status::committed &&
+               test::namesIn(journal.backupsDir()).size() == 2 && journal.undoSteps() == steps;
+      };
+      const std::int64_t first = write(older, "batch-A");
+      const std::int64_t id = write(rig.song, "batch-B");
       if (!first || !id) return 1;
-      switch (c.gone) {
-        case Gone::unplugged:
-        case Gone::mountPointRemoved:
-          if (::umount2(disk.c_str(), 0) != 0) return test::kMountUnavailable;
-          if (c.gone == Gone::mountPointRemoved) std::filesystem::remove(disk);
-          break;
-        case Gone::songDeleted:
-          std::filesystem::remove(song);
-          break;
-        case Gone::folderRenamed:
-          std::filesystem::rename(disk + "/Artist", disk + "/Tidied");
-          break;
-        case Gone::folderDeleted:
-          std::filesystem::remove_all(music);
-          break;
-      }
-      const UndoJournal::GroupUndoResult away = journal.undo({*id}, false);
-      const OrvellionError expected = unplugs ? OrvellionError::songFolderNotConnected(song)
-                                      : c.gone == Gone::songDeleted
-                                          ? OrvellionError::fileChangedSinceEdit(song)
-                                          : OrvellionError::songFolderGone(song);
-      if (!away.restored.empty() || away.failed.size() != 1) return 2;
-      if (away.failed[0].orvellionError() != expected) return 3;
-      if (journal.operation(*id)->status != Status::committed) return 4;
-      if (test::namesIn(journal.backupsDir()).size() != 2) return 5;
-      if (journal.undoSteps() != Steps{{*first}, {*id}}) return 6;
-      if (unplugs) {
-        if (!plugIn()) return test::kMountUnavailable;
-        if (journal.undo({*id}, false).restored != Ids{*id}) return 7;
-        if (test::textOf(song) != "original audio") return 8;
-      } else {
-        if (journal.setAside({*id}) != Ids{*id}) return 9;
-      }
-      if (journal.undoSteps() != Steps{{*first}}) return 10;
-      if (journal.undo({*first}, false).restored != Ids{*first}) return 11;
-      return test::textOf(older) == "older audio" ? 0 : 12;
+      if (!c.gone(rig)) return 11;
+      if (!refused(id, Steps{{first}, {id}})) return 2;
+      // The step stays: once the song is back, it goes back.
+      if (!c.back(rig)) return 12;
+      if (journal.undo({id}, false).restored != Ids{id}) return 3;
+      if (test::textOf(rig.song) != "original audio") return 4;
+      // Set aside (Leave As Is), it lets the older step be undone.
+      const std::int64_t again = write(rig.song, "batch-C");
+      if (!again || !c.gone(rig)) return 5;
+      if (!refused(again, Steps{{first}, {again}})) return 6;
+      if (journal.setAside({again}) != Ids{again}) return 7;
+      if (journal.undoSteps() != Steps{{first}}) return 8;
+      if (journal.undo({first}, false).restored != Ids{first}) return 9;
+      return test::textOf(older) == "older audio" ? 0 : 10;
     });
-    if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+    if (result == test::kMountUnavailable) {
+      unavailable = true;
+      continue;
+    }
     EXPECT_EQ(result, 0);
   }
+  if (unavailable) GTEST_SKIP() << "the system let some disks not be mounted";
 }
 
 // The record of an undo fails after its swap (the disk of the undo history

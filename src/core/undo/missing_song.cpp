@@ -1,0 +1,78 @@
+#include "undo/missing_song.h"
+
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "support/path_parts.h"
+#include "undo/mount_table.h"
+
+namespace orv {
+
+namespace {
+
+enum class Listing { listed, missing, unreadable };
+
+// A folder that is not there sends the look upwards; one that is there but
+// cannot be read (no permission, a disk gone from under its mount) tells
+// nothing.
+Listing listing(const std::string& folder) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (dir) return Listing::listed;
+  return errno == ENOENT || errno == ENOTDIR ? Listing::missing : Listing::unreadable;
+}
+
+// True when `folder` lies on the mount `mount` (not on one mounted below it,
+// nor on what its mount point covers).
+bool liesOn(const std::string& folder, const MountEntry& mount,
+            const std::vector<MountEntry>& table) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return false;
+  const std::string canonical = resolved.get();
+  std::optional<MountEntry> holder =
+      MountTable::holding(table, canonical, MountTable::deviceOf(canonical));
+  return holder && holder->mountId == mount.mountId;
+}
+
+}  // namespace
+
+namespace MissingSongs {
+
+MissingSong tell(const std::string& path, const std::optional<SongMount>& writtenOn) {
+  return writtenOn ? tell(path, writtenOn, MountTable::read()) : MissingSong::unsure;
+}
+
+MissingSong tell(const std::string& path, const std::optional<SongMount>& writtenOn,
+                 const std::vector<MountEntry>& table) {
+  if (!writtenOn || table.empty()) return MissingSong::unsure;
+  const std::optional<MountEntry> there =
+      MountTable::at(table, writtenOn->mountPoint, MountTable::deviceOf(writtenOn->mountPoint));
+  // The system's own disk cannot go away: a table without it tells nothing.
+  if (!there) return writtenOn->mountPoint == "/" ? MissingSong::unsure : MissingSong::diskAway;
+  const SongMount::Likeness likeness = SongMount::compare(*writtenOn, SongMount::now(*there));
+  if (likeness == SongMount::Likeness::other) return MissingSong::diskAway;
+  if (likeness == SongMount::Likeness::unknown && !writtenOn->isFuse()) return MissingSong::unsure;
+
+  // The nearest folder of the song that is there: its own, or one above it.
+  std::string folder = PathParts::parentFolder(path);
+  bool own = true;
+  for (Listing found = listing(folder); found != Listing::listed; found = listing(folder)) {
+    if (found == Listing::unreadable) return MissingSong::unsure;
+    // A FUSE mount stays when one of its shares goes.
+    if (writtenOn->isFuse()) return MissingSong::unsure;
+    std::string above = PathParts::parentFolder(folder);
+    if (above == folder) return MissingSong::unsure;
+    folder = std::move(above);
+    own = false;
+  }
+  if (!liesOn(folder, *there, table)) return MissingSong::unsure;
+  return own ? MissingSong::moved : MissingSong::folderGone;
+}
+
+}  // namespace MissingSongs
+
+}  // namespace orv
