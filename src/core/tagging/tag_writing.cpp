@@ -183,7 +183,11 @@ void finishMP3(WriteState& s) {
                              ? ID3DateFrames::rewritten(base, AudioFormat::mp3, s.date)
                              : std::nullopt;
   const std::span<const std::uint8_t> latest = rewritten ? *rewritten : base;
-  const auto kept = ID3v1Tag::kept(s.v1Before, latest, s.v1Changed);
+  // TagLib is asked to save an ID3v1 block only into a file that has one: in
+  // a file that had none, "TAG" 128 bytes before the end is another tag's or
+  // the audio's, and stays.
+  const auto kept =
+      s.v1Before.block ? ID3v1Tag::kept(s.v1Before, latest, s.v1Changed) : std::nullopt;
   const std::span<const std::uint8_t> final = kept ? *kept : latest;
   if (std::equal(final.begin(), final.end(), s.original.begin(), s.original.end())) {
     verify(s, s.path);
