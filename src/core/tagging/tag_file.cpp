@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "support/file_io.h"
 #include "tagging/id3/riff_chunks.h"
@@ -84,6 +85,32 @@ bool mp4FitForSaving(const TagFile& t, const char* verb) {
   const auto bytes = FileIO::mapDescriptor(t.fd);
   if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
   return Mp4Boxes::fitForSaving(bytes->span());
+}
+
+// TagLib keeps a frame's header, with its flags, to the frame and the classes
+// made from it; the pointer to that member, named through one such class,
+// reaches it on any frame.
+struct FrameHeaders : TagLib::ID3v2::Frame {
+  static const TagLib::ID3v2::Frame::Header& of(const TagLib::ID3v2::Frame& frame) {
+    return *(frame.*(&FrameHeaders::header))();
+  }
+};
+
+// TagLib reads a frame that is encrypted, or marked as one of a group, as if
+// its stored bytes were its data, and saves it as a plain frame of those
+// bytes: an encrypted comment becomes a comment of garbage. Such frames are
+// left out of what is read and saved.
+void dropFramesTagLibMisreads(const TagFile& t) {
+  TagLib::ID3v2::Tag* tag = t.id3v2Tag(false);
+  if (!tag) return;
+  std::vector<TagLib::ID3v2::Frame*> misread;
+  for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+    const auto& header = FrameHeaders::of(*frame);
+    if (header.encryption() || header.groupingIdentity()) {
+      misread.push_back(frame);
+    }
+  }
+  for (TagLib::ID3v2::Frame* frame : misread) tag->removeFrame(frame, true);
 }
 
 void openStream(TagFile& t, TagFileMode mode, const char* verb) {
@@ -194,6 +221,7 @@ std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<Audi
                      "The MPEG-4 audio file is damaged: its boxes do not fit the file, "
                      "so it is not written.");
   }
+  dropFramesTagLibMisreads(*t);
   return t;
 }
 
