@@ -81,10 +81,25 @@ void checkChunks(const TagFile& t, bool update, const char* verb) {
   }
 }
 
-bool mp4FitForSaving(const TagFile& t, const char* verb) {
-  const auto bytes = FileIO::mapDescriptor(t.fd);
-  if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
-  return Mp4Boxes::fitForSaving(bytes->span());
+// An MPEG-4 file to update must be one TagLib saves without harm; a "moov"
+// box that says it runs to the end of the file gets its real size first,
+// through TagLib's own stream, which then saves the box's new size.
+void prepareMp4(const TagFile& t, const char* verb) {
+  std::optional<Mp4Boxes::SizeField> openEnded;
+  {
+    const auto bytes = FileIO::mapDescriptor(t.fd);
+    if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
+    if (!Mp4Boxes::fitForSaving(bytes->span())) {
+      throw tagFailure(verb, t.path,
+                       "The MPEG-4 audio file is damaged: its boxes do not fit the file, "
+                       "so it is not written.");
+    }
+    openEnded = Mp4Boxes::openEndedMoov(bytes->span());
+  }
+  if (openEnded) {
+    t.file->seek(static_cast<long>(openEnded->at));
+    t.file->writeBlock(TagLib::ByteVector::fromUInt(openEnded->size));
+  }
 }
 
 // TagLib keeps a frame's header, with its flags, to the frame and the classes
@@ -216,11 +231,7 @@ std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<Audi
   if (format == AudioFormat::wav || format == AudioFormat::aiff) checkChunks(*t, update, verb);
   openStream(*t, mode, verb);
   openTagLibFile(*t, verb);
-  if (update && t->mp4 && !mp4FitForSaving(*t, verb)) {
-    throw tagFailure(verb, t->path,
-                     "The MPEG-4 audio file is damaged: its boxes do not fit the file, "
-                     "so it is not written.");
-  }
+  if (update && t->mp4) prepareMp4(*t, verb);
   dropFramesTagLibMisreads(*t);
   return t;
 }
