@@ -336,6 +336,17 @@ std::string audioStreamMd5(const std::string& path) {
   return out;
 }
 
+std::string decodedMd5(const std::string& path) {
+  std::string out;
+  if (runProgram({"ffmpeg", "-v", "quiet", "-xerror", "-nostdin", "-i", path, "-map", "0:a", "-f",
+                  "md5", "-"},
+                 &out) != 0) {
+    return {};
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
 std::map<std::string, std::vector<std::string>> mutagenTags(const std::string& path, bool rawID3) {
   std::string out;
   std::map<std::string, std::vector<std::string>> tags;

@@ -54,6 +54,9 @@ bool addAPETag(const std::string& path, int valueBytes, bool thenID3v1);
 // The MD5 of the file's audio stream as ffmpeg copies it out (tags are not
 // part of it); empty on failure.
 std::string audioStreamMd5(const std::string& path);
+// The MD5 of the samples ffmpeg decodes from the file's audio; empty when
+// ffmpeg meets any error on the way (a frame it cannot find or decode).
+std::string decodedMd5(const std::string& path);
 
 // The tags python3-mutagen reads, as key and values: "title", "artist",
 // "album", "albumartist", "composer", "genre", "date", "track" ("3/12" or

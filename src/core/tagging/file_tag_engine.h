@@ -26,7 +26,8 @@ class FileTagEngine : public TagEngine {
   // Changes the file in place; callers that need all or nothing write into a
   // copy. Only the fields and pictures that differ from what the file holds
   // are changed; everything else in its tags keeps its stored form. The
-  // write succeeds only when the file then reads back as the tags asked for.
+  // write succeeds only when the file then reads back as the tags asked for,
+  // and an MPEG-4 file still holds its audio where its tables point.
   // An MP3 file changes once, with the own repairs made: in place when it is
   // the atomic writer's hidden copy, otherwise through a copy that replaces
   // it and keeps its mode.

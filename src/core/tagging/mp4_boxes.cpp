@@ -40,6 +40,18 @@ bool opensWithOffsetTable(Span payload) {
   return !boxes.empty() && (boxes.front().type == "stco" || boxes.front().type == "co64");
 }
 
+// TagLib reads a "meta" box as QuickTime writes it, without a version and
+// flags, when its payload opens with one of the boxes a "meta" box holds;
+// otherwise it passes the four bytes of a version and flags.
+std::uint64_t metaHeaderBytes(Span payload) {
+  static constexpr std::array<std::string_view, 5> kFirstChildren{"hdlr", "ilst", "mhdr", "ctry",
+                                                                  "lang"};
+  if (payload.size() < 8) return 4;
+  const std::string_view type(reinterpret_cast<const char*>(payload.data() + 4), 4);
+  return std::find(kFirstChildren.begin(), kFirstChildren.end(), type) != kFirstChildren.end() ? 0
+                                                                                               : 4;
+}
+
 // The boxes of `bytes`, each inside it, and what they hold. Fewer than 8
 // bytes left over are a terminator or padding TagLib passes by.
 bool childrenFit(Span bytes, int depth) {
@@ -61,7 +73,9 @@ bool fits(Span box, const MP4Box::Child& child, std::uint64_t start, int depth) 
   if (child.type == "co64") return tableFits(box, headerBytes, payload, 8);
   if (!isContainer(child.type)) return true;
   if ((child.type == "moov" || child.type == "udta") && opensWithOffsetTable(payload)) return false;
-  const std::uint64_t skip = child.type == "meta" ? 4 : child.type == "stsd" ? 8 : 0;
+  const std::uint64_t skip = child.type == "meta"   ? metaHeaderBytes(payload)
+                             : child.type == "stsd" ? 8
+                                                    : 0;
   return skip <= payload.size() && childrenFit(payload.subspan(skip), depth + 1);
 }
 
@@ -74,6 +88,12 @@ bool fitForSaving(Span file) {
     if (rewritten && !fits(file.subspan(start, child.payloadEnd - start), child, start, 0)) {
       return false;
     }
+    // A "moov" box running to the end of the file gets its size written
+    // before the save, which needs 32 bits.
+    if (child.type == "moov" && *MP4Box::u32(file, start) == 0 &&
+        child.payloadEnd - start > UINT32_MAX) {
+      return false;
+    }
     start = child.payloadEnd;
   }
   // The walk stops at a box that runs past the file's end: the audio data of
@@ -82,6 +102,18 @@ bool fitForSaving(Span file) {
   if (file.size() - start < 8) return true;
   const std::string_view name(reinterpret_cast<const char*>(file.data() + start + 4), 4);
   return name != "moov" && name != "moof";
+}
+
+std::optional<SizeField> openEndedMoov(Span file) {
+  std::uint64_t start = 0;
+  for (const MP4Box::Child& child : MP4Box::children(file)) {
+    const std::uint64_t size = child.payloadEnd - start;
+    if (child.type == "moov" && *MP4Box::u32(file, start) == 0 && size <= UINT32_MAX) {
+      return SizeField{start, static_cast<std::uint32_t>(size)};
+    }
+    start = child.payloadEnd;
+  }
+  return std::nullopt;
 }
 
 }  // namespace orv::Mp4Boxes

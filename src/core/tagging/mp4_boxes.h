@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 // Whether TagLib can save an MPEG-4 file without harm. TagLib trusts the
@@ -19,5 +20,15 @@ namespace orv::Mp4Boxes {
 // audio data of a cut-short download) are not TagLib's to rewrite and are
 // not judged.
 bool fitForSaving(std::span<const std::uint8_t> file);
+
+// A "moov" box may say that it runs to the end of the file (its size field
+// holds 0). TagLib adds what the tags grow by to the size it finds there, so
+// such a box gets its real size before TagLib saves: where its size field
+// lies, and the size.
+struct SizeField {
+  std::uint64_t at = 0;
+  std::uint32_t size = 0;
+};
+std::optional<SizeField> openEndedMoov(std::span<const std::uint8_t> file);
 
 }  // namespace orv::Mp4Boxes

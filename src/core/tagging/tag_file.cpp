@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include "support/file_io.h"
 #include "tagging/id3/riff_chunks.h"
@@ -80,10 +81,51 @@ void checkChunks(const TagFile& t, bool update, const char* verb) {
   }
 }
 
-bool mp4FitForSaving(const TagFile& t, const char* verb) {
-  const auto bytes = FileIO::mapDescriptor(t.fd);
-  if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
-  return Mp4Boxes::fitForSaving(bytes->span());
+// An MPEG-4 file to update must be one TagLib saves without harm; a "moov"
+// box that says it runs to the end of the file gets its real size first,
+// through TagLib's own stream, which then saves the box's new size.
+void prepareMp4(const TagFile& t, const char* verb) {
+  std::optional<Mp4Boxes::SizeField> openEnded;
+  {
+    const auto bytes = FileIO::mapDescriptor(t.fd);
+    if (!bytes) throw tagFailure(verb, t.path, errno ? errno : EIO);
+    if (!Mp4Boxes::fitForSaving(bytes->span())) {
+      throw tagFailure(verb, t.path,
+                       "The MPEG-4 audio file is damaged: its boxes do not fit the file, "
+                       "so it is not written.");
+    }
+    openEnded = Mp4Boxes::openEndedMoov(bytes->span());
+  }
+  if (openEnded) {
+    t.file->seek(static_cast<long>(openEnded->at));
+    t.file->writeBlock(TagLib::ByteVector::fromUInt(openEnded->size));
+  }
+}
+
+// TagLib keeps a frame's header, with its flags, to the frame and the classes
+// made from it; the pointer to that member, named through one such class,
+// reaches it on any frame.
+struct FrameHeaders : TagLib::ID3v2::Frame {
+  static const TagLib::ID3v2::Frame::Header& of(const TagLib::ID3v2::Frame& frame) {
+    return *(frame.*(&FrameHeaders::header))();
+  }
+};
+
+// TagLib reads a frame that is encrypted, or marked as one of a group, as if
+// its stored bytes were its data, and saves it as a plain frame of those
+// bytes: an encrypted comment becomes a comment of garbage. Such frames are
+// left out of what is read and saved.
+void dropFramesTagLibMisreads(const TagFile& t) {
+  TagLib::ID3v2::Tag* tag = t.id3v2Tag(false);
+  if (!tag) return;
+  std::vector<TagLib::ID3v2::Frame*> misread;
+  for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+    const auto& header = FrameHeaders::of(*frame);
+    if (header.encryption() || header.groupingIdentity()) {
+      misread.push_back(frame);
+    }
+  }
+  for (TagLib::ID3v2::Frame* frame : misread) tag->removeFrame(frame, true);
 }
 
 void openStream(TagFile& t, TagFileMode mode, const char* verb) {
@@ -189,11 +231,8 @@ std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<Audi
   if (format == AudioFormat::wav || format == AudioFormat::aiff) checkChunks(*t, update, verb);
   openStream(*t, mode, verb);
   openTagLibFile(*t, verb);
-  if (update && t->mp4 && !mp4FitForSaving(*t, verb)) {
-    throw tagFailure(verb, t->path,
-                     "The MPEG-4 audio file is damaged: its boxes do not fit the file, "
-                     "so it is not written.");
-  }
+  if (update && t->mp4) prepareMp4(*t, verb);
+  dropFramesTagLibMisreads(*t);
   return t;
 }
 

@@ -73,7 +73,11 @@ struct TagFile {
 // format from the name). Throws tagEngineFailure with `verb` ("read ",
 // "open ") when the file cannot be opened, is not a regular file or holds no
 // audio of its kind, and when a WAV or AIFF file to update has chunks that do
-// not fit it.
+// not fit it, or an MPEG-4 file to update boxes TagLib would damage. An
+// MPEG-4 file to update whose "moov" box runs to the end of the file gets
+// that box's size written. ID3v2 frames TagLib cannot read as stored
+// (encrypted, or marked as one of a group) are left out of what is read and
+// saved.
 std::unique_ptr<TagFile> openTagFile(const std::string& path, std::optional<AudioFormat> format,
                                      TagFileMode mode, const char* verb);
 

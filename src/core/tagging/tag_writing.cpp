@@ -15,6 +15,8 @@
 #include "tagging/id3/id3_date_frames.h"
 #include "tagging/id3/id3_downgrade.h"
 #include "tagging/id3/id3v1_tag.h"
+#include "tagging/mp4_audio_check.h"
+#include "tagging/mp4_fragment_moves.h"
 #include "tagging/tag_fields.h"
 #include "tagging/tag_file.h"
 #include "tagging/tag_pictures.h"
@@ -29,6 +31,13 @@ namespace {
 // file system's own bookkeeping, and estimates that fall short.
 constexpr std::uint64_t kRoomMargin = 64 * 1024;
 
+constexpr const char* kFragmentsNotMoved =
+    "The MPEG-4 audio file is stored in fragments that could not be moved along with its tags, "
+    "so it is not written.";
+constexpr const char* kAudioMoved =
+    "Saving its tags would leave the MPEG-4 audio file's tables pointing away from its audio, "
+    "so it is not written.";
+
 struct WriteState {
   std::string path;
   std::optional<AudioFormat> format;
@@ -39,6 +48,7 @@ struct WriteState {
   std::vector<std::uint8_t> original;  // MP3: the file's bytes before the save
   ID3v1Tag::Before v1Before = ID3v1Tag::Before::unknown();
   std::set<ID3v1Tag::Field> v1Changed;
+  std::optional<Mp4AudioCheck::Before> mp4Before;  // MPEG-4: the file before the save
 };
 
 bool isMP3(const WriteState& s) {
@@ -100,11 +110,17 @@ ID3v1Tag::Values id3v1Values(const TagLib::PropertyMap& layer) {
 }
 
 // 1. Opening: an MP3 is saved in memory, so that the file changes once, with
-// the own repairs already made.
+// the own repairs already made. Where the audio of an MPEG-4 file lies is
+// taken before TagLib moves it.
 void open(WriteState& s) {
   const bool mp3 = s.format == AudioFormat::mp3;
   s.file = openTagFile(s.path, s.format, mp3 ? TagFileMode::updateInMemory : TagFileMode::update,
                        "open ");
+  if (s.file->mp4) {
+    const auto bytes = FileIO::mapDescriptor(s.file->fd);
+    if (!bytes) throw tagFailure("open ", s.path, errno ? errno : EIO);
+    s.mp4Before = Mp4AudioCheck::take(bytes->span());
+  }
   if (isMP3(s)) {
     const TagLib::ByteVector& data = *s.file->memory->data();
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
@@ -183,7 +199,11 @@ void finishMP3(WriteState& s) {
                              ? ID3DateFrames::rewritten(base, AudioFormat::mp3, s.date)
                              : std::nullopt;
   const std::span<const std::uint8_t> latest = rewritten ? *rewritten : base;
-  const auto kept = ID3v1Tag::kept(s.v1Before, latest, s.v1Changed);
+  // TagLib is asked to save an ID3v1 block only into a file that has one: in
+  // a file that had none, "TAG" 128 bytes before the end is another tag's or
+  // the audio's, and stays.
+  const auto kept =
+      s.v1Before.block ? ID3v1Tag::kept(s.v1Before, latest, s.v1Changed) : std::nullopt;
   const std::span<const std::uint8_t> final = kept ? *kept : latest;
   if (std::equal(final.begin(), final.end(), s.original.begin(), s.original.end())) {
     verify(s, s.path);
@@ -230,6 +250,32 @@ void finishRIFF(WriteState& s) {
   }
 }
 
+// 4c. MPEG-4: the positions in the fragments and the fragment index are
+// moved along with the boxes TagLib moved, then the saved file must hold its
+// audio where it did: a file that would not play as before is not written.
+void finishMP4(WriteState& s) {
+  const Mp4AudioCheck::Before& before = *s.mp4Before;
+  std::optional<std::vector<Mp4FragmentMoves::Patch>> moves;
+  {
+    const auto saved = FileIO::mapDescriptor(s.file->fd);
+    if (!saved) throw tagFailure("write ", s.path, errno ? errno : EIO);
+    moves = Mp4FragmentMoves::of(before.map, saved->span());
+  }
+  if (!moves) throw tagFailure("write ", s.path, kFragmentsNotMoved);
+  const int fd = s.file->fd;
+  for (const Mp4FragmentMoves::Patch& move : *moves) {
+    if (::lseek(fd, static_cast<off_t>(move.at), SEEK_SET) < 0 ||
+        !FileIO::writeAll(fd, move.bytes.data(), move.bytes.size())) {
+      throw tagFailure("write ", s.path, errno);
+    }
+  }
+  const auto written = FileIO::mapDescriptor(s.file->fd);
+  if (!written) throw tagFailure("write ", s.path, errno ? errno : EIO);
+  if (!Mp4AudioCheck::kept(before, written->span())) {
+    throw tagFailure("write ", s.path, kAudioMoved);
+  }
+}
+
 // 5. A file saved in place goes to the device and is read back.
 void settle(WriteState& s) {
   if (::fsync(s.file->fd) != 0) throw tagFailure("write ", s.path, errno);
@@ -254,6 +300,7 @@ void write(const TagSet& tags, const std::optional<std::string>& date, const std
     return;
   }
   s.file->closeTagLib();  // TagLib's buffered writes reach the file
+  if (s.mp4Before) finishMP4(s);
   if (s.format == AudioFormat::wav || s.format == AudioFormat::aiff) finishRIFF(s);
   settle(s);
 }

@@ -7,33 +7,16 @@
 #include "recognition/m4a_length.h"
 #include "recognition/song_length_reader.h"
 #include "tagging/mp4_box.h"
+#include "testlib/mp4_test_boxes.h"
 
 namespace orv {
 namespace {
 
-using Bytes8 = std::vector<std::uint8_t>;
-
-void append32(Bytes8& b, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (24 - 8 * i)));
-}
-void append64(Bytes8& b, std::uint64_t v) {
-  append32(b, static_cast<std::uint32_t>(v >> 32));
-  append32(b, static_cast<std::uint32_t>(v));
-}
-
-Bytes8 box(const char* type, const Bytes8& payload) {
-  Bytes8 b;
-  append32(b, static_cast<std::uint32_t>(payload.size() + 8));
-  b.insert(b.end(), type, type + 4);
-  b.insert(b.end(), payload.begin(), payload.end());
-  return b;
-}
-
-Bytes8 join(std::initializer_list<Bytes8> parts) {
-  Bytes8 out;
-  for (const Bytes8& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
+using Bytes8 = test::mp4::BoxBytes;
+using test::mp4::append32;
+using test::mp4::append64;
+using test::mp4::box;
+using test::mp4::join;
 
 // Version-0 header payloads.
 Bytes8 mvhd(std::uint32_t timescale) {

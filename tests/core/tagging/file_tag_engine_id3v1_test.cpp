@@ -1,7 +1,9 @@
 // FileTagEngine and the ID3v1 block at the end of an MP3 file: the fields a
-// write did not change keep their old bytes, and no block is added.
+// write did not change keep their old bytes, no block is added, and what
+// only looks like a block is no block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "tagging/id3/id3v1_tag.h"
+#include "testlib/audio_tools.h"
 #include "testlib/id3_test_bytes.h"
 #include "testlib/temp_dir.h"
 #include "testlib/test_paths.h"
@@ -80,6 +83,28 @@ TEST_F(FileTagEngineID3v1, ChangedYearAndTrackCarryTheirNewValues) {
   EXPECT_EQ((*block)[125], 0);
   EXPECT_EQ((*block)[126], 3);
   EXPECT_EQ(std::string(block->begin() + 3, block->begin() + 6), "Old");
+}
+
+// An APE tag ending the file holds "TAG" in its header ("APETAGEX"): a save
+// that makes it so long that this lands 128 bytes before the end leaves it
+// whole, since a file that had no ID3v1 block gets none to remove.
+TEST_F(FileTagEngineID3v1, AnApeTagEndingTheFileIsNeverTakenForABlock) {
+  const std::string source = dir_.file("source.mp3");
+  ASSERT_TRUE(makeAudio(source, {"-c:a", "libmp3lame", "-id3v2_version", "3"}));
+  ASSERT_TRUE(test::addAPETag(source, 4, false));
+  const std::string ape = "APETAGEX";
+  for (std::size_t length = 1; length <= 80; ++length) {
+    SCOPED_TRACE("comment of " + std::to_string(length));
+    const std::string path = dir_.file("ape.mp3");
+    test::copyFile(source, path);
+    TagSet tags = engine_.read(path);
+    tags.comment = std::string(length, 'c');
+    engine_.write(tags, path);
+    const auto after = test::readFile(path);
+    ASSERT_GE(after.size(), 32u);
+    EXPECT_TRUE(std::equal(ape.begin(), ape.end(), after.end() - 32)) << "the APE tag is cut";
+    EXPECT_EQ(engine_.read(path).comment, tags.comment);
+  }
 }
 
 }  // namespace

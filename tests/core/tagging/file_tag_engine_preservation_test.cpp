@@ -11,7 +11,9 @@
 #include "core/tagging/engine_test_files.h"
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
+#include "tagging/id3/id3v2_tag.h"
 #include "testlib/audio_tools.h"
+#include "testlib/id3_test_bytes.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {
@@ -221,6 +223,52 @@ TEST_F(FileTagEnginePreservation, WavFilesGetNoInfoChunkTheyDidNotHave) {
   EXPECT_EQ(probed["artist"], "Artist");
   EXPECT_EQ(probed["date"], "2001-02-03");
   EXPECT_EQ(engine_.read(withInfo).title, "Title");
+}
+
+// A frame TagLib cannot read as stored, one that is encrypted or marked as
+// one of a group, would be saved as a plain frame of its stored bytes and
+// read back as garbage (a comment of random text, an artist whose every
+// later write fails). It is dropped: it reads as absent, and the file is
+// written, and written again, without it.
+TEST_F(FileTagEnginePreservation, EncryptedAndGroupedFramesAreDroppedNotGarbled) {
+  namespace id3 = test::id3;
+  const auto audio = test::readFile(song("mp3", "tone"));
+  struct Case {
+    const char* name;
+    int version;
+    std::string id;
+    id3::ByteVec data;
+    std::uint8_t formatFlags;
+  };
+  const std::vector<Case> cases{
+      // Encryption method 1, then the encrypted bytes.
+      {"encrypted comment", 4, "COMM", id3::bytes("\x01 secret bytes, not a comment"), 0x04},
+      // Group 7, then an ISO-8859-1 text.
+      {"grouped artist", 4, "TPE1", id3::bytes("\x07\x00Grouped Artist"), 0x40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_.file(std::string(c.name) + ".mp3");
+    const auto body = id3::cat({id3::textFrame(c.version, "TIT2", "Old"),
+                                id3::frame(c.version, c.id, c.data, 0, c.formatFlags)});
+    test::writeFile(path, id3::cat({id3::tag(c.version, body, 64), audio}));
+    for (const char* title : {"New", "Newer"}) {
+      TagSet tags = engine_.read(path);
+      EXPECT_EQ(tags.artist, std::nullopt);
+      EXPECT_EQ(tags.comment, std::nullopt);
+      tags.title = title;
+      ASSERT_NO_THROW(engine_.write(tags, path));
+      EXPECT_EQ(engine_.read(path).title, title);
+      const auto file = test::readFile(path);
+      const auto header = ID3v2::header(file);
+      ASSERT_TRUE(header);
+      const auto walk =
+          ID3v2::frames(std::span(file).first(header->size + 10), header->majorVersion, 10);
+      for (const auto& frame : walk.frames) {
+        EXPECT_FALSE(frame.id == c.id && frame.formatFlags == 0) << "saved as a plain frame";
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool plausibleChunk(std::span<const std::uint8_t> file, std::uint64_t at, bool l
   return sizeAt(file, at + 4, littleEndian) <= file.size() - at - 8;
 }
 
-// Where the next chunk starts after a chunk of odd size ending at `end`: after
+// Where the next chunk starts after a chunk ending at the odd position `end`: after
 // the pad byte when it is 0x00; otherwise at whichever of the two positions a
 // chunk plausibly starts (a writer that left the pad byte out), the padded one
 // when both or neither look like a chunk and a name starts there.
@@ -69,10 +69,12 @@ std::optional<ChunkHeader> headerAt(std::span<const std::uint8_t> file, std::uin
   return ChunkHeader{offset + 8, sizeAt(file, offset + 4, littleEndian)};
 }
 
-// Where the chunk after one of `size` data bytes ending at `end` starts.
-std::uint64_t nextOffset(std::span<const std::uint8_t> file, std::uint64_t end, std::uint64_t size,
-                         bool littleEndian) {
-  return size % 2 == 1 && end < file.size() ? afterOddChunk(file, end, littleEndian) : end;
+// Where the chunk after one whose data ends at `end` starts. Chunks start at
+// even positions, so a pad byte may follow any chunk that ends at an odd one:
+// one of odd size, or one that itself follows an odd chunk without its pad
+// byte (TagLib then pads before a chunk it adds).
+std::uint64_t nextOffset(std::span<const std::uint8_t> file, std::uint64_t end, bool littleEndian) {
+  return end % 2 == 1 && end < file.size() ? afterOddChunk(file, end, littleEndian) : end;
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ std::optional<ID3v2::Range> id3ChunkData(std::span<const std::uint8_t> file, Aud
     if (named(file, offset, "ID3 ") || named(file, offset, "id3 ")) {
       return ID3v2::Range{chunk->dataStart, size};
     }
-    offset = nextOffset(file, chunk->dataStart + size, size, littleEndian);
+    offset = nextOffset(file, chunk->dataStart + size, littleEndian);
   }
   return std::nullopt;
 }
@@ -109,7 +111,7 @@ Layout layout(std::span<const std::uint8_t> file, AudioFormat format) {
     const auto chunk = headerAt(file, offset, littleEndian);
     if (!chunk || chunk->size > total - chunk->dataStart) return result;
     if (named(file, offset, formatID) && chunk->size >= formatSize) result.formatChunk = true;
-    offset = nextOffset(file, chunk->dataStart + chunk->size, chunk->size, littleEndian);
+    offset = nextOffset(file, chunk->dataStart + chunk->size, littleEndian);
   }
   result.fits = true;
   return result;

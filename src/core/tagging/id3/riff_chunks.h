@@ -12,8 +12,9 @@
 namespace orv::RiffChunks {
 
 // The data of the first chunk named "ID3 " or "id3 ". A chunk that claims more
-// bytes than the file holds is cut to the file's end. After a chunk of odd
-// size the pad byte is skipped when it is 0x00 or when a chunk plausibly
+// bytes than the file holds is cut to the file's end. After a chunk that
+// ends at an odd position (one of odd size, or one placed after a missing pad
+// byte) the pad byte is skipped when it is 0x00 or when a chunk plausibly
 // starts right after it; when a chunk plausibly starts only at the odd end,
 // the writer left the pad byte out. The walk stops (none) at a name that is
 // not four bytes in 0x20 to 0x7F, or when fewer than 8 bytes remain.

@@ -47,6 +47,12 @@ TEST(ID3TagLocation, WalksWavAndAiffChunks) {
   claimsTooMuch[claimsTooMuch.size() - 8] = 0xFF;  // "data" claims 255 bytes
   ByteVec tagPastChunk = container(true, {{"ID3 ", t}});
   tagPastChunk[16] = static_cast<std::uint8_t>(t.size() - 1);  // chunk shorter than the tag
+  // After an odd chunk without its pad byte, an even chunk ends at an odd
+  // position and gets one.
+  ByteVec padAfterEven =
+      container(true, {{"LIST", odd}, {"JUNK", bytes("ab")}, {"ID3 ", t}}, false);
+  padAfterEven.insert(padAfterEven.end() - static_cast<std::ptrdiff_t>(t.size()) - 8, 0);
+  ++padAfterEven[4];  // the RIFF size
   ByteVec lastChunkCut = container(false, {{"COMM", bytes("12")}, {"ID3 ", t}});
   lastChunkCut[lastChunkCut.size() - t.size() - 2] = 0x7F;  // ID3 chunk claims more than the file
   const std::vector<Case> cases = {
@@ -62,6 +68,7 @@ TEST(ID3TagLocation, WalksWavAndAiffChunks) {
        AudioFormat::wav, true},
       {"aiff odd without pad", container(false, {{"NAME", odd}, {"ID3 ", t}}, false),
        AudioFormat::aiff, true},
+      {"pad after an even chunk at an odd place", padAfterEven, AudioFormat::wav, true},
       {"chunk list ends first", container(true, {{"fmt ", bytes("1234")}}), AudioFormat::wav,
        false},
       {"chunk runs past the end", claimsTooMuch, AudioFormat::wav, false},

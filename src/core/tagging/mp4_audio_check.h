@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "support/hashing.h"
+#include "tagging/mp4_sample_map.h"
+
+// Whether saving the tags of an MPEG-4 file left its audio as it was. TagLib
+// moves the boxes after the tag box when the tags grow and corrects the
+// positions it knows of; a position it misses, or corrects wrongly, points
+// into other bytes, and the file no longer plays as before. The check does
+// not trust any one layout: it compares where every position of the file's
+// tables (chunk offsets, fragment runs, the fragment index) points before and
+// after the save.
+//
+// The file is taken as it is before the save (`take`), then the saved bytes
+// are checked against that (`kept`).
+namespace orv::Mp4AudioCheck {
+
+// What the check keeps of a file before its tags are saved: its map, and the
+// digest of each top-level box that sample data lies in.
+struct Before {
+  Mp4SampleMap::Map map;
+  std::vector<std::pair<std::size_t, Hashing::Digest>> digests;
+};
+
+Before take(std::span<const std::uint8_t> file);
+
+// True when `written` has as many positions of each kind as the file had,
+// each pointing into the same top-level box (by its order, of the same type)
+// at the same distance from its start, or past the end as before, and every
+// box that sample data lies in holds the same bytes as before.
+bool kept(const Before& before, std::span<const std::uint8_t> written);
+
+}  // namespace orv::Mp4AudioCheck

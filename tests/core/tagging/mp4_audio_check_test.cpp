@@ -1,0 +1,145 @@
+// The check that a save left an MPEG-4 file's audio where its tables point,
+// and the moves of the positions stored in fragments and in the fragment
+// index, on a small file built box by box: each position a save can leave
+// behind is left behind in turn.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tagging/mp4_audio_check.h"
+#include "tagging/mp4_fragment_moves.h"
+#include "tagging/mp4_sample_map.h"
+#include "testlib/mp4_test_boxes.h"
+
+namespace orv {
+namespace {
+
+using FileBytes = test::mp4::BoxBytes;
+using test::mp4::append32;
+using test::mp4::append64;
+using test::mp4::box;
+using test::mp4::join;
+
+// A file with one track: "ftyp"; "moov" with one chunk offset and a tag box
+// of `tagBytes`; the chunk's "mdat"; one fragment ("moof" with a base data
+// offset and a run with a data offset) and its "mdat"; and "mfra" with one
+// entry. Each slip is added to a stored position, as a save that moved the
+// boxes but not that position would leave it.
+struct Tiny {
+  std::uint32_t tagBytes = 0;
+  std::int64_t chunkSlip = 0;
+  std::int64_t baseSlip = 0;
+  std::int64_t indexSlip = 0;
+  std::uint8_t audio = 0xA0;  // the first sample byte of the fragment
+  int indexWidth = 8;         // the index's times and offsets: 8 bytes (version 1) or 4
+  std::uint64_t indexAt = 0;  // when not 0, the position the index entry holds
+};
+
+FileBytes tiny(const Tiny& t) {
+  const FileBytes ftyp = box("ftyp", {'M', '4', 'A', ' ', 0, 0, 0, 0});
+  auto moovWith = [&](std::uint64_t chunk) {
+    FileBytes stco{0, 0, 0, 0};
+    append32(stco, 1);
+    append32(stco, chunk);
+    return box("moov", join({box("trak", box("mdia", box("minf", box("stbl", box("stco", stco))))),
+                             box("udta", FileBytes(t.tagBytes, 0))}));
+  };
+  const std::uint64_t firstData = ftyp.size() + moovWith(0).size();
+  const FileBytes moov = moovWith(firstData + 8 + static_cast<std::uint64_t>(t.chunkSlip));
+  const FileBytes chunk = box("mdat", FileBytes(16, 0x11));
+  const std::uint64_t moofAt = firstData + chunk.size();
+  auto moofWith = [&](std::uint64_t base, std::uint32_t dataOffset) {
+    FileBytes tfhd{0, 0, 0, 1};
+    append32(tfhd, 1);
+    append64(tfhd, base);
+    FileBytes trun{0, 0, 0, 1};
+    append32(trun, 1);
+    append32(trun, dataOffset);
+    return box("moof", box("traf", join({box("tfhd", tfhd), box("trun", trun)})));
+  };
+  const std::uint32_t dataOffset = static_cast<std::uint32_t>(moofWith(0, 0).size()) + 8;
+  const FileBytes moof = moofWith(moofAt + static_cast<std::uint64_t>(t.baseSlip), dataOffset);
+  FileBytes samples(16, 0x22);
+  samples[0] = t.audio;
+  FileBytes tfra{static_cast<std::uint8_t>(t.indexWidth == 8 ? 1 : 0), 0, 0, 0};
+  append32(tfra, 1);
+  append32(tfra, 0);  // one byte for each of the three numbers
+  append32(tfra, 1);
+  const std::uint64_t entry =
+      t.indexAt ? t.indexAt : moofAt + static_cast<std::uint64_t>(t.indexSlip);
+  if (t.indexWidth == 8) {
+    append64(tfra, 0);
+    append64(tfra, entry);
+  } else {
+    append32(tfra, 0);
+    append32(tfra, static_cast<std::uint32_t>(entry));
+  }
+  tfra.insert(tfra.end(), {1, 1, 1});
+  return join({ftyp, moov, chunk, moof, box("mdat", samples), box("mfra", box("tfra", tfra))});
+}
+
+TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
+  const FileBytes before = tiny({});
+  const auto taken = Mp4AudioCheck::take(before);
+  ASSERT_EQ(taken.map.samples.size(), 2u);
+  ASSERT_EQ(taken.map.fragments.size(), 1u);
+  struct Case {
+    const char* name;
+    Tiny saved;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"nothing moved", {}, true},
+      {"every position moved with the tags", {.tagBytes = 100}, true},
+      {"a chunk offset left behind", {.tagBytes = 100, .chunkSlip = -100}, false},
+      {"a fragment's base left behind", {.tagBytes = 100, .baseSlip = -100}, false},
+      {"the index left behind", {.tagBytes = 100, .indexSlip = -100}, false},
+      {"a position moved too far", {.tagBytes = 100, .baseSlip = 4}, false},
+      {"other sample bytes", {.tagBytes = 100, .audio = 0xB0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Mp4AudioCheck::kept(taken, tiny(c.saved)), c.kept);
+  }
+}
+
+// Applies the moves of `saved` and answers the result.
+FileBytes moved(const FileBytes& before, const FileBytes& saved) {
+  const auto moves = Mp4FragmentMoves::of(Mp4SampleMap::of(before), saved);
+  if (!moves) return {};
+  FileBytes out = saved;
+  for (const auto& m : *moves) std::copy(m.bytes.begin(), m.bytes.end(), out.begin() + m.at);
+  return out;
+}
+
+// TagLib corrects the first fragment's base data offset and nothing else of
+// the fragments; whichever it corrected, every position ends up moved.
+TEST(Mp4FragmentMoves, MoveWhatTheSaveLeftBehindAndNothingElse) {
+  const FileBytes before = tiny({});
+  const FileBytes wanted = tiny({.tagBytes = 100});
+  EXPECT_EQ(moved(before, tiny({.tagBytes = 100, .baseSlip = -100, .indexSlip = -100})), wanted);
+  EXPECT_EQ(moved(before, tiny({.tagBytes = 100, .indexSlip = -100})), wanted);
+  EXPECT_EQ(moved(before, wanted), wanted);
+  EXPECT_EQ(moved(before, before), before);
+}
+
+TEST(Mp4FragmentMoves, APositionThatCannotBeMovedSafelyGivesNone) {
+  const FileBytes before = tiny({});
+  // The saved file holds neither the old nor the moved position there.
+  EXPECT_FALSE(
+      Mp4FragmentMoves::of(Mp4SampleMap::of(before), tiny({.tagBytes = 100, .baseSlip = -37})));
+
+  // A 4-byte index entry (of a file cut short) that would pass 4 GiB once
+  // moved; one a little lower still moves.
+  auto movesIndexAt = [](std::uint64_t at) {
+    const FileBytes before = tiny({.indexWidth = 4, .indexAt = at});
+    return Mp4FragmentMoves::of(Mp4SampleMap::of(before),
+                                tiny({.tagBytes = 100, .indexWidth = 4, .indexAt = at}));
+  };
+  EXPECT_FALSE(movesIndexAt(0xFFFFFFF0));
+  EXPECT_TRUE(movesIndexAt(0xFFFFFF00));
+}
+
+}  // namespace
+}  // namespace orv
