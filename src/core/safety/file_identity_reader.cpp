@@ -12,6 +12,11 @@
 
 namespace orv::FileIdentityReader {
 
+std::string volumeID(std::uint64_t major, std::uint64_t minor) {
+  return numbers::format(static_cast<std::int64_t>(major)) + ":" +
+         numbers::format(static_cast<std::int64_t>(minor));
+}
+
 FileIdentity identity(const std::string& path) {
   struct statx st {};
   if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &st) !=
@@ -20,8 +25,7 @@ FileIdentity identity(const std::string& path) {
   }
   FileIdentity id;
   id.path = path;
-  id.volumeID = numbers::format(static_cast<std::int64_t>(st.stx_dev_major)) + ":" +
-                numbers::format(static_cast<std::int64_t>(st.stx_dev_minor));
+  id.volumeID = volumeID(st.stx_dev_major, st.stx_dev_minor);
   id.inode = st.stx_ino;
   if (st.stx_mask & STATX_BTIME) {
     id.birthtime = std::chrono::system_clock::time_point(

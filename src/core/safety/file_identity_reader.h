@@ -9,6 +9,10 @@
 // Stateless questions about one file, asked before and after a safe write.
 namespace orv::FileIdentityReader {
 
+// The text a volume is recorded by: its device's major and minor numbers,
+// as "8:17" (as the system's mount table writes them).
+std::string volumeID(std::uint64_t major, std::uint64_t minor);
+
 // The file's identity, without following a final symbolic link. Raises the
 // platform's error (std::system_error) when its attributes cannot be read.
 FileIdentity identity(const std::string& path);

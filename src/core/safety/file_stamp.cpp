@@ -7,7 +7,6 @@
 
 #include "safety/file_identity_reader.h"
 #include "safety/platform_error.h"
-#include "support/numbers.h"
 
 namespace orv::FileStamps {
 
@@ -17,8 +16,7 @@ FileStamp take(const std::string& path, bool withDigest) {
     throwPlatformError(errno, "cannot read the attributes of " + path);
   }
   FileStamp stamp;
-  stamp.volumeID = numbers::format(static_cast<std::int64_t>(st.stx_dev_major)) + ":" +
-                   numbers::format(static_cast<std::int64_t>(st.stx_dev_minor));
+  stamp.volumeID = FileIdentityReader::volumeID(st.stx_dev_major, st.stx_dev_minor);
   stamp.inode = st.stx_ino;
   stamp.size = st.stx_size;
   stamp.modifiedNanoseconds =

@@ -16,6 +16,13 @@ std::optional<std::uint64_t> u64(std::span<const std::uint8_t> b, std::uint64_t 
   return (std::uint64_t{*high} << 32) | *low;
 }
 
+std::optional<std::uint64_t> number(std::span<const std::uint8_t> b, std::uint64_t offset,
+                                    std::uint64_t width) {
+  if (width == 8) return u64(b, offset);
+  const auto v = u32(b, offset);
+  return v ? std::optional<std::uint64_t>(*v) : std::nullopt;
+}
+
 std::vector<Child> children(std::span<const std::uint8_t> b) {
   std::vector<Child> out;
   std::uint64_t pos = 0;

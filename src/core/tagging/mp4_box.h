@@ -31,5 +31,9 @@ std::optional<std::span<const std::uint8_t>> find(std::span<const std::uint8_t> 
 // The big-endian 32- and 64-bit numbers at `offset`, absent when not all there.
 std::optional<std::uint32_t> u32(std::span<const std::uint8_t> bytes, std::uint64_t offset);
 std::optional<std::uint64_t> u64(std::span<const std::uint8_t> bytes, std::uint64_t offset);
+// The big-endian number of `width` bytes (4 or 8) at `offset`, as tables
+// whose entries come in either width store them.
+std::optional<std::uint64_t> number(std::span<const std::uint8_t> bytes, std::uint64_t offset,
+                                    std::uint64_t width);
 
 }  // namespace orv::MP4Box

@@ -7,15 +7,6 @@
 namespace orv::Mp4FragmentMoves {
 namespace {
 
-std::optional<std::uint64_t> storedAt(std::span<const std::uint8_t> file, std::uint64_t at,
-                                      std::uint32_t width) {
-  if (width == 4) {
-    const auto v = MP4Box::u32(file, at);
-    return v ? std::optional<std::uint64_t>(*v) : std::nullopt;
-  }
-  return MP4Box::u64(file, at);
-}
-
 std::vector<std::uint8_t> bigEndian(std::uint64_t value, std::uint32_t width) {
   std::vector<std::uint8_t> out(width);
   for (std::uint32_t i = 0; i < width; ++i) {
@@ -45,7 +36,7 @@ std::optional<std::vector<Patch>> of(const Mp4SampleMap::Map& before,
     if (field.value >= moov->begin && field.value < moov->end) continue;
     const std::uint64_t at = moved(field.at);
     const std::uint64_t value = moved(field.value);
-    const auto stored = storedAt(saved, at, field.width);
+    const auto stored = MP4Box::number(saved, at, field.width);
     if (!stored || (*stored != field.value && *stored != value)) return std::nullopt;
     if (field.width == 4 && value > UINT32_MAX) return std::nullopt;
     if (*stored != value) patches.push_back({at, bigEndian(value, field.width)});

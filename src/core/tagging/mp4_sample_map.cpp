@@ -41,7 +41,7 @@ void chunkOffsets(Span table, std::uint64_t width, Map& map) {
   if (!count) return;
   for (std::uint64_t i = 0; i < *count && 8 + (i + 1) * width <= table.size(); ++i) {
     const std::uint64_t at = 8 + i * width;
-    map.samples.push_back(width == 4 ? *MP4Box::u32(table, at) : *MP4Box::u64(table, at));
+    map.samples.push_back(*MP4Box::number(table, at, width));
   }
 }
 
@@ -113,7 +113,7 @@ void fragmentIndex(const Inner& mfra, Map& map) {
         2 * width + ((*lengths >> 4) & 3) + ((*lengths >> 2) & 3) + (*lengths & 3) + 3;
     for (std::uint64_t i = 0; i < *count && 16 + (i + 1) * entry <= p.size(); ++i) {
       const std::uint64_t at = 16 + i * entry + width;
-      const std::uint64_t value = width == 4 ? *MP4Box::u32(p, at) : *MP4Box::u64(p, at);
+      const std::uint64_t value = *MP4Box::number(p, at, width);
       map.fragments.push_back(value);
       map.fields.push_back({tfra.at + at, static_cast<std::uint32_t>(width), value});
     }

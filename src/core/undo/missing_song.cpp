@@ -3,7 +3,6 @@
 #include <dirent.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -29,12 +28,7 @@ Listing listing(const std::string& folder) {
 // nor on what its mount point covers).
 bool liesOn(const std::string& folder, const MountEntry& mount,
             const std::vector<MountEntry>& table) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
-                                                       &std::free);
-  if (!resolved) return false;
-  const std::string canonical = resolved.get();
-  std::optional<MountEntry> holder =
-      MountTable::holding(table, canonical, MountTable::deviceOf(canonical));
+  std::optional<MountEntry> holder = MountTable::holdingFolder(table, folder);
   return holder && holder->mountId == mount.mountId;
 }
 

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
-#include "support/numbers.h"
+#include "safety/file_identity_reader.h"
 #include "support/text.h"
 
 namespace orv {
@@ -71,8 +73,7 @@ std::vector<MountEntry> parse(std::string_view text) {
 std::string deviceOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return numbers::format(static_cast<std::int64_t>(::major(st.st_dev))) + ":" +
-         numbers::format(static_cast<std::int64_t>(::minor(st.st_dev)));
+  return FileIdentityReader::volumeID(::major(st.st_dev), ::minor(st.st_dev));
 }
 
 bool contains(const std::string& mountPoint, const std::string& folder) {
@@ -106,6 +107,17 @@ std::optional<MountEntry> holding(const std::vector<MountEntry>& table,
     }
   }
   return deepestOnDevice ? deepestOnDevice : deepest;
+}
+
+std::optional<MountEntry> holdingFolder(const std::vector<MountEntry>& table,
+                                        const std::string& folder) {
+  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                       &std::free);
+  if (!resolved) return std::nullopt;
+  const std::string canonical = resolved.get();
+  const std::string device = deviceOf(canonical);
+  if (device.empty()) return std::nullopt;
+  return holding(table, canonical, device);
 }
 
 }  // namespace MountTable

@@ -38,6 +38,12 @@ std::vector<MountEntry> parse(std::string_view text);
 std::optional<MountEntry> holding(const std::vector<MountEntry>& table,
                                   const std::string& canonicalFolder, const std::string& device);
 
+// The mount that holds the folder `folder` (any path to it) now: `holding`
+// for its canonical path and its device. Absent when the folder cannot be
+// reached or no mount holds it.
+std::optional<MountEntry> holdingFolder(const std::vector<MountEntry>& table,
+                                        const std::string& folder);
+
 // The topmost mount on `mountPoint`: the last whose device is `device`
 // (what the mount point's own folder carries now), else the last there.
 std::optional<MountEntry> at(const std::vector<MountEntry>& table, const std::string& mountPoint,

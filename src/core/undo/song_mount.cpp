@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -95,13 +94,8 @@ std::optional<std::string> identifyingFsid(const SongMount& mount) {
 }  // namespace
 
 std::optional<SongMount> SongMount::of(const std::string& path) {
-  std::unique_ptr<char, decltype(&std::free)> resolved(
-      ::realpath(PathParts::parentFolder(path).c_str(), nullptr), &std::free);
-  if (!resolved) return std::nullopt;
-  const std::string folder = resolved.get();
-  const std::string device = MountTable::deviceOf(folder);
-  if (device.empty()) return std::nullopt;
-  std::optional<MountEntry> entry = MountTable::holding(MountTable::read(), folder, device);
+  std::optional<MountEntry> entry =
+      MountTable::holdingFolder(MountTable::read(), PathParts::parentFolder(path));
   if (!entry) return std::nullopt;
   return now(*entry);
 }
