@@ -188,7 +188,10 @@ void ApplyCommands::showUndoFailures(const std::vector<UndoJournal::UndoFailure>
       } catch (...) {
       }
       if (op) {
-        if (position < UndoFailureAlert::kNamed && parts_.tagEngine) {
+        // A song whose disk is not connected is named by its file name: a
+        // file at its path now lies on another disk and is another song.
+        const bool diskAway = error.kind() == OrvellionError::Kind::songFolderNotConnected;
+        if (position < UndoFailureAlert::kNamed && parts_.tagEngine && !diskAway) {
           try {
             line.name = text::trimmedNonEmpty(parts_.tagEngine->read(op->path).title);
           } catch (...) {

@@ -42,14 +42,13 @@ MissingSong tell(const std::string& path, const std::optional<SongMount>& writte
 
 MissingSong tell(const std::string& path, const std::optional<SongMount>& writtenOn,
                  const std::vector<MountEntry>& table) {
-  if (!writtenOn || table.empty()) return MissingSong::unsure;
-  const std::optional<MountEntry> there =
-      MountTable::at(table, writtenOn->mountPoint, MountTable::deviceOf(writtenOn->mountPoint));
-  // The system's own disk cannot go away: a table without it tells nothing.
-  if (!there) return writtenOn->mountPoint == "/" ? MissingSong::unsure : MissingSong::diskAway;
-  const SongMount::Likeness likeness = SongMount::compare(*writtenOn, SongMount::now(*there));
+  if (!writtenOn) return MissingSong::unsure;
+  const auto [there, likeness] = SongMount::there(*writtenOn, table);
   if (likeness == SongMount::Likeness::other) return MissingSong::diskAway;
-  if (likeness == SongMount::Likeness::unknown && !writtenOn->isFuse()) return MissingSong::unsure;
+  if (!there) return MissingSong::unsure;
+  if (likeness == SongMount::Likeness::unknown && !writtenOn->isFuseShare()) {
+    return MissingSong::unsure;
+  }
 
   // The nearest folder of the song that is there: its own, or one above it.
   std::string folder = PathParts::parentFolder(path);
@@ -57,7 +56,7 @@ MissingSong tell(const std::string& path, const std::optional<SongMount>& writte
   for (Listing found = listing(folder); found != Listing::listed; found = listing(folder)) {
     if (found == Listing::unreadable) return MissingSong::unsure;
     // A FUSE mount stays when one of its shares goes.
-    if (writtenOn->isFuse()) return MissingSong::unsure;
+    if (writtenOn->isFuseShare()) return MissingSong::unsure;
     std::string above = PathParts::parentFolder(folder);
     if (above == folder) return MissingSong::unsure;
     folder = std::move(above);

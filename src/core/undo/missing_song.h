@@ -20,13 +20,15 @@ enum class MissingSong {
                // there now, or surely another disk or folder is
   unsure,      // nothing tells the disk that is there from the one written
                // on (no record of it, or a file system that only has a
-               // device number, which a disk plugged in again does not keep)
+               // device number, which a disk plugged in again does not keep,
+               // or not even that: a FUSE driver's disk without its UUID)
 };
 
 namespace MissingSongs {
 
-// Asks the mount table and the folders of `path` now. A FUSE mount holds
-// many shares (gvfs): only its folder being there tells the song moved.
+// Asks the mount table and the folders of `path` now. A FUSE mount of
+// shares holds many of them (gvfs): only its folder being there tells the
+// song moved.
 MissingSong tell(const std::string& path, const std::optional<SongMount>& writtenOn);
 // The same with the mount table `table`.
 MissingSong tell(const std::string& path, const std::optional<SongMount>& writtenOn,

@@ -20,11 +20,21 @@ namespace {
 
 constexpr const char* kUuidLinks = "/dev/disk/by-uuid";
 
+// FUSE types that reach files elsewhere (sshfs; gvfs, which puts every
+// share and phone under one mount). Not a FUSE driver of a block device
+// ("fuseblk", or "fuseblk." and the driver's name: ntfs-3g, exfat-fuse),
+// which mounts a disk whose source names whatever device it is plugged in
+// as, like any other disk's.
+bool isFuseShareType(const std::string& fsType) {
+  const bool block = fsType == "fuseblk" || fsType.starts_with("fuseblk.");
+  return fsType.starts_with("fuse") && !block;
+}
+
 // File systems whose source names the share they reach; another source
 // there is another share.
 bool namesItsShare(const std::string& fsType) {
   static const std::set<std::string> kNetwork = {"nfs", "nfs4", "cifs", "smb3", "smbfs"};
-  return kNetwork.contains(fsType) || fsType.starts_with("fuse");
+  return kNetwork.contains(fsType) || isFuseShareType(fsType);
 }
 
 std::optional<dev_t> deviceNumber(const std::string& majorMinor) {
@@ -110,8 +120,20 @@ SongMount SongMount::now(const MountEntry& entry) {
   return mount;
 }
 
-bool SongMount::isFuse() const {
-  return fsType.starts_with("fuse");
+bool SongMount::isFuseShare() const {
+  return isFuseShareType(fsType);
+}
+
+SongMount::There SongMount::there(const SongMount& written, const std::vector<MountEntry>& table) {
+  if (table.empty()) return {std::nullopt, Likeness::unknown};
+  std::optional<MountEntry> entry =
+      MountTable::at(table, written.mountPoint, MountTable::deviceOf(written.mountPoint));
+  if (!entry) {
+    // The system's own disk cannot go away: a table without it tells nothing.
+    return {std::nullopt, written.mountPoint == "/" ? Likeness::unknown : Likeness::other};
+  }
+  const Likeness likeness = compare(written, now(*entry));
+  return {std::move(entry), likeness};
 }
 
 SongMount::Likeness SongMount::compare(const SongMount& written, const SongMount& now) {
@@ -124,9 +146,10 @@ SongMount::Likeness SongMount::compare(const SongMount& written, const SongMount
   const std::optional<std::string> writtenId = identifyingFsid(written);
   const std::optional<std::string> nowId = identifyingFsid(now);
   if (writtenId && nowId) return *writtenId == *nowId ? Likeness::same : Likeness::other;
-  // A network share is told by its source; FUSE mounts name one source for
-  // all their shares.
-  if (namesItsShare(written.fsType) && !written.isFuse()) return Likeness::same;
+  // A network share is told by its source; FUSE shares name one source for
+  // all their shares. A disk whose id is made of its device number, or that
+  // has none (FUSE gives none), is not told without its UUID.
+  if (namesItsShare(written.fsType) && !written.isFuseShare()) return Likeness::same;
   return Likeness::unknown;
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "undo/mount_table.h"
 
@@ -42,8 +43,19 @@ struct SongMount {
   // Whether the mount `now`, on the mount point written on, is that disk.
   static Likeness compare(const SongMount& written, const SongMount& now);
 
-  // FUSE mounts (gvfs puts every share and phone under one).
-  bool isFuse() const;
+  // The topmost mount on the mount point written on, in `table`, and how it
+  // compares. Nothing mounted there is surely another disk (the system's own
+  // disk cannot go away: a table without it tells nothing), and an empty
+  // table (it could not be read) tells nothing.
+  struct There {
+    std::optional<MountEntry> mount;
+    Likeness likeness = Likeness::unknown;
+  };
+  static There there(const SongMount& written, const std::vector<MountEntry>& table);
+
+  // FUSE mounts that reach files elsewhere (sshfs; gvfs puts every share and
+  // phone under one), not a FUSE driver of a disk ("fuseblk": exFAT, NTFS).
+  bool isFuseShare() const;
 };
 
 }  // namespace orv

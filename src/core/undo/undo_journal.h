@@ -216,6 +216,11 @@ class UndoJournal {
   // Where the file of a row went that is missing at its path, as far as the
   // disk it was written on tells; undo's words and recovery rest on it.
   MissingSong missingSong(const Operation& op);
+  // True when the disk a row's file was written on is surely not the one
+  // mounted where it was now (nothing is, or surely another disk or folder
+  // is): a file at its path is not its song, and is neither read nor
+  // changed for the row. False for rows with no record of their disk.
+  bool songsDiskAway(const Operation& op);
 
   // --- settling interrupted writes, run at the end of opening --------------
   void recoverInterrupted();

@@ -47,4 +47,10 @@ MissingSong UndoJournal::missingSong(const Operation& op) {
   return MissingSongs::tell(op.path, writtenOn(op.id));
 }
 
+bool UndoJournal::songsDiskAway(const Operation& op) {
+  const std::optional<SongMount> mount = writtenOn(op.id);
+  return mount &&
+         SongMount::there(*mount, MountTable::read()).likeness == SongMount::Likeness::other;
+}
+
 }  // namespace orv

@@ -57,8 +57,9 @@ std::vector<UndoJournal::Operation> UndoJournal::operations(
 // backup for the user. A written row with its backup whose song is missing
 // stays as it is unless its folder is surely there on the disk it was
 // written on (its disk may be away, or the folder moved, or the disk not
-// told from another): the first opening that finds the song or its folder
-// settles it.
+// told from another), and so does one whose disk is surely not mounted
+// where it was, whatever file is at its path: the first opening that finds
+// the song or its folder on that disk settles it.
 void UndoJournal::recoverInterrupted() {
   for (const Operation& op : operations({Status::pending, Status::written})) {
     if (op.status == Status::pending) {
@@ -76,7 +77,9 @@ void UndoJournal::recoverInterrupted() {
     }
     // While it waits, its backup is not read again at each opening. A folder
     // gone from a connected disk may come back as well (renamed back), and
-    // nothing here asks the user.
+    // nothing here asks the user. A file at the path on another disk tells
+    // nothing of the song: the row waits for its disk as well.
+    if (songsDiskAway(op)) continue;
     if (!FileIO::entryExists(op.path) && missingSong(op) != MissingSong::moved) continue;
     std::optional<std::string> backupDigest = digestOf(*backup);
     if (!backupDigest || *backupDigest != *op.backupSHA) {
@@ -128,6 +131,9 @@ void UndoJournal::recordPutBack(const std::string& path) {
     if (select.step()) op = row(select);
   }
   if (!op || !op->backupPath) return;
+  // A file at the path on another disk may hold those bytes too (a copy of
+  // the song): the row waits for its own disk.
+  if (songsDiskAway(*op)) return;
   std::optional<std::string> digest = digestOf(path);
   if (!digest || *digest != op->beforeSHA) return;
   // A write that left the bytes as they were has nothing to put back.

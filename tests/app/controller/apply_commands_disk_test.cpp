@@ -221,10 +221,12 @@ TEST_F(ApplyCommandsDisks, AnUndoNotRecordedAfterTheSwapIsToldAndOfferedAtTheNex
 // Two songs applied one after the other, the later on a stick, and before the
 // next start the later one is no longer at its path. Undo names where it
 // went, word for word, and offers Leave As Is, also for a stick that is
-// away (it may be lost). OK keeps the step, and the song goes back byte for
-// byte once it is back where it was; after Leave As Is, Undo moves on to
-// the older song, which goes back byte for byte. The stick is a folder of a
-// private tmpfs bound to its mount point.
+// away (it may be lost), and for one whose place another stick took that
+// holds another song at its path: that song is neither named nor changed.
+// OK keeps the step, and the song goes back byte for byte once it is back
+// where it was; after Leave As Is, Undo moves on to the older song, which
+// goes back byte for byte. The stick is a folder of a private tmpfs bound
+// to its mount point; the other stick, a tmpfs of its own.
 TEST_F(ApplyCommandsDisks, AnUndoOfAMissingSongSaysWhereItWent) {
   using Change = std::function<bool(SongDisk&)>;
   const auto rename = [](std::string from, std::string to) -> std::pair<Change, Change> {
@@ -238,6 +240,32 @@ TEST_F(ApplyCommandsDisks, AnUndoOfAMissingSongSaysWhereItWent) {
   };
   const Change pullOut = [](SongDisk& disk) { return disk.pullOut(); };
   const Change plugIn = [](SongDisk& disk) { return disk.plugIn(); };
+  TagSet kystlinjeTags = oldSongTags(100);
+  kystlinjeTags.title = "Kystlinje";
+  const std::string kystlinje = song("mp3", 100);
+  FileTagEngine().write(kystlinjeTags, kystlinje);
+  std::vector<std::uint8_t> onOtherStick;
+  const std::pair<Change, Change> anotherStick = {
+      [&](SongDisk& disk) {
+        const std::string there = disk.mountPoint() + "/Album/Nordlys.mp3";
+        if (!disk.pullOut() ||
+            ::mount("tmpfs", disk.mountPoint().c_str(), "tmpfs", 0, nullptr) != 0) {
+          return false;
+        }
+        std::filesystem::create_directories(disk.mountPoint() + "/Album");
+        copyFile(kystlinje, there);
+        onOtherStick = readFile(there);
+        return true;
+      },
+      [&](SongDisk& disk) {
+        const std::string album = disk.mountPoint() + "/Album";
+        std::size_t names = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(album)) {
+          ++names;
+        }
+        const bool unchanged = readFile(album + "/Nordlys.mp3") == onOtherStick && names == 1;
+        return unchanged && disk.pullOut() && disk.plugIn();
+      }};
   struct Case {
     const char* name;
     std::pair<Change, Change> goneAndBack;
@@ -257,6 +285,7 @@ TEST_F(ApplyCommandsDisks, AnUndoOfAMissingSongSaysWhereItWent) {
        "where it was, then undo again."},
       {"the stick away, then back", {pullOut, plugIn}, false, false, stickAway},
       {"the stick away for good", {pullOut, plugIn}, false, true, stickAway},
+      {"another stick there, another song at its path", anotherStick, false, false, stickAway},
       {"renamed, written before its disk was recorded",
        rename("Album/Nordlys.mp3", "Album/02 Nordlys.mp3"), true, true,
        "\u201CNordlys\u201D was moved, renamed or deleted, or the disk that holds it is not "

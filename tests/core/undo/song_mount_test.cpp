@@ -108,6 +108,26 @@ TEST(SongMount, ADiskIsToldBeyondItsDeviceNumber) {
   const SongMount sshfs{"/mnt/a", "/", "fuse.sshfs", "ann@a:/", "0:54", std::nullopt, std::nullopt};
   SongMount otherHost = sshfs;
   otherHost.source = "ann@b:/";
+  // exFAT or NTFS through FUSE: a disk, mounted from its block device; FUSE
+  // gives no file-system id.
+  const SongMount fuseblk{"/media/stick", "/",         "fuseblk",   "/dev/sdb1",
+                          "8:17",         "64A1-7F3E", std::nullopt};
+  SongMount fuseblkBack = fuseblk;  // plugged in again, as another device
+  fuseblkBack.source = "/dev/sdc1";
+  fuseblkBack.device = "8:33";
+  SongMount otherFuseblk = fuseblk;
+  otherFuseblk.uuid = "2C0E-91D5";
+  SongMount fuseblkNoUdev = fuseblk;  // a loop device where nothing names UUIDs
+  fuseblkNoUdev.source = "/dev/loop0";
+  fuseblkNoUdev.device = "7:0";
+  fuseblkNoUdev.uuid.reset();
+  SongMount fuseblkNoUdevBack = fuseblkNoUdev;
+  fuseblkNoUdevBack.source = "/dev/loop1";
+  fuseblkNoUdevBack.device = "7:1";
+  SongMount ntfs3g = fuseblkNoUdev;  // the driver named in the type
+  ntfs3g.fsType = "fuseblk.ntfs-3g";
+  SongMount ntfs3gBack = fuseblkNoUdevBack;
+  ntfs3gBack.fsType = ntfs3g.fsType;
   struct Case {
     const char* name;
     const SongMount& written;
@@ -130,6 +150,11 @@ TEST(SongMount, ADiskIsToldBeyondItsDeviceNumber) {
       {"another share", nfs, otherShare, Likeness::other},
       {"gvfs again", gvfs, gvfsAgain, Likeness::unknown},
       {"sshfs of another host", sshfs, otherHost, Likeness::other},
+      {"fuseblk back on another device", fuseblk, fuseblkBack, Likeness::same},
+      {"fuseblk of another UUID", fuseblk, otherFuseblk, Likeness::other},
+      {"fuseblk without UUIDs, another device", fuseblkNoUdev, fuseblkNoUdevBack,
+       Likeness::unknown},
+      {"fuseblk with its driver's name, without UUIDs", ntfs3g, ntfs3gBack, Likeness::unknown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,6 +198,32 @@ TEST(MissingSongs, OnAFuseMountOnlyItsOwnFolderTells) {
   EXPECT_EQ(MissingSongs::tell(share + "/Album/Song.flac", writtenOn,
                                {{"2", "254:0", "/", "/", "ext4", "/dev/vda"}}),
             MissingSong::diskAway);
+}
+
+// A FUSE driver's disk (exFAT, NTFS) is told as a disk, not as a share: by
+// its UUID, and without one (no /dev/disk/by-uuid) not at all, whatever
+// device it is plugged in as; nor does one FUSE mount hold many of them.
+TEST(MissingSongs, AFuseDriversDiskIsToldAsADisk) {
+  test::TempDir dir;
+  const std::string stick = std::filesystem::canonical(dir.path()).string();
+  std::filesystem::create_directories(stick + "/Music/Album");
+  const MountEntry plugged{"1", MountTable::deviceOf(stick), "/", stick, "fuseblk", "/dev/loop1"};
+  const std::vector<MountEntry> table = {plugged};
+  const SongMount noUuid{stick, "/", "fuseblk", "/dev/loop0", "7:0", std::nullopt, std::nullopt};
+  EXPECT_EQ(MissingSongs::tell(stick + "/Music/Album/Song.flac", noUuid, table),
+            MissingSong::unsure);
+  EXPECT_EQ(MissingSongs::tell(stick + "/Music/Renamed/Song.flac", noUuid, table),
+            MissingSong::unsure);
+
+  // Told by what the system says of it now (its UUID, or its file system's
+  // id), a disk's folder being gone tells its folder moved.
+  const SongMount told = SongMount::now(plugged);
+  if (SongMount::compare(told, told) != SongMount::Likeness::same) {
+    GTEST_SKIP() << "nothing tells the file system that holds " << stick;
+  }
+  EXPECT_EQ(MissingSongs::tell(stick + "/Music/Album/Song.flac", told, table), MissingSong::moved);
+  EXPECT_EQ(MissingSongs::tell(stick + "/Music/Renamed/Song.flac", told, table),
+            MissingSong::folderGone);
 }
 
 }  // namespace

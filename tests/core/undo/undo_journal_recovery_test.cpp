@@ -323,12 +323,22 @@ TEST(JournalRecovery, ACopyLeftOnADiskTurnedReadOnlyGoesAtTheNextStart) {
 // the next start. The row is settled as orphaned only when the song's folder
 // is surely there on the disk it was written on, also back on another device
 // number: the song itself was moved, renamed or deleted. Otherwise (the
-// disk pulled out, a bound folder unmounted, the song's folder renamed) it
-// waits, with its backup, until a start finds the song, and then its undo is
-// offered and puts the song back.
+// disk pulled out, a bound folder unmounted, the song's folder renamed, or
+// another disk mounted where it was, whatever that disk holds at the song's
+// path) it waits, with its backup, until a start finds the song, and then
+// its undo is offered and puts the song back. The other disk's file is left
+// as it was.
 TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
   using Kind = test::SongDisk::Kind;
-  enum class Gone { pulledOut, folderRenamed, songRenamed, songRenamedAfterReplug };
+  enum class Gone {
+    pulledOut,
+    folderRenamed,
+    songRenamed,
+    songRenamedAfterReplug,
+    otherDiskHoldsItBefore,  // the bytes from before the write at its path
+    otherDiskHoldsItAfter,   // the bytes written
+    otherDiskHoldsAnother,
+  };
   struct Case {
     const char* name;
     Kind kind;
@@ -349,6 +359,12 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
       {"the song renamed", Kind::bound, false, "Album/Song.flac", Gone::songRenamed, true},
       {"back on another device number, the song renamed", Kind::overlay, false, "Album/Song.flac",
        Gone::songRenamedAfterReplug, true},
+      {"another disk there, holding the song as it was", Kind::bound, false, "Album/Song.flac",
+       Gone::otherDiskHoldsItBefore, false},
+      {"another disk there, holding the song as written", Kind::bound, false, "Album/Song.flac",
+       Gone::otherDiskHoldsItAfter, false},
+      {"another disk there, holding another song", Kind::bound, false, "Album/Song.flac",
+       Gone::otherDiskHoldsAnother, false},
   };
   bool unavailable = false;
   for (const Case& c : cases) {
@@ -378,6 +394,7 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
         }
       }
       if (test::textOf(song) != kAfter) return 2;
+      std::optional<std::string> elsewhere;
       switch (c.gone) {
         case Gone::pulledOut:
           if (!disk.pullOut()) return 3;
@@ -394,6 +411,19 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
         case Gone::songRenamed:
           std::filesystem::rename(song, album + "/01 Song.flac");
           break;
+        case Gone::otherDiskHoldsItBefore:
+        case Gone::otherDiskHoldsItAfter:
+        case Gone::otherDiskHoldsAnother:
+          if (!disk.pullOut() ||
+              ::mount("tmpfs", disk.mountPoint().c_str(), "tmpfs", 0, nullptr) != 0) {
+            return 3;
+          }
+          elsewhere = c.gone == Gone::otherDiskHoldsItBefore  ? kBefore
+                      : c.gone == Gone::otherDiskHoldsItAfter ? kAfter
+                                                              : "another song";
+          std::filesystem::create_directories(album);
+          test::writeFile(song, *elsewhere);
+          break;
       }
       {
         UndoJournal journal(folder, kCap, test::unknownFreeSpace);
@@ -404,7 +434,10 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
         if (test::namesIn(journal.backupsDir()).size() != 1) return 5;
         if (c.orphaned) return journal.undoSteps().empty() ? 0 : 6;
       }
-      if (c.gone == Gone::pulledOut) {
+      if (elsewhere) {
+        if (test::textOf(song) != *elsewhere || test::namesIn(album).size() != 1) return 12;
+        if (!disk.pullOut() || !disk.plugIn()) return 7;
+      } else if (c.gone == Gone::pulledOut) {
         if (!disk.plugIn()) return 7;
       } else {
         std::filesystem::rename(album + " (2019)", album);
@@ -429,7 +462,9 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
 // it was and the file marked in flight; opening records the undo. Only for
 // the newest row that still holds a backup, and only when the file holds
 // that row's bytes from before its write: a write's leftover mark, an older
-// row's bytes or a file without a mark are left as they are.
+// row's bytes, a file without a mark or a file on another disk than the
+// row's (its disk not mounted on the song's folder, where it was) are left
+// as they are.
 TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
   enum class Newest { asWritten, undone, undoneWithBackup };
   struct Case {
@@ -440,6 +475,7 @@ TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
     bool marked;    // the song is listed in flight
     std::vector<std::string> statuses;  // after opening, oldest row first
     std::size_t backupsLeft;
+    bool diskAway = false;  // the rows were written on a disk mounted on the song's folder
   };
   const Case cases[] = {
       {"put back", 1, 1, Newest::asWritten, true, {"undone"}, 0},
@@ -449,6 +485,7 @@ TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
       {"a write's leftover mark", 1, 0, Newest::asWritten, true, {"committed"}, 1},
       {"an older row's bytes", 2, 1, Newest::asWritten, true, {"committed", "committed"}, 2},
       {"not marked", 1, 1, Newest::asWritten, false, {"committed"}, 1},
+      {"its bytes on another disk", 1, 1, Newest::asWritten, true, {"committed"}, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,6 +511,9 @@ TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
       }
       if (c.marked)
         journal.db().exec("INSERT INTO inflight_writes (path) VALUES ('" + song + "');");
+      if (c.diskAway) {
+        journal.db().exec("UPDATE operation_mounts SET mount_point='" + dir.path() + "';");
+      }
     }
     const std::string content = test::textOf(song);
     UndoJournal journal(folder, kCap, test::unknownFreeSpace);

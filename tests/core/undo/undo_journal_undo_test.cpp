@@ -284,12 +284,14 @@ TEST(JournalUndo, SetAsideKeepsCommittedRowsOnly) {
 // renamed or deleted from its folder, or its folder from the disk, when the
 // disk it was written on is there (also back on another device number);
 // its disk not connected when nothing (or surely another disk or folder) is
-// mounted where it was, bind mounts included; both, where the disk there
-// cannot be told from the one written on. Each keeps its row, its backup
-// and its step, and goes back byte for byte once the song (or its disk) is
-// back. Written again and set aside, it lets the older step be undone. The
-// disks are folders of a private tmpfs `store`; the older song lies outside
-// them.
+// mounted where it was, bind mounts included, also when a file is at its
+// path there (another song, or a copy of the song as written or as it was
+// before): that file is neither changed nor taken for the song; both, where
+// the disk there cannot be told from the one written on. Each keeps its row,
+// its backup and its step, and goes back byte for byte once the song (or its
+// disk) is back. Written again and set aside, it lets the older step be
+// undone. The disks are folders of a private tmpfs `store`; the older song
+// lies outside them.
 TEST(JournalUndo, AMissingSongIsToldByWhereItWent) {
   using Kind = test::SongDisk::Kind;
   using Expected = OrvellionError (*)(std::string);
@@ -299,6 +301,7 @@ TEST(JournalUndo, AMissingSongIsToldByWhereItWent) {
     std::string song;
     std::string written;
     UndoJournal& journal;
+    std::string elsewhere;  // the bytes at the song's path while its disk is away
     std::string on(const char* name) const { return disk.mountPoint() + "/" + name; }
   };
   using Change = std::function<bool(Rig&)>;
@@ -323,6 +326,31 @@ TEST(JournalUndo, AMissingSongIsToldByWhereItWent) {
   const Change forgetDisks = [](Rig& rig) {
     rig.journal.db().exec("DELETE FROM operation_mounts;");
     return true;
+  };
+  // Its disk pulled out, and a file at its path on another disk mounted
+  // there (or on the disk below the empty mount point); once that file is
+  // checked unchanged, its disk is back.
+  enum class Held { anotherSong, theSongAsWritten, theSongBefore };
+  const auto elsewhere = [](bool mounted, Held held) -> Change {
+    return [=](Rig& rig) {
+      if (!rig.disk.pullOut()) return false;
+      if (mounted && ::mount("tmpfs", rig.disk.mountPoint().c_str(), "tmpfs", 0, nullptr) != 0) {
+        return false;
+      }
+      rig.elsewhere = held == Held::anotherSong        ? "another song"
+                      : held == Held::theSongAsWritten ? rig.written
+                                                       : "original audio";
+      std::filesystem::create_directories(PathParts::parentFolder(rig.song));
+      test::writeFile(rig.song, rig.elsewhere);
+      return true;
+    };
+  };
+  const auto backFromElsewhere = [](bool mounted) -> Change {
+    return [=](Rig& rig) {
+      const std::string folder = PathParts::parentFolder(rig.song);
+      return test::textOf(rig.song) == rig.elsewhere && test::namesIn(folder).size() == 1 &&
+             (!mounted || rig.disk.pullOut()) && rig.disk.plugIn();
+    };
   };
   const Change putBack = [](Rig& rig) {
     std::filesystem::create_directories(PathParts::parentFolder(rig.song));
@@ -366,6 +394,18 @@ TEST(JournalUndo, AMissingSongIsToldByWhereItWent) {
                      std::filesystem::create_directory(rig.on("Album"));
             }),
        then(pullOut, plugIn), &OrvellionError::songFolderNotConnected},
+      {"another disk mounted there, another song at its path", Kind::bound, false,
+       "Album/Song.flac", elsewhere(true, Held::anotherSong), backFromElsewhere(true),
+       &OrvellionError::songFolderNotConnected},
+      {"another disk mounted there, the song as written at its path", Kind::bound, false,
+       "Album/Song.flac", elsewhere(true, Held::theSongAsWritten), backFromElsewhere(true),
+       &OrvellionError::songFolderNotConnected},
+      {"another disk mounted there, the song as it was at its path", Kind::bound, false,
+       "Album/Song.flac", elsewhere(true, Held::theSongBefore), backFromElsewhere(true),
+       &OrvellionError::songFolderNotConnected},
+      {"its disk away, a file at its path below the empty mount point", Kind::bound, false,
+       "Album/Song.flac", elsewhere(false, Held::theSongAsWritten), backFromElsewhere(false),
+       &OrvellionError::songFolderNotConnected},
       {"back on another device number, the song renamed", Kind::overlay, false, "Album/Song.flac",
        then(replug, rename("Album/Song.flac", "Album/01 Song.flac")),
        rename("Album/01 Song.flac", "Album/Song.flac"), &OrvellionError::songGone},
@@ -392,7 +432,7 @@ TEST(JournalUndo, AMissingSongIsToldByWhereItWent) {
                           c.boundBelow ? store + "/music" : dir.file("stick"));
       if (!disk.plugIn()) return test::kMountUnavailable;
       UndoJournal journal(dir.file("journal"), kCap, test::unknownFreeSpace);
-      Rig rig{disk, disk.mountPoint() + "/" + c.song, {}, journal};
+      Rig rig{disk, disk.mountPoint() + "/" + c.song, {}, journal, {}};
       std::filesystem::create_directories(PathParts::parentFolder(rig.song));
       test::writeFile(rig.song, "original audio");
       test::writeFile(older, "older audio");
