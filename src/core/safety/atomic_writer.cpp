@@ -190,8 +190,8 @@ const std::vector<std::string>& strippedXattrs() {
   return kNames;
 }
 
-std::string tempName(std::string_view fileName, std::string_view uuid) {
-  return HiddenCopyName::make(fileName, uuid);
+std::string tempName(std::string_view fileName, std::string_view uuid, std::size_t nameLimit) {
+  return HiddenCopyName::make(fileName, uuid, nameLimit);
 }
 
 void write(const std::string& path, bool preserveOriginalXattrs,
@@ -211,8 +211,8 @@ void write(const std::string& path, bool preserveOriginalXattrs,
 
   // 3-5. The hidden copy beside it; removed again on every failure from here on.
   const std::string folder = PathParts::parentFolder(path);
-  const std::string temp =
-      PathParts::join(folder, HiddenCopyName::fresh(PathParts::fileName(path)));
+  const std::string temp = PathParts::join(
+      folder, HiddenCopyName::fresh(PathParts::fileName(path), FileIO::nameLimit(folder)));
   TempGuard guard(temp);
   bool created = false;
   std::string digest;
@@ -300,8 +300,8 @@ void write(const std::string& path, bool preserveOriginalXattrs,
   }
 }
 
-bool isOwnTemp(std::string_view candidate, std::string_view fileName) {
-  return HiddenCopyName::isCopyOf(candidate, fileName);
+bool isOwnTemp(std::string_view candidate, std::string_view fileName, std::size_t nameLimit) {
+  return HiddenCopyName::isCopyOf(candidate, fileName, nameLimit);
 }
 
 LeftoverSweep sweepLeftoverTemps(const std::string& path) noexcept {
@@ -309,6 +309,7 @@ LeftoverSweep sweepLeftoverTemps(const std::string& path) noexcept {
   try {
     const std::string folder = PathParts::parentFolder(path);
     const std::string fileName = PathParts::fileName(path);
+    const std::size_t nameLimit = FileIO::nameLimit(folder);
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir) return sweep;
     std::vector<std::string> names;
@@ -324,7 +325,7 @@ LeftoverSweep sweepLeftoverTemps(const std::string& path) noexcept {
     }
     for (const auto& name : names) {
       if (name == fileName) sweep.sawFile = true;
-      if (!isOwnTemp(name, fileName)) continue;
+      if (!isOwnTemp(name, fileName, nameLimit)) continue;
       std::string entryPath = PathParts::join(folder, name);
       struct stat st {};
       if (::lstat(entryPath.c_str(), &st) != 0) {

@@ -8,6 +8,7 @@
 #include "safety/device_flush.h"
 #include "safety/extended_attributes.h"
 #include "safety/file_identity.h"
+#include "support/file_io.h"
 #include "support/orvellion_error.h"
 
 // Rewrites a file without ever editing it in place: the file is copied to a
@@ -44,8 +45,10 @@ class SwapNotDurable : public OrvellionError {
 // Attribute names never carried from the file to its copy.
 const std::vector<std::string>& strippedXattrs();
 
-// "." + file name + ".orvellion-" + uuid, then "." + extension when the name has one.
-std::string tempName(std::string_view fileName, std::string_view uuid);
+// "." + file name + ".orvellion-" + uuid, then "." + extension when the name
+// has one; the file name's part cut to fit `nameLimit` (see HiddenCopyName).
+std::string tempName(std::string_view fileName, std::string_view uuid,
+                     std::size_t nameLimit = FileIO::kUsualNameLimit);
 
 // Rewrites `path` through `edit`. With `preserveOriginalXattrs`, the file's
 // attributes (less the stripped names) are set on the edited copy. The copy
@@ -66,8 +69,10 @@ void write(const std::string& path, bool preserveOriginalXattrs,
            const Edit& edit, const Flush& flush = DeviceFlush::flush);
 
 // True when `candidate` is a hidden copy name this writer makes for `fileName`
-// (with or without the trailing extension).
-bool isOwnTemp(std::string_view candidate, std::string_view fileName);
+// (with or without the trailing extension) in a folder whose names may be
+// `nameLimit` bytes long.
+bool isOwnTemp(std::string_view candidate, std::string_view fileName,
+               std::size_t nameLimit = FileIO::kUsualNameLimit);
 
 // What a clean-up of a file's folder found and did.
 struct LeftoverSweep {
@@ -81,7 +86,8 @@ struct LeftoverSweep {
 };
 
 // Removes the regular files in the folder of `path` that are hidden copies of
-// it, and tells what it found. Never fails.
+// it (named for the folder's own name limit), and tells what it found. Never
+// fails.
 LeftoverSweep sweepLeftoverTemps(const std::string& path) noexcept;
 
 // The same; answers only the names removed, in listing order.

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -121,18 +120,18 @@ std::optional<std::uint64_t> availableBytes(const std::string& path) {
   return std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
 }
 
+std::size_t nameLimit(const std::string& folder) {
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? static_cast<std::size_t>(limit) : kUsualNameLimit;
+}
+
 namespace {
 
 // A new, empty temporary file in `folder` for replacing the file `name`;
 // answers its descriptor and sets `temp` to its path.
 int createTemporary(const std::string& folder, const std::string& name, std::string& temp) {
-  const std::string copyName = HiddenCopyName::fresh(name);
-  if (copyName.size() <= NAME_MAX) {
-    temp = folder + "/" + copyName;
-    return openRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  }
-  temp = folder + "/.orvellion-tags-XXXXXX";
-  return ::mkostemp(temp.data(), O_CLOEXEC);
+  temp = folder + "/" + HiddenCopyName::fresh(name, nameLimit(folder));
+  return openRetrying(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
 
 }  // namespace

@@ -53,15 +53,22 @@ int flushToDevice(const std::string& path, const char*& step);
 // `path`; absent when the system does not say.
 std::optional<std::uint64_t> availableBytes(const std::string& path);
 
+// The longest file name, in bytes, that ext4, XFS, btrfs and tmpfs take.
+inline constexpr std::size_t kUsualNameLimit = 255;
+
+// The longest file name, in bytes, that the file system holding `folder`
+// takes; kUsualNameLimit when the system does not say.
+std::size_t nameLimit(const std::string& folder);
+
 // Called with the temporary file's path once it holds all the new bytes,
 // before it takes the file's place; what it raises cancels the replacement.
 using BeforeReplace = std::function<void(const std::string& temporary)>;
 
 // Replaces the file's content in one step: a temporary file in the same
-// folder, named as a hidden copy of the file (a short name of its own when
-// the file's name leaves no room for that), gets the bytes, the file's mode
-// (and owner and group, where allowed) and a flush, then takes the file's
-// place, and the folder is flushed. Through a symbolic link, the file it
+// folder, named as a hidden copy of the file (fitted to the folder's name
+// limit, so that the clean-up after a crash finds it), gets the bytes, the
+// file's mode (and owner and group, where allowed) and a flush, then takes the
+// file's place, and the folder is flushed. Through a symbolic link, the file it
 // names is replaced. Throws std::system_error with the errno of the failed
 // step, or what `beforeReplace` raised; the file is then unchanged and no
 // temporary file is left.

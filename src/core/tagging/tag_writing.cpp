@@ -12,6 +12,7 @@
 
 #include "support/file_io.h"
 #include "support/hidden_copy_name.h"
+#include "support/path_parts.h"
 #include "tagging/id3/id3_date_frames.h"
 #include "tagging/id3/id3_downgrade.h"
 #include "tagging/id3/id3v1_tag.h"
@@ -210,7 +211,8 @@ void finishMP3(WriteState& s) {
     return;
   }
 
-  const bool inPlace = HiddenCopyName::isCopy(fileNameOf(s.path));
+  const bool inPlace = HiddenCopyName::isCopy(fileNameOf(s.path),
+                                              FileIO::nameLimit(PathParts::parentFolder(s.path)));
   const std::uint64_t growth =
       final.size() > s.original.size() ? final.size() - s.original.size() : 0;
   requireRoom(s, inPlace ? growth : final.size());

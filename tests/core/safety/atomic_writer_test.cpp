@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "safety/file_identity_reader.h"
+#include "support/file_io.h"
 #include "support/hashing.h"
 #include "support/path_parts.h"
 #include "testlib/permission_bound.h"
@@ -460,6 +461,35 @@ TEST(AtomicWriter, LeftoverRemovalTakesOnlyOwnRegularCopies) {
   EXPECT_EQ(namesIn(dir.path()),
             (std::set<std::string>{"Song.mp3", folderCopy, linkCopy, otherCopy}));
   EXPECT_TRUE(AtomicWriter::removeLeftoverTemps(dir.file("nowhere/Song.mp3")).empty());
+}
+
+// The copies of long names are cut to fit the folder and still found. Two
+// names alike in what a copy keeps of them cannot be told apart by their
+// copies, so the copies of both go; the songs themselves always stay.
+TEST(AtomicWriter, LeftoverRemovalFindsTheCutCopiesOfLongNames) {
+  TempDir dir;
+  const std::size_t limit = FileIO::nameLimit(dir.path());
+  const std::string part1 = std::string(210, 'x') + " Part 1.flac";
+  const std::string part2 = std::string(210, 'x') + " Part 2.flac";
+  const std::string other = std::string(150, 'x') + std::string(60, 'y') + ".flac";
+  const std::string copy1 =
+      AtomicWriter::tempName(part1, "0F8FAD5B-D9CB-469F-A165-70867728950E", limit);
+  const std::string copy2 =
+      AtomicWriter::tempName(part2, "1F8FAD5B-D9CB-469F-A165-70867728950E", limit);
+  const std::string otherCopy =
+      AtomicWriter::tempName(other, "2F8FAD5B-D9CB-469F-A165-70867728950E", limit);
+  const std::string folderCopy =
+      AtomicWriter::tempName(part1, "3F8FAD5B-D9CB-469F-A165-70867728950E", limit);
+  for (const std::string& name : {part1, part2, other, copy1, copy2, otherCopy}) {
+    test::writeFile(dir.file(name), "audio");
+  }
+  std::filesystem::create_directory(dir.file(folderCopy));
+
+  const std::vector<std::string> removed = AtomicWriter::removeLeftoverTemps(dir.file(part1));
+  EXPECT_EQ(std::set<std::string>(removed.begin(), removed.end()),
+            (std::set<std::string>{copy1, copy2}));
+  EXPECT_EQ(namesIn(dir.path()),
+            (std::set<std::string>{part1, part2, other, otherCopy, folderCopy}));
 }
 
 // The sweep tells whether the folder was reached, whether the file is there,

@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "core/tagging/engine_test_files.h"
+#include "support/file_io.h"
+#include "support/hidden_copy_name.h"
 #include "support/orvellion_error.h"
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
+#include "testlib/long_names.h"
 #include "testlib/temp_dir.h"
 
 namespace orv {
@@ -219,6 +222,19 @@ TEST_F(FileTagEngineTest, Mp3RewriteReplacesTheFileAndKeepsItsMode) {
   ASSERT_TRUE(test::makeAudioFile(longName));
   engine_.write(t, longName);
   EXPECT_EQ(engine_.read(longName).title, "Via Link");
+
+  // A hidden copy of such a name, cut to fit, is rewritten in place, as any
+  // hidden copy is: no one else sees it yet.
+  const std::string copy =
+      folder.file(HiddenCopyName::fresh(test::longestName(), FileIO::nameLimit(folder.path())));
+  ASSERT_TRUE(test::makeAudioFile(copy));
+  ASSERT_EQ(::stat(copy.c_str(), &before), 0);
+  t.title = "In Place";
+  engine_.write(t, copy);
+  ASSERT_EQ(::stat(copy.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(engine_.read(copy).title, "In Place");
+  EXPECT_EQ(folderNames(folder.path()).size(), 4u) << "no temporary file is left behind";
 }
 
 // When the rewrite after TagLib's save cannot be put in place, the failure is

@@ -15,6 +15,7 @@
 #include "support/numbers.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
+#include "testlib/long_names.h"
 #include "testlib/temp_dir.h"
 #include "undo/sqlite_db.h"
 #include "undo/undo_journal.h"
@@ -162,6 +163,7 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
     bool fileReplaced;              // the song holds the new tags
     bool markLeft;                  // the song is still listed in flight
     std::optional<Status> settled;  // absent: the row is aborted at the next opening
+    std::string song = "Song.mp3";
   };
   const Point points[] = {
       {"copied", {}, false, true, false, true, std::nullopt},
@@ -171,6 +173,9 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
       {"markedWritten", {"written"}, true, true, false, true, std::nullopt},
       {"swapped", {"written"}, true, false, true, true, Status::committed},
       {"beforeCommit", {"written"}, true, false, true, false, Status::committed},
+      // A name too long for a whole copy's name: the copy, cut to fit, is
+      // written in place and still found.
+      {kTagRewrite, {"pending"}, true, true, false, true, std::nullopt, test::longestName()},
   };
   TempDir dir;
   const std::string master = dir.file("master.mp3");
@@ -184,10 +189,10 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
 
   for (const Point& point : points) {
     const std::string& name = point.name;
-    SCOPED_TRACE(name);
-    const std::string folder = dir.file(name);
+    SCOPED_TRACE(name + " " + point.song);
+    const std::string folder = dir.file(std::to_string(&point - points) + "-" + name);
     const std::string music = folder + "/music";
-    const std::string song = music + "/Song.mp3";
+    const std::string song = music + "/" + point.song;
     const std::string journalFolder = folder + "/journal";
     std::filesystem::create_directories(music);
     test::copyFile(master, song);
@@ -235,7 +240,7 @@ TEST(JournalCrash, EveryInterruptedWriteIsSettledAndCanBeUndone) {
     }
     // Either way the song holds its original bytes again, and nothing hidden is left.
     EXPECT_EQ(test::sha(song), original);
-    EXPECT_EQ(test::namesIn(music), std::vector<std::string>{"Song.mp3"});
+    EXPECT_EQ(test::namesIn(music), std::vector<std::string>{point.song});
   }
 }
 

@@ -3,13 +3,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "core/undo/journal_test_files.h"
 #include "core/undo/journal_test_rows.h"
+#include "safety/atomic_writer.h"
 #include "safety/extended_attributes.h"
 #include "support/orvellion_error.h"
 #include "support/path_parts.h"
+#include "tagging/file_tag_engine.h"
+#include "testlib/audio_tools.h"
+#include "testlib/long_names.h"
 #include "testlib/private_mount.h"
 #include "testlib/temp_dir.h"
 #include "undo/undo_journal.h"
@@ -260,5 +265,47 @@ TEST(JournalWrite, AReplacedFileIsCommittedAtTheNextOpening) {
   }
 }
 
+// A song whose name leaves no room for a whole hidden copy's name, up to one
+// as long as a name may be, is written by the tag engine through the journal
+// and undone; every hidden copy fits the folder and none is left.
+TEST(JournalWrite, LongNamesAreWrittenAndUndone) {
+  TempDir dir;
+  const std::string master = dir.file("master.mp3");
+  ASSERT_TRUE(test::makeAudioFile(master));
+  const FileTagEngine engine;
+  TagSet tags;
+  tags.title = "Kystlinje";
+  for (const std::string& name : {test::longJapaneseName(), test::longestName()}) {
+    SCOPED_TRACE(name.size());
+    const std::string music = dir.file("music-" + std::to_string(name.size()));
+    std::filesystem::create_directories(music);
+    const std::string song = music + "/" + name;
+    test::copyFile(master, song);
+    const std::string original = test::sha(song);
+
+    UndoJournal journal(dir.file("journal-" + std::to_string(name.size())), kCap,
+                        test::unknownFreeSpace);
+    std::set<std::string> copies;
+    journal.setWriteStepObserver([&](Step) {
+      for (const std::string& copy : test::hiddenNamesIn(music)) copies.insert(copy);
+    });
+    std::optional<std::int64_t> id =
+        journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", kWrittenAt,
+                             [&](const std::string& temp) { engine.write(tags, temp); });
+    ASSERT_TRUE(id);
+    EXPECT_EQ(engine.read(song).title, "Kystlinje");
+    EXPECT_EQ(test::namesIn(music), std::vector<std::string>{name});
+
+    EXPECT_EQ(journal.undo({*id}, false).restored, std::vector<std::int64_t>{*id});
+    EXPECT_EQ(test::sha(song), original);
+    EXPECT_EQ(test::namesIn(music), std::vector<std::string>{name});
+
+    EXPECT_EQ(copies.size(), 2u) << "one copy for the write, one for the undo";
+    for (const std::string& copy : copies) {
+      EXPECT_LE(copy.size(), 255u) << copy;
+      EXPECT_TRUE(AtomicWriter::isOwnTemp(copy, name)) << copy;
+    }
+  }
+}
 }  // namespace
 }  // namespace orv
