@@ -13,7 +13,7 @@
 
 #include "recognition/m4a_length.h"
 #include "recognition/mp3_length.h"
-#include "recognition/mpeg_frame_header.h"
+#include "tagging/mpeg_frame_header.h"
 #include "recognition/song_length.h"
 #include "recognition/song_length_reader.h"
 #include "tagging/mp4_box.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "recognition/mpeg_frame_header.h"
+#include "tagging/mpeg_frame_header.h"
 
 // The playing time of an MP3 from the bytes at the start of its audio: from
 // the first frame's Xing, Info or VBRI tag (less the encoder delay and

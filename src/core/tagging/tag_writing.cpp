@@ -16,6 +16,7 @@
 #include "tagging/id3/id3_date_frames.h"
 #include "tagging/id3/id3_downgrade.h"
 #include "tagging/id3/id3v1_tag.h"
+#include "tagging/mp3_audio_check.h"
 #include "tagging/mp4_audio_check.h"
 #include "tagging/mp4_fragment_moves.h"
 #include "tagging/tag_fields.h"
@@ -38,6 +39,8 @@ constexpr const char* kFragmentsNotMoved =
 constexpr const char* kAudioMoved =
     "Saving its tags would leave the MPEG-4 audio file's tables pointing away from its audio, "
     "so it is not written.";
+constexpr const char* kAudioCut =
+    "Saving its tags would cut the MP3 file's audio, so it is not written.";
 
 struct WriteState {
   std::string path;
@@ -186,8 +189,9 @@ void save(WriteState& s) {
 }
 
 // 4a. MP3: the downgrade to ID3v2.3, the date frames and the ID3v1 restore on
-// the saved bytes, then one write of the result: in place on a hidden copy
-// (which no one else sees), otherwise through a copy that replaces the file.
+// the saved bytes, the check that they hold the file's audio as it was, then
+// one write of the result: in place on a hidden copy (which no one else
+// sees), otherwise through a copy that replaces the file.
 void finishMP3(WriteState& s) {
   const TagLib::ByteVector& data = *s.file->memory->data();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
@@ -210,6 +214,9 @@ void finishMP3(WriteState& s) {
     verify(s, s.path);
     return;
   }
+  // TagLib rewrites the bytes that the file's tags claim by their stated
+  // sizes: a size that claims audio frames would lose them.
+  if (!Mp3AudioCheck::kept(s.original, final)) throw tagFailure("write ", s.path, kAudioCut);
 
   const bool inPlace = HiddenCopyName::isCopy(fileNameOf(s.path),
                                               FileIO::nameLimit(PathParts::parentFolder(s.path)));

@@ -1,12 +1,12 @@
-// The MP3 header readers on bytes built by hand: frame headers, Xing, LAME
-// and VBRI tags, the constant-bit-rate estimate, ID3v2 and APE tag bounds.
+// The MP3 header readers on bytes built by hand: Xing, LAME and VBRI tags,
+// the constant-bit-rate estimate, ID3v2 and APE tag bounds.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "recognition/mp3_length.h"
-#include "recognition/mpeg_frame_header.h"
 #include "recognition/song_length.h"
+#include "tagging/mpeg_frame_header.h"
 
 namespace orv {
 namespace {
@@ -49,37 +49,6 @@ Bytes8 xingFile(std::uint32_t frameCount, std::uint32_t byteCount, int delay, in
   b[lame + 22] = static_cast<std::uint8_t>(((delay & 0xF) << 4) | (padding >> 8));
   b[lame + 23] = static_cast<std::uint8_t>(padding & 0xFF);
   return b;
-}
-
-TEST(MPEGFrameHeaderTest, RejectsReservedAndFreeFormatWords) {
-  for (const std::uint32_t word :
-       {0xFFDB9040u, 0xFFF99040u, 0xFFFB0040u, 0xFFFBF040u, 0xFFFB9C40u}) {
-    EXPECT_FALSE(MPEGFrameHeader::parse(word).has_value()) << std::hex << word;
-  }
-}
-
-TEST(MPEGFrameHeaderTest, FrameLengthsAndRatesOfEachVersionAndLayer) {
-  struct Case {
-    std::uint32_t word;
-    int layer, sampleRate, bitrate, frameLength, channels;
-  };
-  const Case cases[] = {
-      {0xFFFB9040, 3, 44100, 128000, 417, 2},  // MPEG-1 Layer III
-      {0xFFFB9240, 3, 44100, 128000, 418, 2},  // with padding
-      {0xFFF380C0, 3, 22050, 64000, 208, 1},   // MPEG-2 Layer III, single channel
-      {0xFFE31840, 3, 8000, 8000, 72, 2},      // MPEG-2.5 Layer III
-      {0xFFFDA000, 2, 44100, 192000, 626, 2},  // MPEG-1 Layer II
-      {0xFFFFE000, 1, 44100, 448000, 484, 2},  // MPEG-1 Layer I: 4-byte slots
-  };
-  for (const Case& c : cases) {
-    const auto h = MPEGFrameHeader::parse(c.word);
-    ASSERT_TRUE(h.has_value()) << std::hex << c.word;
-    EXPECT_EQ(h->layer, c.layer);
-    EXPECT_EQ(h->sampleRate, c.sampleRate);
-    EXPECT_EQ(h->bitrate, c.bitrate);
-    EXPECT_EQ(h->frameLength, c.frameLength);
-    EXPECT_EQ(h->channels, c.channels);
-  }
 }
 
 TEST(MP3LengthTest, XingFramesLessTheEncoderDelayAndPadding) {

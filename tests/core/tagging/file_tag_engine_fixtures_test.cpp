@@ -131,6 +131,58 @@ TEST_F(FileTagEngineFixtures, OtherTaggersM4aFilesAreWritten) {
   }
 }
 
+// The digest of every audio packet that ffmpeg finds in the file, the last
+// one left out: ffmpeg ends a frame cut short with the tags that follow it.
+std::vector<std::string> packetsButTheLast(const std::string& path) {
+  std::string out;
+  if (test::runProgram({"ffprobe", "-v", "quiet", "-select_streams", "a:0", "-show_data_hash",
+                        "MD5", "-show_entries", "packet=data_hash", "-of", "csv=p=0", path},
+                       &out) != 0) {
+    return {};
+  }
+  std::vector<std::string> packets;
+  for (std::size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1) {
+    packets.push_back(out.substr(at, end - at));
+  }
+  if (!packets.empty()) packets.pop_back();
+  return packets;
+}
+
+// MP3 files of other taggers and encoders, the odd ones included, take a
+// new title twice, and ffmpeg finds the same audio in them afterwards: the
+// check of the audio that guards the save refuses none of them.
+TEST_F(FileTagEngineFixtures, OtherTaggersMp3FilesAreWrittenTwice) {
+  // Its last frame is cut short by its APE tag, whose first bytes ffmpeg
+  // reads as the rest of that frame and the next; a write rewrites the tag.
+  const std::set<std::string> tagInLastPackets{"t_ape-id3v2.mp3"};
+  test::TempDir dir;
+  for (const std::string& name : sharedAudioFiles()) {
+    if (!name.ends_with(".mp3")) continue;
+    SCOPED_TRACE(name);
+    const std::string path = dir.file(name);
+    test::copyFile(test::sharedFixture("tagged-audio/" + name), path);
+    TagSet tags;
+    try {
+      tags = engine_.read(path);
+    } catch (const OrvellionError&) {
+      continue;  // not audio (see above)
+    }
+    const std::vector<std::string> audio = packetsButTheLast(path);
+    for (const char* title : {"Rewritten", "Rewritten, and at greater length"}) {
+      tags.title = title;
+      try {
+        engine_.write(tags, path);
+      } catch (const OrvellionError& e) {
+        ADD_FAILURE() << e.message();
+      }
+      EXPECT_EQ(engine_.read(path).title, title);
+    }
+    if (tagInLastPackets.count(name) == 0) {
+      EXPECT_EQ(packetsButTheLast(path), audio);
+    }
+  }
+}
+
 // The engine holds no state: reads from several threads at once (the spill
 // of large pictures included) give what one thread gives.
 TEST_F(FileTagEngineFixtures, ConcurrentReadsAgree) {

@@ -7,7 +7,8 @@
 namespace orv {
 
 // One MPEG audio frame header (Layers I to III of MPEG-1, MPEG-2 and
-// MPEG-2.5), as the MP3 length reader needs it.
+// MPEG-2.5), as the MP3 length reader and the check of an MP3 write's audio
+// need it.
 struct MPEGFrameHeader {
   bool lowSamplingFrequency = false;  // MPEG-2 or MPEG-2.5
   int layer = 0;                      // 1, 2 or 3

@@ -1,4 +1,4 @@
-#include "recognition/mpeg_frame_header.h"
+#include "tagging/mpeg_frame_header.h"
 
 namespace orv {
 

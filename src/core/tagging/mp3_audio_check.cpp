@@ -1,0 +1,148 @@
+#include "tagging/mp3_audio_check.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "tagging/id3/id3v2_tag.h"
+#include "tagging/mpeg_frame_header.h"
+
+namespace orv::Mp3AudioCheck {
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+// Whole frames that must follow one another, each header where the frame
+// before ends, before bytes count as audio: a picture or a text in a tag may
+// hold a frame header by chance, hardly four that chain.
+constexpr int kChainFrames = 4;
+
+// The header bits that the frames of one stream share: sync, version, layer
+// and sample rate.
+constexpr std::uint32_t kStreamBits = 0xFFFE0C00;
+
+bool textAt(Bytes file, std::size_t at, std::string_view text) {
+  return at <= file.size() && file.size() - at >= text.size() &&
+         std::memcmp(file.data() + at, text.data(), text.size()) == 0;
+}
+
+// The length of the ID3v2 tag whose header starts at `at` (header, body and a
+// version 2.4 footer), as players and TagLib skip it; none without a header.
+std::optional<std::size_t> id3v2Length(Bytes file, std::size_t at) {
+  if (!textAt(file, at, "ID3") || file.size() - at < 10) return std::nullopt;
+  const std::uint8_t* h = file.data() + at;
+  if (h[3] == 0xFF || h[4] == 0xFF) return std::nullopt;
+  for (int i = 6; i < 10; ++i) {
+    if (h[i] >= 0x80) return std::nullopt;
+  }
+  const std::size_t footer = h[3] == 4 && (h[5] & 0x10) != 0 ? 10 : 0;
+  return 10 + std::size_t{ID3v2::synchsafe(file, at + 6)} + footer;
+}
+
+// Where the tags that end a file begin, or go on: an APE tag's header (or the
+// footer of one without a header), a Lyrics3 block, the ID3v1 block.
+bool endTagAt(Bytes file, std::size_t at) {
+  return textAt(file, at, "APETAGEX") || textAt(file, at, "LYRICSBEGIN") ||
+         (at + 128 == file.size() && textAt(file, at, "TAG"));
+}
+
+std::optional<MPEGFrameHeader> frameHeaderAt(Bytes file, std::size_t at) {
+  const auto word = MPEGFrameHeader::at(file, static_cast<std::int64_t>(at));
+  return word ? MPEGFrameHeader::parse(*word) : std::nullopt;
+}
+
+// The header at `at` when it is one of the stream whose header word is
+// `stream`.
+std::optional<MPEGFrameHeader> streamHeaderAt(Bytes file, std::size_t at, std::uint32_t stream) {
+  const auto h = frameHeaderAt(file, at);
+  if (!h || (h->word & kStreamBits) != (stream & kStreamBits)) return std::nullopt;
+  return h;
+}
+
+// The end of the frame at `at` when it is whole and of the stream.
+std::optional<std::size_t> frameEnd(Bytes file, std::size_t at, std::uint32_t stream) {
+  const auto h = streamHeaderAt(file, at, stream);
+  if (!h || static_cast<std::size_t>(h->frameLength) > file.size() - at) return std::nullopt;
+  return at + static_cast<std::size_t>(h->frameLength);
+}
+
+// Whether a tag begins inside the frame [at, end): the frame was cut short
+// where the tags after the audio begin, and what follows its header is theirs.
+bool cutByTag(Bytes file, std::size_t at, std::size_t end) {
+  for (std::size_t p = at + 4; p < end; ++p) {
+    const std::uint8_t b = file[p];
+    if ((b == 'A' || b == 'L' || b == 'T') && endTagAt(file, p)) return true;
+    if (b == 'I' && id3v2Length(file, p)) return true;
+  }
+  return false;
+}
+
+bool chainAt(Bytes file, std::size_t at) {
+  const auto first = frameHeaderAt(file, at);
+  if (!first) return false;
+  std::size_t p = at;
+  for (int i = 0; i < kChainFrames; ++i) {
+    const auto end = frameEnd(file, p, first->word);
+    if (!end) return false;
+    p = *end;
+  }
+  return true;
+}
+
+// The first chain of frames from `from` on. An ID3v2 tag on the way is
+// skipped whole, and the search ends at the tags that end the file, so that
+// nothing a tag holds is taken for audio.
+std::optional<std::size_t> nextChain(Bytes file, std::size_t from) {
+  std::size_t p = from;
+  while (p < file.size()) {
+    const std::uint8_t b = file[p];
+    if (b == 0xFF && chainAt(file, p)) return p;
+    if (b == 'I') {
+      if (const auto length = id3v2Length(file, p)) {
+        p += *length;
+        continue;
+      }
+    }
+    if ((b == 'A' || b == 'L' || b == 'T') && endTagAt(file, p)) return std::nullopt;
+    ++p;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Audio> audio(Bytes file) {
+  const auto start = nextChain(file, 0);
+  if (!start) return std::nullopt;
+  Audio found{*start, *start};
+  std::size_t p = *start;
+  std::uint32_t stream = frameHeaderAt(file, p)->word;
+  for (;;) {
+    // The last frame before other bytes is looked into: a tag in it means it
+    // was cut short.
+    const auto end = frameEnd(file, p, stream);
+    if (end &&
+        (*end == file.size() || streamHeaderAt(file, *end, stream) || !cutByTag(file, p, *end))) {
+      p = found.end = *end;
+      continue;
+    }
+    // A broken frame or other bytes: the audio goes on where frames chain
+    // again, and ends before them when none do. The search starts past a
+    // header here (no tag starts with one), so that the walk always moves.
+    const auto resumed = nextChain(file, frameHeaderAt(file, p) ? p + 1 : p);
+    if (!resumed) break;
+    p = *resumed;
+    stream = frameHeaderAt(file, p)->word;
+  }
+  return found;
+}
+
+bool kept(Bytes original, Bytes written) {
+  const auto before = audio(original);
+  if (!before) return true;
+  const auto start = nextChain(written, 0);
+  const std::size_t length = before->end - before->begin;
+  return start && written.size() - *start >= length &&
+         std::memcmp(written.data() + *start, original.data() + before->begin, length) == 0;
+}
+
+}  // namespace orv::Mp3AudioCheck
