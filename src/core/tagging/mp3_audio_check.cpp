@@ -88,30 +88,36 @@ bool chainAt(Bytes file, std::size_t at) {
   return true;
 }
 
-// The first chain of frames from `from` on. An ID3v2 tag on the way is
-// skipped whole, and the search ends at the tags that end the file, so that
-// nothing a tag holds is taken for audio.
+// The first chain of frames from `from` on. The search ends at the tags that
+// end the file, so that nothing they hold is taken for audio. An ID3v2 tag on
+// the way is searched like any other bytes: only the tags that start the file
+// are skipped by the size they state (`leadingTagsEnd`). A tag elsewhere,
+// after junk or a first frame, may state a size that runs over frames a
+// player plays, and TagLib rewrites all that size as the tag's.
 std::optional<std::size_t> nextChain(Bytes file, std::size_t from) {
-  std::size_t p = from;
-  while (p < file.size()) {
+  for (std::size_t p = from; p < file.size(); ++p) {
     const std::uint8_t b = file[p];
     if (b == 0xFF && chainAt(file, p)) return p;
-    if (b == 'I') {
-      if (const auto length = id3v2Length(file, p)) {
-        p += *length;
-        continue;
-      }
-    }
     if ((b == 'A' || b == 'L' || b == 'T') && endTagAt(file, p)) return std::nullopt;
-    ++p;
   }
   return std::nullopt;
+}
+
+// Where the ID3v2 tags that start the file end, one after the other, as
+// players and TagLib skip them.
+std::size_t leadingTagsEnd(Bytes file) {
+  std::size_t p = 0;
+  while (const auto length = id3v2Length(file, p)) {
+    if (*length > file.size() - p) return file.size();
+    p += *length;
+  }
+  return p;
 }
 
 }  // namespace
 
 std::optional<Audio> audio(Bytes file) {
-  const auto start = nextChain(file, 0);
+  const auto start = nextChain(file, leadingTagsEnd(file));
   if (!start) return std::nullopt;
   Audio found{*start, *start};
   std::size_t p = *start;
@@ -139,7 +145,7 @@ std::optional<Audio> audio(Bytes file) {
 bool kept(Bytes original, Bytes written) {
   const auto before = audio(original);
   if (!before) return true;
-  const auto start = nextChain(written, 0);
+  const auto start = nextChain(written, leadingTagsEnd(written));
   const std::size_t length = before->end - before->begin;
   return start && written.size() - *start >= length &&
          std::memcmp(written.data() + *start, original.data() + before->begin, length) == 0;

@@ -16,8 +16,9 @@ namespace orv::Mp3AudioCheck {
 // The bytes of a file that hold its audio: from the first frame of a chain of
 // frames after the leading ID3v2 tags to the end of the last whole frame
 // before the tags at the end (ID3v1, APE, Lyrics3). Bytes that break the
-// frames are part of it when a chain of frames follows them; an ID3v2 tag
-// that another file's frames follow is too.
+// frames are part of it when a chain of frames follows them. Only the ID3v2
+// tags that start the file are skipped by the size they state: frames in a
+// tag elsewhere (after junk, after the audio) are audio, as players play them.
 struct Audio {
   std::size_t begin = 0;
   std::size_t end = 0;

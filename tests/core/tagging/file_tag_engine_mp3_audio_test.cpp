@@ -93,5 +93,42 @@ TEST_F(FileTagEngineMp3Audio, AnApeSizeThatClaimsAudioFramesNeverCutsThem) {
   }
 }
 
+// An ID3v2 tag that does not start the file, after other bytes, whose stated
+// size runs over frames that players play: TagLib takes it for the file's tag
+// and rewrites all that size, so the write is refused and the song stays.
+TEST_F(FileTagEngineMp3Audio, ATagAfterOtherBytesNeverTakesTheFramesItsSizeCovers) {
+  const std::string source = dir_.file("source.mp3");
+  ASSERT_TRUE(test::makeTone(
+      source, 4, {"-ac", "1", "-b:a", "64k", "-write_xing", "0", "-id3v2_version", "0"}));
+  const FileBytes encoded = test::readFile(source);
+  const std::size_t covered = 4000;
+  FileBytes bytes(1000, 'x');
+  bytes.insert(bytes.end(), {'I', 'D', '3', 3, 0, 0});
+  for (int k = 3; k >= 0; --k)
+    bytes.push_back(static_cast<std::uint8_t>((covered >> (7 * k)) & 0x7F));
+  bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+  test::TempDir folder;
+  const std::string path = folder.file("Havet.mp3");
+  test::writeFile(path, bytes);
+  const std::string decoded = test::decodedMd5(path);
+  ASSERT_FALSE(decoded.empty()) << "ffmpeg plays the fixture";
+
+  TagSet tags = engine_.read(path);
+  tags.title = "Havet (Live at the Old Lighthouse)";
+  std::optional<std::string> failure;
+  try {
+    AtomicWriter::write(path, true, {}, {},
+                        [&](const std::string& copy) { engine_.write(tags, copy); });
+  } catch (const OrvellionError& e) {
+    failure = e.message();
+  }
+  ASSERT_TRUE(failure) << "the song was replaced";
+  EXPECT_EQ(*failure,
+            "Could not read or write tags: write Havet.mp3: Saving its tags would cut the MP3 "
+            "file's audio, so it is not written.");
+  EXPECT_EQ(test::readFile(path), bytes);
+  EXPECT_EQ(test::decodedMd5(path), decoded);
+}
+
 }  // namespace
 }  // namespace orv

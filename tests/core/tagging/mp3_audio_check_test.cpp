@@ -50,6 +50,15 @@ Bytes8 id3v2(const Bytes8& body) {
   return b;
 }
 
+// The header of an ID3v2.3 tag whose stated size covers the `covered` bytes
+// that follow it, as if they were its body.
+Bytes8 id3v2Covering(std::size_t covered) {
+  Bytes8 b = text("ID3");
+  b.insert(b.end(), {3, 0, 0});
+  for (int k = 3; k >= 0; --k) b.push_back(static_cast<std::uint8_t>((covered >> (7 * k)) & 0x7F));
+  return b;
+}
+
 Bytes8 id3v1() {
   Bytes8 b = text("TAG");
   b.resize(128, 0);
@@ -130,7 +139,18 @@ TEST(Mp3AudioCheck, TheWalkFindsTheFramesBetweenTheTags) {
        0,
        1},
       {"Lyrics3v2 and ID3v1", {stream, lyrics3v2(), id3v1()}, 0, 1},
-      {"an appended ID3v2 tag holding frames", {stream, id3v2(inTag)}, 0, 1},
+      // Only the tags that start the file are skipped by their size: a
+      // player plays the frames in one elsewhere, and a save that rewrites
+      // it drops them.
+      {"an appended ID3v2 tag holding frames", {stream, id3v2(inTag)}, 0, 2},
+      {"an ID3v2 tag after junk, its size over frames",
+       {noise(3000), id3v2Covering(stream.size()), stream},
+       2,
+       1},
+      {"an ID3v2 tag after a first frame, its size over frames",
+       {frames(kMpeg1, 1), id3v2Covering(stream.size()), stream},
+       2,
+       1},
       {"an Info frame first", {xing}, 0, 1},
       {"junk between frames", {stream, noise(700), stream}, 0, 3},
       {"a broken header", {broken}, 0, 1},
