@@ -117,9 +117,8 @@ void open(WriteState& s) {
   s.file = openTagFile(s.path, s.format, mp3 ? TagFileMode::updateInMemory : TagFileMode::update,
                        "open ");
   if (s.file->mp4) {
-    const auto bytes = FileIO::mapDescriptor(s.file->fd);
-    if (!bytes) throw tagFailure("open ", s.path, errno ? errno : EIO);
-    s.mp4Before = Mp4AudioCheck::take(bytes->span());
+    s.mp4Before = Mp4AudioCheck::take(s.file->fd);
+    if (!s.mp4Before) throw tagFailure("open ", s.path, errno ? errno : EIO);
   }
   if (isMP3(s)) {
     const TagLib::ByteVector& data = *s.file->memory->data();
@@ -269,11 +268,9 @@ void finishMP4(WriteState& s) {
       throw tagFailure("write ", s.path, errno);
     }
   }
-  const auto written = FileIO::mapDescriptor(s.file->fd);
-  if (!written) throw tagFailure("write ", s.path, errno ? errno : EIO);
-  if (!Mp4AudioCheck::kept(before, written->span())) {
-    throw tagFailure("write ", s.path, kAudioMoved);
-  }
+  const std::optional<bool> kept = Mp4AudioCheck::kept(before, fd);
+  if (!kept) throw tagFailure("write ", s.path, errno ? errno : EIO);
+  if (!*kept) throw tagFailure("write ", s.path, kAudioMoved);
 }
 
 // 5. A file saved in place goes to the device and is read back.

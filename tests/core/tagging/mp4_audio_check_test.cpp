@@ -3,10 +3,14 @@
 // index, on a small file built box by box: each position a save can leave
 // behind is left behind in turn.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "support/file_io.h"
 #include "tagging/mp4_audio_check.h"
 #include "tagging/mp4_fragment_moves.h"
 #include "tagging/mp4_sample_map.h"
@@ -31,9 +35,11 @@ struct Tiny {
   std::int64_t chunkSlip = 0;
   std::int64_t baseSlip = 0;
   std::int64_t indexSlip = 0;
-  std::uint8_t audio = 0xA0;  // the first sample byte of the fragment
-  int indexWidth = 8;         // the index's times and offsets: 8 bytes (version 1) or 4
-  std::uint64_t indexAt = 0;  // when not 0, the position the index entry holds
+  std::uint8_t audio = 0xA0;       // the first sample byte of the fragment
+  std::uint32_t sampleBytes = 16;  // of the fragment
+  std::uint8_t lastAudio = 0x22;   // the fragment's last sample byte
+  int indexWidth = 8;              // the index's times and offsets: 8 bytes (version 1) or 4
+  std::uint64_t indexAt = 0;       // when not 0, the position the index entry holds
 };
 
 FileBytes tiny(const Tiny& t) {
@@ -60,8 +66,9 @@ FileBytes tiny(const Tiny& t) {
   };
   const std::uint32_t dataOffset = static_cast<std::uint32_t>(moofWith(0, 0).size()) + 8;
   const FileBytes moof = moofWith(moofAt + static_cast<std::uint64_t>(t.baseSlip), dataOffset);
-  FileBytes samples(16, 0x22);
-  samples[0] = t.audio;
+  FileBytes samples(t.sampleBytes, 0x22);
+  samples.front() = t.audio;
+  samples.back() = t.lastAudio;
   FileBytes tfra{static_cast<std::uint8_t>(t.indexWidth == 8 ? 1 : 0), 0, 0, 0};
   append32(tfra, 1);
   append32(tfra, 0);  // one byte for each of the three numbers
@@ -79,9 +86,34 @@ FileBytes tiny(const Tiny& t) {
   return join({ftyp, moov, chunk, moof, box("mdat", samples), box("mfra", box("tfra", tfra))});
 }
 
+// The check reads files through a descriptor: the bytes as a file in memory.
+class OpenBytes {
+ public:
+  explicit OpenBytes(const FileBytes& bytes) : fd_(::memfd_create("mp4", MFD_CLOEXEC)) {
+    EXPECT_TRUE(fd_ >= 0 && FileIO::writeAll(fd_, bytes.data(), bytes.size()));
+  }
+  ~OpenBytes() { ::close(fd_); }
+  OpenBytes(const OpenBytes&) = delete;
+  OpenBytes& operator=(const OpenBytes&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Mp4AudioCheck::Before take(const FileBytes& file) {
+  const auto before = Mp4AudioCheck::take(OpenBytes(file).fd());
+  EXPECT_TRUE(before.has_value());
+  return before.value_or(Mp4AudioCheck::Before{});
+}
+
+std::optional<bool> kept(const Mp4AudioCheck::Before& before, const FileBytes& saved) {
+  return Mp4AudioCheck::kept(before, OpenBytes(saved).fd());
+}
+
 TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
   const FileBytes before = tiny({});
-  const auto taken = Mp4AudioCheck::take(before);
+  const auto taken = take(before);
   ASSERT_EQ(taken.map.samples.size(), 2u);
   ASSERT_EQ(taken.map.fragments.size(), 1u);
   struct Case {
@@ -100,8 +132,18 @@ TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Mp4AudioCheck::kept(taken, tiny(c.saved)), c.kept);
+    EXPECT_EQ(kept(taken, tiny(c.saved)), c.kept);
   }
+  EXPECT_EQ(Mp4AudioCheck::kept(taken, -1), std::nullopt);  // not read: no verdict
+}
+
+// The audio of a long run is read in blocks; a change in its last byte, far
+// from where the run starts, is caught as surely as one in its first.
+TEST(Mp4AudioCheck, CatchesOneByteChangedFarIntoALongRun) {
+  constexpr std::uint32_t kLong = 3 * 1024 * 1024 + 5;
+  const auto taken = take(tiny({.sampleBytes = kLong}));
+  EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong})), true);
+  EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong, .lastAudio = 0x23})), false);
 }
 
 // Applies the moves of `saved` and answers the result.
