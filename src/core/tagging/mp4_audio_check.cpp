@@ -62,6 +62,15 @@ std::optional<Before> take(int fd) {
     const Place place = placeOf(before.map, sample);
     if (place.box < before.map.boxes.size()) holding.insert(place.box);
   }
+  // A chunk or run whose samples run on past the box they start in holds
+  // sample data in the boxes after it too.
+  for (const Mp4SampleMap::Extent& extent : before.map.extents) {
+    const auto& boxes = before.map.boxes;
+    for (std::size_t box = placeOf(before.map, extent.begin).box;
+         box < boxes.size() && boxes[box].begin < extent.end; ++box) {
+      holding.insert(box);
+    }
+  }
   for (const std::size_t box : holding) {
     const auto digest = digestOf(fd, before.map.boxes[box]);
     if (!digest) return std::nullopt;

@@ -23,7 +23,8 @@
 namespace orv::Mp4AudioCheck {
 
 // What the check keeps of a file before its tags are saved: its map, and the
-// digest of each top-level box that sample data lies in. The digest is a fast
+// digest of each top-level box that sample data lies in (where a chunk or run
+// starts, and every box its samples' sizes carry it into). The digest is a fast
 // one: it catches a save that changed or moved audio bytes by mistake, at the
 // cost of one read of the audio, and guards against no one.
 struct Before {

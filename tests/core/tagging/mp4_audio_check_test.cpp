@@ -40,6 +40,10 @@ struct Tiny {
   std::uint8_t lastAudio = 0x22;   // the fragment's last sample byte
   int indexWidth = 8;              // the index's times and offsets: 8 bytes (version 1) or 4
   std::uint64_t indexAt = 0;       // when not 0, the position the index entry holds
+  // When not 0, the size of the chunk's one sample as its tables tell it, and
+  // of the fragment's one sample as its run tells it.
+  std::uint32_t chunkSize = 0;
+  std::uint32_t runSize = 0;
 };
 
 FileBytes tiny(const Tiny& t) {
@@ -48,7 +52,16 @@ FileBytes tiny(const Tiny& t) {
     FileBytes stco{0, 0, 0, 0};
     append32(stco, 1);
     append32(stco, chunk);
-    return box("moov", join({box("trak", box("mdia", box("minf", box("stbl", box("stco", stco))))),
+    FileBytes tables = box("stco", stco);
+    if (t.chunkSize) {
+      FileBytes stsc{0, 0, 0, 0};
+      for (std::uint32_t n : {1, 1, 1, 1}) append32(stsc, n);  // one entry: chunk 1, 1 sample
+      FileBytes stsz{0, 0, 0, 0};
+      append32(stsz, t.chunkSize);
+      append32(stsz, 1);
+      tables = join({tables, box("stsc", stsc), box("stsz", stsz)});
+    }
+    return box("moov", join({box("trak", box("mdia", box("minf", box("stbl", tables)))),
                              box("udta", FileBytes(t.tagBytes, 0))}));
   };
   const std::uint64_t firstData = ftyp.size() + moovWith(0).size();
@@ -59,9 +72,10 @@ FileBytes tiny(const Tiny& t) {
     FileBytes tfhd{0, 0, 0, 1};
     append32(tfhd, 1);
     append64(tfhd, base);
-    FileBytes trun{0, 0, 0, 1};
+    FileBytes trun{0, 0, static_cast<std::uint8_t>(t.runSize ? 0x02 : 0), 1};
     append32(trun, 1);
     append32(trun, dataOffset);
+    if (t.runSize) append32(trun, t.runSize);
     return box("moof", box("traf", join({box("tfhd", tfhd), box("trun", trun)})));
   };
   const std::uint32_t dataOffset = static_cast<std::uint32_t>(moofWith(0, 0).size()) + 8;
@@ -144,6 +158,29 @@ TEST(Mp4AudioCheck, CatchesOneByteChangedFarIntoALongRun) {
   const auto taken = take(tiny({.sampleBytes = kLong}));
   EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong})), true);
   EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong, .lastAudio = 0x23})), false);
+}
+
+// A chunk or run whose samples' sizes carry it past the box it starts in
+// holds audio in the boxes after it too: a save that changes those is no
+// longer kept.
+TEST(Mp4AudioCheck, HoldsEveryBoxARunOfSamplesReaches) {
+  struct Case {
+    const char* name;
+    Tiny shape;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"a chunk that ends in its box", {.chunkSize = 16}, true},
+      {"a chunk that runs on into the fragment", {.chunkSize = 40}, false},
+      {"a run that ends in its box", {.runSize = 16}, true},
+      {"a run that runs on into the index", {.runSize = 40}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tiny saved = c.shape;
+    saved.tagBytes = 100;
+    EXPECT_EQ(kept(take(tiny(c.shape)), tiny(saved)), c.kept);
+  }
 }
 
 // Applies the moves of `saved` and answers the result.
