@@ -79,7 +79,7 @@ std::optional<Before> take(int fd) {
   return before;
 }
 
-std::optional<bool> kept(const Before& before, int fd) {
+std::optional<bool> kept(const Before& before, int fd, std::uint64_t unchangedFrom) {
   Map after;
   {
     const auto written = FileIO::mapDescriptor(fd);
@@ -92,6 +92,7 @@ std::optional<bool> kept(const Before& before, int fd) {
   }
   for (const auto& [box, digest] : before.digests) {
     if (box >= after.boxes.size()) return false;
+    if (before.map.boxes[box].end <= unchangedFrom) continue;
     const auto now = digestOf(fd, after.boxes[box]);
     if (!now) return std::nullopt;
     if (*now != digest) return false;

@@ -39,7 +39,9 @@ std::optional<Before> take(int fd);
 // pointing into the same top-level box (by its order, of the same type) at
 // the same distance from its start, or past the end as before, and every box
 // that sample data lies in holds the same bytes as before. None when the
-// file cannot be read (errno tells why).
-std::optional<bool> kept(const Before& before, int fd);
+// file cannot be read (errno tells why). Below `unchangedFrom` the file is
+// known to hold the bytes it held when taken (0 when nothing is known): the
+// boxes of audio that end there are not read again.
+std::optional<bool> kept(const Before& before, int fd, std::uint64_t unchangedFrom);
 
 }  // namespace orv::Mp4AudioCheck

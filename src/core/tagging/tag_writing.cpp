@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -262,13 +263,17 @@ void finishMP4(WriteState& s) {
   }
   if (!moves) throw tagFailure("write ", s.path, kFragmentsNotMoved);
   const int fd = s.file->fd;
+  // The boxes of audio that end before the first change TagLib or a move
+  // made are as they were, and are not read again.
+  std::uint64_t unchangedFrom = s.file->changedFrom.value_or(UINT64_MAX);
   for (const Mp4FragmentMoves::Patch& move : *moves) {
+    unchangedFrom = std::min(unchangedFrom, move.at);
     if (::lseek(fd, static_cast<off_t>(move.at), SEEK_SET) < 0 ||
         !FileIO::writeAll(fd, move.bytes.data(), move.bytes.size())) {
       throw tagFailure("write ", s.path, errno);
     }
   }
-  const std::optional<bool> kept = Mp4AudioCheck::kept(before, fd);
+  const std::optional<bool> kept = Mp4AudioCheck::kept(before, fd, unchangedFrom);
   if (!kept) throw tagFailure("write ", s.path, errno ? errno : EIO);
   if (!*kept) throw tagFailure("write ", s.path, kAudioMoved);
 }

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -121,8 +122,9 @@ Mp4AudioCheck::Before take(const FileBytes& file) {
   return before.value_or(Mp4AudioCheck::Before{});
 }
 
-std::optional<bool> kept(const Mp4AudioCheck::Before& before, const FileBytes& saved) {
-  return Mp4AudioCheck::kept(before, OpenBytes(saved).fd());
+std::optional<bool> kept(const Mp4AudioCheck::Before& before, const FileBytes& saved,
+                         std::uint64_t unchangedFrom = 0) {
+  return Mp4AudioCheck::kept(before, OpenBytes(saved).fd(), unchangedFrom);
 }
 
 TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
@@ -148,7 +150,7 @@ TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(kept(taken, tiny(c.saved)), c.kept);
   }
-  EXPECT_EQ(Mp4AudioCheck::kept(taken, -1), std::nullopt);  // not read: no verdict
+  EXPECT_EQ(Mp4AudioCheck::kept(taken, -1, 0), std::nullopt);  // not read: no verdict
 }
 
 // The audio of a long run is read in blocks; a change in its last byte, far
@@ -158,6 +160,19 @@ TEST(Mp4AudioCheck, CatchesOneByteChangedFarIntoALongRun) {
   const auto taken = take(tiny({.sampleBytes = kLong}));
   EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong})), true);
   EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong, .lastAudio = 0x23})), false);
+}
+
+// A box of audio is read again unless it ends before the first change: one
+// that runs past it may have changed anywhere after it.
+TEST(Mp4AudioCheck, ReadsAgainEveryBoxOfAudioThatRunsPastTheFirstChange) {
+  const FileBytes before = tiny({});
+  const FileBytes saved = tiny({.lastAudio = 0x23});
+  const auto boxes = Mp4SampleMap::of(before).boxes;
+  const auto fragmentData =
+      std::find_if(boxes.rbegin(), boxes.rend(), [](const auto& b) { return b.type == "mdat"; });
+  ASSERT_NE(fragmentData, boxes.rend());
+  EXPECT_EQ(kept(take(before), saved, fragmentData->begin + 8), false);
+  EXPECT_EQ(kept(take(before), saved, fragmentData->end - 1), false);
 }
 
 // A chunk or run whose samples' sizes carry it past the box it starts in
