@@ -4,23 +4,36 @@
 // every write goes to a copy of the input, now under a plain name, now under
 // a hidden-copy name (which the engine rewrites in place). Besides crashes,
 // hangs and sanitizer reports it checks the engine's promises: a write that
-// returns leaves a file that reads back with the title written and holds the
-// audio the input held, and a file written once can be written again; a
-// write refused when the file is opened, or a failed write of an MP3 file
-// under its own name, leaves the file byte for byte as it was. The work
-// folder goes when the run ends.
+// returns leaves a file that reads back with the title written and plays as
+// the input did (FFmpeg's demuxer gives the same audio packets, where it finds
+// audio in the input); a file written once is written again, or refused with
+// nothing changed; a write refused when the file is opened, or a failed write
+// of an MP3 file under its own name, leaves the file byte for byte as it was.
+// The work folder goes when the run ends, also when it ends on a finding.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
+#include <libavutil/log.h>
+#include <libavutil/mem.h>
+}
+
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -28,15 +41,10 @@
 #include "support/orvellion_error.h"
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
-#include "tagging/mp4_audio_check.h"
 
 namespace {
 
 using namespace orv;
-
-void require(bool condition) {
-  if (!condition) std::abort();
-}
 
 std::string& madeFolder() {
   static std::string folder;
@@ -48,6 +56,35 @@ void removeWorkFolder() {
   if (!madeFolder().empty()) std::filesystem::remove_all(madeFolder(), ignored);
 }
 
+// A broken promise is a finding: libFuzzer saves the input on the abort.
+void require(bool condition) {
+  if (condition) return;
+  removeWorkFolder();
+  std::abort();
+}
+
+// A process of its own removes the folder once this one has ended, however
+// it ends: libFuzzer ends a run on a sanitizer's report, a timeout or an
+// interrupt without running exit handlers. It waits for the end of a pipe
+// that only this process holds open, in a session of its own so that an
+// interrupt of the run's terminal leaves it be.
+void removeWhenEnded(const std::string& folder) {
+  int ends[2];
+  require(::pipe2(ends, O_CLOEXEC) == 0);
+  const pid_t watcher = ::fork();
+  require(watcher >= 0);
+  if (watcher == 0) {
+    ::setsid();
+    ::close(ends[1]);
+    char byte;
+    while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::execl("/bin/rm", "rm", "-rf", "--", folder.c_str(), static_cast<char*>(nullptr));
+    ::_exit(1);
+  }
+  ::close(ends[0]);
+}
+
 // A folder of its own on a memory file system where there is one (the engine
 // flushes every file it writes), removed when the process ends.
 const std::string& workFolder() {
@@ -56,6 +93,7 @@ const std::string& workFolder() {
     pattern += "/orv-fuzz-tag-engine-XXXXXX";
     require(::mkdtemp(pattern.data()) != nullptr);
     madeFolder() = pattern;
+    removeWhenEnded(pattern);
     std::atexit(removeWorkFolder);
     ArtworkSpill::setCacheFolder(pattern + "/cache");
     return pattern;
@@ -108,134 +146,153 @@ TagSet changed(TagSet tags, const std::uint8_t* data, std::size_t size) {
   return tags;
 }
 
-using Span = std::span<const std::uint8_t>;
+// One packet of audio as FFmpeg's demuxer hands it to a player's decoder.
+struct Packet {
+  std::vector<std::uint8_t> data;
+  std::int64_t pts = 0;
+  std::int64_t dts = 0;
+  std::int64_t duration = 0;
+  friend bool operator==(const Packet&, const Packet&) = default;
+};
 
-std::uint32_t bigEndian32(Span b, std::size_t at) {
-  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
-         std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+// More packets than a file of the largest input size can hold in earnest:
+// tables that claim millions of samples are read this far and no further.
+constexpr std::size_t kMostPackets = 1 << 16;
+
+struct Demuxer {
+  AVFormatContext* context = nullptr;
+  ~Demuxer() { avformat_close_input(&context); }
+};
+
+std::uint32_t littleEndian32(const std::uint8_t* b) {
+  return std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0];
 }
 
-std::uint32_t littleEndian32(Span b, std::size_t at) {
-  return std::uint32_t{b[at + 3]} << 24 | std::uint32_t{b[at + 2]} << 16 |
-         std::uint32_t{b[at + 1]} << 8 | b[at];
-}
-
-bool holds(Span b, std::size_t at, const char* text) {
-  const std::size_t n = std::strlen(text);
-  return at <= b.size() && b.size() - at >= n && std::memcmp(b.data() + at, text, n) == 0;
-}
-
-// An ID3v2 tag at `at`, as TagLib takes it: its whole length (header, body,
-// footer), as far as the file goes; a header whose size is not synchsafe
-// makes a tag of its own 10 bytes. 0 for no tag.
-std::size_t id3v2Length(Span b, std::size_t at) {
-  if (!holds(b, at, "ID3") || b.size() - at < 10) return 0;
-  std::size_t body = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    if (b[at + 6 + i] & 0x80) return 10;
-    body = body << 7 | b[at + 6 + i];
+// Where the bytes that can be audio end, before the tags at the end of an
+// MP3 or FLAC file whose audio starts at `audio`: an ID3v1 block (the last
+// 128 bytes, when they begin with "TAG") and, in an MP3 file, an APE tag
+// whose footer ends the rest. An APE tag starts at the first header after
+// the start of the audio, whatever size its footer states: a write that
+// trusts a size too large cuts audio, one too small leaves the tag's first
+// bytes where they were. A tag without a header takes the bytes its footer
+// says.
+std::int64_t audioEnd(const std::string& path, const std::string& extension, std::int64_t audio) {
+  const std::vector<std::uint8_t> file = readFile(path);
+  std::int64_t end = static_cast<std::int64_t>(file.size());
+  auto holds = [&](std::int64_t at, const char* text) {
+    const auto n = static_cast<std::int64_t>(std::strlen(text));
+    return at >= 0 && at + n <= end && std::memcmp(file.data() + at, text, n) == 0;
+  };
+  if (extension != "mp3" && extension != "flac") return end;
+  // An APE tag that ends the file comes first: the "TAG" in its header may
+  // lie 128 bytes before the end.
+  const bool apeEnds = extension == "mp3" && holds(end - 32, "APETAGEX");
+  if (!apeEnds && holds(end - 128, "TAG")) end -= 128;
+  if (extension != "mp3" || !holds(end - 32, "APETAGEX")) return end;
+  const std::int64_t footer = end - 32;
+  for (std::int64_t at = std::max<std::int64_t>(audio, 0); at < footer; ++at) {
+    if (holds(at, "APETAGEX")) return at;
   }
-  const std::size_t length = 10 + body + ((b[at + 5] & 0x10) ? 10 : 0);
-  return std::min(length, b.size() - at);
+  return std::max<std::int64_t>(0, end - littleEndian32(file.data() + footer + 12));
 }
 
-// The length of an APE tag whose footer starts at `footer` (header included
-// when it has one), when that footer is one (version 1.0 or 2.0) and the tag
-// lies after `begin`; else 0.
-std::size_t apeLength(Span b, std::size_t begin, std::size_t footer) {
-  if (footer < begin || !holds(b, footer, "APETAGEX")) return 0;
-  const std::uint32_t version = littleEndian32(b, footer + 8);
-  if (version != 1000 && version != 2000) return 0;
-  const std::uint64_t length =
-      littleEndian32(b, footer + 12) + ((littleEndian32(b, footer + 20) & 0x80000000u) ? 32u : 0u);
-  return length >= 32 && length <= footer + 32 - begin ? static_cast<std::size_t>(length) : 0;
-}
-
-// The audio of an MP3 file: what lies between an ID3v2 tag at its start and
-// an APE and an ID3v1 tag at its end. TagLib also takes a tag that follows
-// other bytes (where no MPEG frame comes first) and rewrites it where it
-// lies; a file with "ID3" after its start is not told apart here (none).
-std::optional<Span> mp3Audio(Span b) {
-  for (std::size_t at = 1; at + 3 <= b.size(); ++at) {
-    if (holds(b, at, "ID3")) return std::nullopt;
+// The packets of the file's first audio stream, read by FFmpeg's demuxer of
+// the format its name says (as the engine takes the format from the name);
+// none when that demuxer cannot open the file or finds no audio stream.
+std::optional<std::vector<Packet>> audioPackets(const std::string& path,
+                                                const std::string& extension) {
+  static const bool quiet = [] {
+    av_log_set_level(AV_LOG_QUIET);
+    // A table that claims more samples than the file could hold would have
+    // FFmpeg index them all; what it cannot allocate it does not read.
+    av_max_alloc(64 << 20);
+    return true;
+  }();
+  (void)quiet;
+  const char* demuxer = extension == "m4a" ? "mov" : extension.c_str();
+  Demuxer d;
+  if (avformat_open_input(&d.context, path.c_str(), av_find_input_format(demuxer), nullptr) < 0) {
+    return std::nullopt;
   }
-  const std::size_t begin = id3v2Length(b, 0);
-  std::size_t end = b.size();
-  // An APE tag that ends the file comes first: its header holds "TAG", which
-  // may lie 128 bytes before the end.
-  const bool apeEnds = end - begin >= 32 && apeLength(b, begin, end - 32) > 0;
-  if (!apeEnds && end - begin >= 128 && holds(b, end - 128, "TAG")) end -= 128;
-  if (end - begin >= 32) end -= apeLength(b, begin, end - 32);
-  return b.subspan(begin, end - begin);
-}
-
-// The audio of a FLAC file: its frames, after the metadata blocks (and an
-// ID3v2 tag before them), without an ID3v1 tag at the end.
-std::optional<Span> flacAudio(Span b) {
-  std::size_t at = id3v2Length(b, 0);
-  if (!holds(b, at, "fLaC")) return std::nullopt;
-  at += 4;
-  for (bool last = false; !last;) {
-    if (b.size() - at < 4) return std::nullopt;
-    last = b[at] & 0x80;
-    at += 4 + (bigEndian32(b, at) & 0xFFFFFF);
-    if (at > b.size()) return std::nullopt;
-  }
-  std::size_t end = b.size();
-  if (end - at >= 128 && holds(b, end - 128, "TAG")) end -= 128;
-  return b.subspan(at, end - at);
-}
-
-// The audio of a WAV or AIFF file: its "data" or "SSND" chunks, one after
-// the other.
-std::vector<std::uint8_t> chunkAudio(Span b, bool riff) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t at = 12; b.size() >= at && b.size() - at >= 8;) {
-    const std::uint64_t size = riff ? littleEndian32(b, at + 4) : bigEndian32(b, at + 4);
-    const std::uint64_t left = b.size() - at - 8;
-    if (holds(b, at, riff ? "data" : "SSND")) {
-      const auto data = b.subspan(at + 8, static_cast<std::size_t>(std::min(size, left)));
-      out.insert(out.end(), data.begin(), data.end());
+  int audio = -1;
+  for (unsigned i = 0; i < d.context->nb_streams && audio < 0; ++i) {
+    if (d.context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+      audio = static_cast<int>(i);
     }
-    if (size >= left) break;
-    at += 8 + static_cast<std::size_t>(size) + (size & 1);
   }
-  return out;
+  if (audio < 0) return std::nullopt;
+  const std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(
+      av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+  require(packet != nullptr);
+  std::vector<Packet> packets;
+  std::vector<std::int64_t> ends;  // where each packet's bytes end in the file
+  while (packets.size() < kMostPackets && av_read_frame(d.context, packet.get()) >= 0) {
+    if (packet->stream_index == audio) {
+      packets.push_back({std::vector<std::uint8_t>(packet->data, packet->data + packet->size),
+                         packet->pts, packet->dts, packet->duration});
+      ends.push_back(packet->pos < 0 ? -1 : packet->pos + packet->size);
+    }
+    av_packet_unref(packet.get());
+  }
+  // FFmpeg hands a last frame cut short by the tags to the decoder with
+  // their bytes, and reads the tags after it as frames: only the packets
+  // that end before the tags are audio.
+  const std::int64_t first = ends.empty() ? 0 : ends.front() - std::ssize(packets.front().data);
+  const std::int64_t end = audioEnd(path, extension, first);
+  std::vector<Packet> audioOnly;
+  for (std::size_t i = 0; i < packets.size(); ++i) {
+    if (ends[i] <= end) audioOnly.push_back(std::move(packets[i]));
+  }
+  return audioOnly;
 }
 
-// The audio of a file, as bytes; none where it is not told apart.
-std::optional<std::vector<std::uint8_t>> audioOf(const std::string& extension, Span b) {
-  if (extension == "wav" || extension == "aiff") return chunkAudio(b, extension == "wav");
-  const auto audio = extension == "mp3" ? mp3Audio(b) : flacAudio(b);
-  if (!audio) return std::nullopt;
-  return std::vector<std::uint8_t>(audio->begin(), audio->end());
+// TagLib takes an MP3 file's ID3v2 tag where FFmpeg reads frames: one that
+// follows other bytes (where no MPEG frame comes first), which TagLib
+// rewrites where it lies, and one at the start whose header FFmpeg refuses
+// (a version or revision of 255, a size byte with its top bit set). The
+// audio of such a file is not told apart here.
+bool taggedWhereFFmpegReadsFrames(const std::uint8_t* data, std::size_t size,
+                                  const std::string& extension) {
+  if (extension != "mp3") return false;
+  for (std::size_t at = 1; at + 3 <= size; ++at) {
+    if (std::memcmp(data + at, "ID3", 3) == 0) return true;
+  }
+  if (size < 3 || std::memcmp(data, "ID3", 3) != 0) return false;
+  if (size < 10 || data[3] == 0xFF || data[4] == 0xFF) return true;
+  return std::any_of(data + 6, data + 10, [](std::uint8_t b) { return b & 0x80; });
 }
 
-// The written file holds the input's audio: for MPEG-4 every table's
-// positions point at the same sample bytes, elsewhere the audio bytes are
-// the same.
-bool holdsTheAudio(const std::string& extension, Span input, const std::string& path) {
-  const std::vector<std::uint8_t> written = readFile(path);
-  if (extension == "m4a") return Mp4AudioCheck::kept(Mp4AudioCheck::take(input), written);
-  const auto before = audioOf(extension, input);
-  return !before || before == audioOf(extension, written);
+// The written file gives a player the audio the input gave it: where FFmpeg
+// found audio in the input, it finds the same packets in the file.
+void requireSameAudio(const std::optional<std::vector<Packet>>& input, const std::string& path,
+                      const std::string& extension) {
+  if (input) require(audioPackets(path, extension) == input);
 }
 
-}  // namespace
-
-// Every read and write allocates a few hundred KB (TagLib's copies, picture
-// decoding); a smaller quarantine keeps the memory of long runs in bounds.
-extern "C" const char* __asan_default_options() {
-  return "quarantine_size_mb=32";
+// A write of `tags` to the file at `path` that the engine may refuse: a
+// refusal must leave the file byte for byte as it was.
+bool writtenOrRefused(const TagSet& tags, const std::string& path) {
+  const std::vector<std::uint8_t> before = readFile(path);
+  try {
+    FileTagEngine().write(tags, path);
+    return true;
+  } catch (const OrvellionError&) {
+    require(readFile(path) == before);
+    return false;
+  }
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+// One input: its promises above, checked on a file in the work folder.
+void fuzzOne(const std::uint8_t* data, std::size_t size) {
   const std::string extension = extensionFor(data, size);
   const bool hidden = size > 0 && (data[0] & 1);
   const std::string name =
       hidden ? HiddenCopyName::fresh("song." + extension) : "song." + extension;
   const std::string path = workFolder() + "/" + name;
   writeFile(path, data, size);
+  const auto audio = taggedWhereFFmpegReadsFrames(data, size, extension)
+                         ? std::nullopt
+                         : audioPackets(path, extension);
 
   FileTagEngine engine;
   TagSet tags;
@@ -254,23 +311,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(readFile(path) == std::vector<std::uint8_t>(data, data + size));
     }
     ::unlink(path.c_str());
-    return 0;
+    return;
   }
   require(readable);  // what cannot be read is never written
   require(engine.read(path).title == asked.title);
-  const Span input(data, size);
-  require(holdsTheAudio(extension, input, path));
-  // What was written once is written again.
+  requireSameAudio(audio, path, extension);
+
+  // What was written once is written again, or refused as it stands.
   TagSet again = asked;
   again.title = *asked.title + " again";
   again.comment = "Written twice";
+  if (writtenOrRefused(again, path)) {
+    require(engine.read(path).title == again.title);
+    requireSameAudio(audio, path, extension);
+  }
+  ::unlink(path.c_str());
+}
+
+}  // namespace
+
+// Every read and write allocates a few hundred KB (TagLib's copies, picture
+// decoding); a smaller quarantine keeps the memory of long runs in bounds.
+extern "C" const char* __asan_default_options() {
+  return "quarantine_size_mb=32";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    engine.write(again, path);
-  } catch (const OrvellionError&) {
+    fuzzOne(data, size);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "uncaught exception: %s\n", e.what());
     require(false);
   }
-  require(engine.read(path).title == again.title);
-  require(holdsTheAudio(extension, input, path));
-  ::unlink(path.c_str());
   return 0;
 }

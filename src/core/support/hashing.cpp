@@ -3,8 +3,15 @@
 #include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
+#include <xxhash.h>
+#if defined(__x86_64__) || defined(__i386__)
+// The digest in the widest vector instructions the processor has.
+#include <xxh_x86dispatch.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -66,6 +73,36 @@ std::string sha256Hex(std::span<const std::uint8_t> bytes) {
 
 std::string sha256Hex(std::string_view bytes) {
   return sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+std::optional<QuickDigest> quickDigest(int fd, std::uint64_t offset, std::uint64_t length) {
+  XXH3_state_t* state = XXH3_createState();
+  if (state == nullptr) {
+    errno = ENOMEM;
+    return std::nullopt;
+  }
+  const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> owner(state,
+                                                                              XXH3_freeState);
+  XXH3_128bits_reset(state);
+  // Small enough to stay in the processor's cache between the read and the digest.
+  std::vector<std::uint8_t> block(std::min<std::uint64_t>(length, 256 * 1024));
+  while (length > 0) {
+    const auto n = ::pread(fd, block.data(), std::min<std::uint64_t>(length, block.size()),
+                           static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // the file ends early
+      return std::nullopt;
+    }
+    XXH3_128bits_update(state, block.data(), static_cast<std::size_t>(n));
+    offset += static_cast<std::uint64_t>(n);
+    length -= static_cast<std::uint64_t>(n);
+  }
+  XXH128_canonical_t canonical;
+  XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(state));
+  QuickDigest d;
+  std::copy(std::begin(canonical.digest), std::end(canonical.digest), d.begin());
+  return d;
 }
 
 std::string sha256HexOfFile(const std::string& path, std::error_code& error) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,6 +21,17 @@ Digest sha256(std::span<const std::uint8_t> bytes);
 // SHA-256 of `bytes` as 64 lower-case hexadecimal characters.
 std::string sha256Hex(std::span<const std::uint8_t> bytes);
 std::string sha256Hex(std::string_view bytes);
+
+// A 128-bit digest (XXH3) that tells whether bytes changed by accident, at
+// about the speed of reading them; unlike SHA-256 it does not stand up to
+// bytes made on purpose to give the same digest.
+using QuickDigest = std::array<std::uint8_t, 16>;
+
+// The quick digest of `length` bytes of the open file `fd` from `offset`.
+// They are read in blocks: on large files that costs a fraction of going
+// through a mapping of them page by page. None when they cannot all be read
+// (errno tells why).
+std::optional<QuickDigest> quickDigest(int fd, std::uint64_t offset, std::uint64_t length);
 
 // Streaming SHA-256.
 class Sha256 {

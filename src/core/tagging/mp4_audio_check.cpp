@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "support/file_io.h"
+
 namespace orv::Mp4AudioCheck {
 namespace {
 
@@ -28,8 +30,8 @@ Place placeOf(const Map& map, std::uint64_t position) {
   return {index, position - map.boxes[index].begin};
 }
 
-std::span<const std::uint8_t> boxBytes(std::span<const std::uint8_t> file, const Box& box) {
-  return file.subspan(box.begin, box.end - box.begin);
+std::optional<Hashing::QuickDigest> digestOf(int fd, const Box& box) {
+  return Hashing::quickDigest(fd, box.begin, box.end - box.begin);
 }
 
 bool samePlaces(const Map& before, const std::vector<std::uint64_t>& was, const Map& after,
@@ -48,31 +50,54 @@ bool samePlaces(const Map& before, const std::vector<std::uint64_t>& was, const 
 
 }  // namespace
 
-Before take(std::span<const std::uint8_t> file) {
+std::optional<Before> take(int fd) {
   Before before;
-  before.map = Mp4SampleMap::of(file);
+  {
+    const auto file = FileIO::mapDescriptor(fd);
+    if (!file) return std::nullopt;
+    before.map = Mp4SampleMap::of(file->span());
+  }
   std::set<std::size_t> holding;
   for (const std::uint64_t sample : before.map.samples) {
     const Place place = placeOf(before.map, sample);
     if (place.box < before.map.boxes.size()) holding.insert(place.box);
   }
+  // A chunk or run whose samples run on past the box they start in holds
+  // sample data in the boxes after it too.
+  for (const Mp4SampleMap::Extent& extent : before.map.extents) {
+    const auto& boxes = before.map.boxes;
+    for (std::size_t box = placeOf(before.map, extent.begin).box;
+         box < boxes.size() && boxes[box].begin < extent.end; ++box) {
+      holding.insert(box);
+    }
+  }
   for (const std::size_t box : holding) {
-    before.digests.emplace_back(box, Hashing::sha256(boxBytes(file, before.map.boxes[box])));
+    const auto digest = digestOf(fd, before.map.boxes[box]);
+    if (!digest) return std::nullopt;
+    before.digests.emplace_back(box, *digest);
   }
   return before;
 }
 
-bool kept(const Before& before, std::span<const std::uint8_t> written) {
-  const Map after = Mp4SampleMap::of(written);
+std::optional<bool> kept(const Before& before, int fd, std::uint64_t unchangedFrom) {
+  Map after;
+  {
+    const auto written = FileIO::mapDescriptor(fd);
+    if (!written) return std::nullopt;
+    after = Mp4SampleMap::of(written->span());
+  }
   if (!samePlaces(before.map, before.map.samples, after, after.samples) ||
       !samePlaces(before.map, before.map.fragments, after, after.fragments)) {
     return false;
   }
-  return std::all_of(before.digests.begin(), before.digests.end(), [&](const auto& held) {
-    const auto& [box, digest] = held;
-    return box < after.boxes.size() &&
-           Hashing::sha256(boxBytes(written, after.boxes[box])) == digest;
-  });
+  for (const auto& [box, digest] : before.digests) {
+    if (box >= after.boxes.size()) return false;
+    if (before.map.boxes[box].end <= unchangedFrom) continue;
+    const auto now = digestOf(fd, after.boxes[box]);
+    if (!now) return std::nullopt;
+    if (*now != digest) return false;
+  }
+  return true;
 }
 
 }  // namespace orv::Mp4AudioCheck

@@ -30,12 +30,21 @@ struct Field {
   std::uint64_t value = 0;
 };
 
+// Bytes of sample data: from `begin` up to `end`.
+struct Extent {
+  std::uint64_t begin = 0;
+  std::uint64_t end = 0;
+};
+
 struct Map {
   std::vector<Box> boxes;
   // Where sample data starts: each chunk-offset entry of each track, then
   // each track run of each fragment whose start the fragment tells, in file
   // order.
   std::vector<std::uint64_t> samples;
+  // The bytes of those chunks and runs whose samples' sizes the tables tell
+  // (the sizes added up; a sum too large for a position ends at its limit).
+  std::vector<Extent> extents;
   // Where the fragment index says fragments start, in its order.
   std::vector<std::uint64_t> fragments;
   std::vector<Field> fields;

@@ -6,6 +6,7 @@
 
 #include <taglib/tfilestream.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <vector>
@@ -18,15 +19,40 @@ namespace orv {
 namespace {
 
 // TagLib's stream over a file we opened ourselves, under the file's own name
-// (TagLib tells a file's format from it when we do not know it).
+// (TagLib tells a file's format from it when we do not know it). It notes
+// the lowest position TagLib changes the file from.
 class NamedFileStream : public TagLib::FileStream {
  public:
-  NamedFileStream(int fd, bool readOnly, std::string name)
-      : TagLib::FileStream(fd, readOnly), name_(std::move(name)) {}
+  NamedFileStream(int fd, bool readOnly, std::string name,
+                  std::optional<std::uint64_t>& changedFrom)
+      : TagLib::FileStream(fd, readOnly), name_(std::move(name)), changedFrom_(changedFrom) {}
   TagLib::FileName name() const override { return name_.c_str(); }
 
+  void writeBlock(const TagLib::ByteVector& data) override {
+    changing(tell());
+    FileStream::writeBlock(data);
+  }
+  void insert(const TagLib::ByteVector& data, unsigned long start, unsigned long replace) override {
+    changing(static_cast<long>(start));
+    FileStream::insert(data, start, replace);
+  }
+  void removeBlock(unsigned long start, unsigned long length) override {
+    changing(static_cast<long>(start));
+    FileStream::removeBlock(start, length);
+  }
+  void truncate(long length) override {
+    changing(length);
+    FileStream::truncate(length);
+  }
+
  private:
+  void changing(long at) {
+    const auto position = static_cast<std::uint64_t>(std::max(at, 0L));
+    if (!changedFrom_ || position < *changedFrom_) changedFrom_ = position;
+  }
+
   std::string name_;
+  std::optional<std::uint64_t>& changedFrom_;
 };
 
 const char* formatName(const std::optional<AudioFormat>& format) {
@@ -143,7 +169,7 @@ void openStream(TagFile& t, TagFileMode mode, const char* verb) {
   const bool read = mode == TagFileMode::read;
   const int given = read ? t.fd : ::fcntl(t.fd, F_DUPFD_CLOEXEC, 0);
   if (given < 0) throw tagFailure(verb, t.path, errno);
-  auto stream = std::make_unique<NamedFileStream>(given, read, t.path);
+  auto stream = std::make_unique<NamedFileStream>(given, read, t.path, t.changedFrom);
   if (!stream->isOpen()) {
     ::close(given);
     if (read) t.fd = -1;

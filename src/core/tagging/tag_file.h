@@ -10,6 +10,7 @@
 #include <taglib/tiostream.h>
 #include <taglib/wavfile.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,6 +50,10 @@ struct TagFile {
   // The bytes TagLib works on in updateInMemory mode: the file's bytes as
   // opened, then as saved.
   TagLib::ByteVectorStream* memory = nullptr;
+  // In update mode, where TagLib first changed the file: the lowest position
+  // it wrote at, inserted or removed bytes at, or cut the file to; none while
+  // it has changed nothing. The bytes before it are as the file was opened.
+  std::optional<std::uint64_t> changedFrom;
 
   std::unique_ptr<TagLib::IOStream> stream;
   std::unique_ptr<TagLib::File> owned;

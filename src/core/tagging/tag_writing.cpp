@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -121,9 +122,8 @@ void open(WriteState& s) {
   s.file = openTagFile(s.path, s.format, mp3 ? TagFileMode::updateInMemory : TagFileMode::update,
                        "open ");
   if (s.file->mp4) {
-    const auto bytes = FileIO::mapDescriptor(s.file->fd);
-    if (!bytes) throw tagFailure("open ", s.path, errno ? errno : EIO);
-    s.mp4Before = Mp4AudioCheck::take(bytes->span());
+    s.mp4Before = Mp4AudioCheck::take(s.file->fd);
+    if (!s.mp4Before) throw tagFailure("open ", s.path, errno ? errno : EIO);
   }
   if (isMP3(s)) {
     const TagLib::ByteVector& data = *s.file->memory->data();
@@ -272,17 +272,19 @@ void finishMP4(WriteState& s) {
   }
   if (!moves) throw tagFailure("write ", s.path, kFragmentsNotMoved);
   const int fd = s.file->fd;
+  // The boxes of audio that end before the first change TagLib or a move
+  // made are as they were, and are not read again.
+  std::uint64_t unchangedFrom = s.file->changedFrom.value_or(UINT64_MAX);
   for (const Mp4FragmentMoves::Patch& move : *moves) {
+    unchangedFrom = std::min(unchangedFrom, move.at);
     if (::lseek(fd, static_cast<off_t>(move.at), SEEK_SET) < 0 ||
         !FileIO::writeAll(fd, move.bytes.data(), move.bytes.size())) {
       throw tagFailure("write ", s.path, errno);
     }
   }
-  const auto written = FileIO::mapDescriptor(s.file->fd);
-  if (!written) throw tagFailure("write ", s.path, errno ? errno : EIO);
-  if (!Mp4AudioCheck::kept(before, written->span())) {
-    throw tagFailure("write ", s.path, kAudioMoved);
-  }
+  const std::optional<bool> kept = Mp4AudioCheck::kept(before, fd, unchangedFrom);
+  if (!kept) throw tagFailure("write ", s.path, errno ? errno : EIO);
+  if (!*kept) throw tagFailure("write ", s.path, kAudioMoved);
 }
 
 // 5. A file saved in place goes to the device and is read back.

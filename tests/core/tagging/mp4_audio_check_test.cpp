@@ -3,10 +3,15 @@
 // index, on a small file built box by box: each position a save can leave
 // behind is left behind in turn.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "support/file_io.h"
 #include "tagging/mp4_audio_check.h"
 #include "tagging/mp4_fragment_moves.h"
 #include "tagging/mp4_sample_map.h"
@@ -31,9 +36,15 @@ struct Tiny {
   std::int64_t chunkSlip = 0;
   std::int64_t baseSlip = 0;
   std::int64_t indexSlip = 0;
-  std::uint8_t audio = 0xA0;  // the first sample byte of the fragment
-  int indexWidth = 8;         // the index's times and offsets: 8 bytes (version 1) or 4
-  std::uint64_t indexAt = 0;  // when not 0, the position the index entry holds
+  std::uint8_t audio = 0xA0;       // the first sample byte of the fragment
+  std::uint32_t sampleBytes = 16;  // of the fragment
+  std::uint8_t lastAudio = 0x22;   // the fragment's last sample byte
+  int indexWidth = 8;              // the index's times and offsets: 8 bytes (version 1) or 4
+  std::uint64_t indexAt = 0;       // when not 0, the position the index entry holds
+  // When not 0, the size of the chunk's one sample as its tables tell it, and
+  // of the fragment's one sample as its run tells it.
+  std::uint32_t chunkSize = 0;
+  std::uint32_t runSize = 0;
 };
 
 FileBytes tiny(const Tiny& t) {
@@ -42,7 +53,16 @@ FileBytes tiny(const Tiny& t) {
     FileBytes stco{0, 0, 0, 0};
     append32(stco, 1);
     append32(stco, chunk);
-    return box("moov", join({box("trak", box("mdia", box("minf", box("stbl", box("stco", stco))))),
+    FileBytes tables = box("stco", stco);
+    if (t.chunkSize) {
+      FileBytes stsc{0, 0, 0, 0};
+      for (std::uint32_t n : {1, 1, 1, 1}) append32(stsc, n);  // one entry: chunk 1, 1 sample
+      FileBytes stsz{0, 0, 0, 0};
+      append32(stsz, t.chunkSize);
+      append32(stsz, 1);
+      tables = join({tables, box("stsc", stsc), box("stsz", stsz)});
+    }
+    return box("moov", join({box("trak", box("mdia", box("minf", box("stbl", tables)))),
                              box("udta", FileBytes(t.tagBytes, 0))}));
   };
   const std::uint64_t firstData = ftyp.size() + moovWith(0).size();
@@ -53,15 +73,17 @@ FileBytes tiny(const Tiny& t) {
     FileBytes tfhd{0, 0, 0, 1};
     append32(tfhd, 1);
     append64(tfhd, base);
-    FileBytes trun{0, 0, 0, 1};
+    FileBytes trun{0, 0, static_cast<std::uint8_t>(t.runSize ? 0x02 : 0), 1};
     append32(trun, 1);
     append32(trun, dataOffset);
+    if (t.runSize) append32(trun, t.runSize);
     return box("moof", box("traf", join({box("tfhd", tfhd), box("trun", trun)})));
   };
   const std::uint32_t dataOffset = static_cast<std::uint32_t>(moofWith(0, 0).size()) + 8;
   const FileBytes moof = moofWith(moofAt + static_cast<std::uint64_t>(t.baseSlip), dataOffset);
-  FileBytes samples(16, 0x22);
-  samples[0] = t.audio;
+  FileBytes samples(t.sampleBytes, 0x22);
+  samples.front() = t.audio;
+  samples.back() = t.lastAudio;
   FileBytes tfra{static_cast<std::uint8_t>(t.indexWidth == 8 ? 1 : 0), 0, 0, 0};
   append32(tfra, 1);
   append32(tfra, 0);  // one byte for each of the three numbers
@@ -79,9 +101,35 @@ FileBytes tiny(const Tiny& t) {
   return join({ftyp, moov, chunk, moof, box("mdat", samples), box("mfra", box("tfra", tfra))});
 }
 
+// The check reads files through a descriptor: the bytes as a file in memory.
+class OpenBytes {
+ public:
+  explicit OpenBytes(const FileBytes& bytes) : fd_(::memfd_create("mp4", MFD_CLOEXEC)) {
+    EXPECT_TRUE(fd_ >= 0 && FileIO::writeAll(fd_, bytes.data(), bytes.size()));
+  }
+  ~OpenBytes() { ::close(fd_); }
+  OpenBytes(const OpenBytes&) = delete;
+  OpenBytes& operator=(const OpenBytes&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Mp4AudioCheck::Before take(const FileBytes& file) {
+  const auto before = Mp4AudioCheck::take(OpenBytes(file).fd());
+  EXPECT_TRUE(before.has_value());
+  return before.value_or(Mp4AudioCheck::Before{});
+}
+
+std::optional<bool> kept(const Mp4AudioCheck::Before& before, const FileBytes& saved,
+                         std::uint64_t unchangedFrom = 0) {
+  return Mp4AudioCheck::kept(before, OpenBytes(saved).fd(), unchangedFrom);
+}
+
 TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
   const FileBytes before = tiny({});
-  const auto taken = Mp4AudioCheck::take(before);
+  const auto taken = take(before);
   ASSERT_EQ(taken.map.samples.size(), 2u);
   ASSERT_EQ(taken.map.fragments.size(), 1u);
   struct Case {
@@ -100,7 +148,53 @@ TEST(Mp4AudioCheck, KeepsOnlyASaveThatLeftEveryPositionOnItsAudio) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Mp4AudioCheck::kept(taken, tiny(c.saved)), c.kept);
+    EXPECT_EQ(kept(taken, tiny(c.saved)), c.kept);
+  }
+  EXPECT_EQ(Mp4AudioCheck::kept(taken, -1, 0), std::nullopt);  // not read: no verdict
+}
+
+// The audio of a long run is read in blocks; a change in its last byte, far
+// from where the run starts, is caught as surely as one in its first.
+TEST(Mp4AudioCheck, CatchesOneByteChangedFarIntoALongRun) {
+  constexpr std::uint32_t kLong = 3 * 1024 * 1024 + 5;
+  const auto taken = take(tiny({.sampleBytes = kLong}));
+  EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong})), true);
+  EXPECT_EQ(kept(taken, tiny({.tagBytes = 100, .sampleBytes = kLong, .lastAudio = 0x23})), false);
+}
+
+// A box of audio is read again unless it ends before the first change: one
+// that runs past it may have changed anywhere after it.
+TEST(Mp4AudioCheck, ReadsAgainEveryBoxOfAudioThatRunsPastTheFirstChange) {
+  const FileBytes before = tiny({});
+  const FileBytes saved = tiny({.lastAudio = 0x23});
+  const auto boxes = Mp4SampleMap::of(before).boxes;
+  const auto fragmentData =
+      std::find_if(boxes.rbegin(), boxes.rend(), [](const auto& b) { return b.type == "mdat"; });
+  ASSERT_NE(fragmentData, boxes.rend());
+  EXPECT_EQ(kept(take(before), saved, fragmentData->begin + 8), false);
+  EXPECT_EQ(kept(take(before), saved, fragmentData->end - 1), false);
+}
+
+// A chunk or run whose samples' sizes carry it past the box it starts in
+// holds audio in the boxes after it too: a save that changes those is no
+// longer kept.
+TEST(Mp4AudioCheck, HoldsEveryBoxARunOfSamplesReaches) {
+  struct Case {
+    const char* name;
+    Tiny shape;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"a chunk that ends in its box", {.chunkSize = 16}, true},
+      {"a chunk that runs on into the fragment", {.chunkSize = 40}, false},
+      {"a run that ends in its box", {.runSize = 16}, true},
+      {"a run that runs on into the index", {.runSize = 40}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tiny saved = c.shape;
+    saved.tagBytes = 100;
+    EXPECT_EQ(kept(take(tiny(c.shape)), tiny(saved)), c.kept);
   }
 }
 
