@@ -38,6 +38,50 @@ std::optional<std::size_t> id3v2Length(Bytes file, std::size_t at) {
   return 10 + std::size_t{ID3v2::synchsafe(file, at + 6)} + footer;
 }
 
+std::uint32_t littleEndian32(Bytes file, std::size_t at) {
+  return std::uint32_t{file[at]} | std::uint32_t{file[at + 1]} << 8 |
+         std::uint32_t{file[at + 2]} << 16 | std::uint32_t{file[at + 3]} << 24;
+}
+
+// Whether the APE tag whose footer starts at `footer` is all that its footer
+// says it is: TagLib takes the size and the header flag as they stand and
+// rewrites every byte they claim. Its header is where the flag says, and each
+// item it counts lies within it. A tag that states more than it holds claims
+// bytes that are not its own, the audio before it first.
+bool apeTagHoldsItsSize(Bytes file, std::size_t footer) {
+  const std::uint32_t size = littleEndian32(file, footer + 12);
+  const std::uint32_t items = littleEndian32(file, footer + 16);
+  const bool withHeader = (littleEndian32(file, footer + 20) & 0x80000000U) != 0;
+  if (size < 32 || size > footer + 32) return false;
+  const std::size_t begin = footer + 32 - size;
+  if (withHeader && (begin < 32 || !textAt(file, begin - 32, "APETAGEX"))) return false;
+  std::size_t p = begin;
+  for (std::uint32_t i = 0; i < items; ++i) {
+    // A value's size and flags, then its key and a NUL, then the value.
+    if (footer - p < 9) return false;
+    const std::uint32_t valueSize = littleEndian32(file, p);
+    const auto* key = file.data() + p + 8;
+    const auto* nul = static_cast<const std::uint8_t*>(std::memchr(key, 0, footer - p - 8));
+    if (!nul) return false;
+    p = static_cast<std::size_t>(nul - file.data()) + 1;
+    if (valueSize > footer - p) return false;
+    p += valueSize;
+  }
+  return true;
+}
+
+// True when the file ends with an APE tag, as TagLib finds one (its footer
+// last, or before an ID3v1 block), that claims bytes it does not hold.
+bool endsWithAnOverstatedApeTag(Bytes file) {
+  for (const std::size_t after : {std::size_t{0}, std::size_t{128}}) {
+    if (file.size() < after + 32) continue;
+    const std::size_t footer = file.size() - after - 32;
+    if (after != 0 && !textAt(file, file.size() - 128, "TAG")) continue;
+    if (textAt(file, footer, "APETAGEX")) return !apeTagHoldsItsSize(file, footer);
+  }
+  return false;
+}
+
 // Where the tags that end a file begin, or go on: an APE tag's header (or the
 // footer of one without a header), a Lyrics3 block, the ID3v1 block.
 bool endTagAt(Bytes file, std::size_t at) {
@@ -143,6 +187,13 @@ std::optional<Audio> audio(Bytes file) {
 }
 
 bool kept(Bytes original, Bytes written) {
+  // A save rewrites all that an APE tag claims, also when too few frames
+  // chain to tell the audio it cuts.
+  if (endsWithAnOverstatedApeTag(original) &&
+      !(written.size() == original.size() &&
+        std::memcmp(written.data(), original.data(), original.size()) == 0)) {
+    return false;
+  }
   const auto before = audio(original);
   if (!before) return true;
   const auto start = nextChain(written, leadingTagsEnd(written));

@@ -31,6 +31,9 @@ std::optional<Audio> audio(std::span<const std::uint8_t> file);
 
 // True when `written`, where its own audio begins, holds every byte of the
 // audio of `original`, in order; also when no audio is found in `original`.
+// False for any change of an `original` that ends with an APE tag claiming
+// more than it holds (its header missing where its footer says there is one,
+// or its items not within the size it states): a save rewrites all it claims.
 bool kept(std::span<const std::uint8_t> original, std::span<const std::uint8_t> written);
 
 }  // namespace orv::Mp3AudioCheck

@@ -221,6 +221,47 @@ TEST(Mp3AudioCheck, AWrittenFileMustHoldTheAudioWhereItsOwnBegins) {
 
   EXPECT_FALSE(Mp3AudioCheck::kept(original, id3v2(noise(900))));
 
+  // An APE tag that claims more than it holds: a save rewrites bytes before
+  // it, also where too few frames chain to be told as audio.
+  const Bytes8 few = frames(kMpeg1, 2);
+  // Two frames and `tag`, with the footer's word at `at` set to `value`
+  // (at 0: as it is).
+  auto withApe = [&](const Bytes8& tag, std::size_t at = 0, std::uint32_t value = 0) {
+    Bytes8 file = few;
+    append(file, tag);
+    for (int k = 0; at != 0 && k < 4; ++k) {
+      file[file.size() - 32 + at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+    return file;
+  };
+  const Bytes8 headerless = ape(text("cover"), false);
+  const auto beyond = static_cast<std::uint32_t>(headerless.size() + 300);
+  struct ApeCase {
+    const char* name;
+    Bytes8 file;
+    bool claimsMore;
+  };
+  const std::vector<ApeCase> apeCases = {
+      {"a true tag with its header", withApe(ape(text("cover"), true)), false},
+      {"a true tag without its header, then ID3v1",
+       [&] {
+         Bytes8 file = withApe(headerless);
+         append(file, id3v1());
+         return file;
+       }(),
+       false},
+      {"a header flagged where there is none", withApe(headerless, 20, 0x80000000), true},
+      {"a size over the frames", withApe(headerless, 12, beyond), true},
+      {"more items than it holds", withApe(headerless, 16, 3), true},
+  };
+  for (const ApeCase& c : apeCases) {
+    SCOPED_TRACE(c.name);
+    Bytes8 retitled = c.file;
+    retitled.back() ^= 1;
+    EXPECT_EQ(Mp3AudioCheck::kept(c.file, retitled), !c.claimsMore);
+    EXPECT_TRUE(Mp3AudioCheck::kept(c.file, c.file));
+  }
+
   // Nothing to compare: a file without a chain of frames is never refused.
   const Bytes8 noAudio = noise(5000);
   EXPECT_TRUE(Mp3AudioCheck::kept(noAudio, id3v2(noise(10))));
