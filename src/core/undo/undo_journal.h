@@ -221,6 +221,9 @@ class UndoJournal {
   // is): a file at its path is not its song, and is neither read nor
   // changed for the row. False for rows with no record of their disk.
   bool songsDiskAway(const Operation& op);
+  // The same for the file at `path`, by the newest row written there; false
+  // when no row tells its disk.
+  bool pathsDiskAway(const std::string& path);
 
   // --- settling interrupted writes, run at the end of opening --------------
   void recoverInterrupted();

@@ -53,4 +53,17 @@ bool UndoJournal::songsDiskAway(const Operation& op) {
          SongMount::there(*mount, MountTable::read()).likeness == SongMount::Likeness::other;
 }
 
+// The newest row of the path tells its disk: a mark is left by a write or an
+// undo of that row, or by a later write that crashed before its row was
+// kept, on the same disk as far as anything tells.
+bool UndoJournal::pathsDiskAway(const std::string& path) {
+  Statement select =
+      db_->prepare("SELECT id FROM operations WHERE path=? ORDER BY id DESC LIMIT 1;");
+  select.bind(1, path.c_str());
+  if (!select.step() || select.isNull(0)) return false;
+  Operation op;
+  op.id = select.int64(0);
+  return songsDiskAway(op);
+}
+
 }  // namespace orv

@@ -193,6 +193,9 @@ void UndoJournal::removeCrashLeftoverTemps() {
     }
   }
   for (const std::string& path : paths) {
+    // Another disk where the song's was: its folder is not the song's, and
+    // the copy left on the song's disk goes once that disk is back.
+    if (pathsDiskAway(path)) continue;
     if (!clearLeftoverTemps(path)) continue;
     Statement unmark = db_->prepare("DELETE FROM inflight_writes WHERE path=?;");
     unmark.bind(1, path.c_str());

@@ -200,6 +200,58 @@ TEST(JournalRecovery, AMarkStaysUntilTheSongsFolderIsBack) {
   }
 }
 
+// A crash left a hidden copy beside a song whose disk, at the next start, is
+// away with another disk on its mount point that holds a file at the song's
+// path: nothing on the other disk is touched, and the mark stays until the
+// song's own disk is back, when its copy goes.
+TEST(JournalRecovery, AMarkWaitsForItsDiskWhileAnotherIsThere) {
+  TempDir dir;
+  const std::string store = dir.file("store");
+  std::filesystem::create_directory(store);
+  const std::string folder = dir.file("journal");
+  const int result = test::runWithPrivateMount(store, "tmpfs", [&]() -> int {
+    test::SongDisk disk(test::SongDisk::Kind::bound, store + "/disk", dir.file("stick"));
+    if (!disk.plugIn()) return test::kMountUnavailable;
+    const std::string album = disk.mountPoint() + "/Album";
+    const std::string song = album + "/Song.flac";
+    std::filesystem::create_directories(album);
+    test::writeFile(song, kBefore);
+    const std::string copyName = AtomicWriter::tempName("Song.flac", Uuid::random());
+    {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      if (!journal.performWrite(song, UndoJournal::BackupPolicy::full, "batch-A", JournalTime{},
+                                [](const std::string& temp) { test::writeFile(temp, kAfter); })) {
+        return 1;
+      }
+      // A later write of the song, killed with its copy made.
+      test::writeFile(album + "/" + copyName, kAfter);
+      journal.db().exec("INSERT INTO inflight_writes (path) VALUES ('" + song + "');");
+    }
+    if (!disk.pullOut() || ::mount("tmpfs", disk.mountPoint().c_str(), "tmpfs", 0, nullptr) != 0) {
+      return test::kMountUnavailable;
+    }
+    std::filesystem::create_directories(album);
+    test::writeFile(song, "another song");
+    const std::string othersCopy = album + "/" + copyName;
+    test::writeFile(othersCopy, "the other disk's own file");
+    {
+      UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+      if (test::texts(journal.db(), "SELECT path FROM inflight_writes;") !=
+          std::vector<std::string>{song}) {
+        return 2;
+      }
+    }
+    if (test::textOf(song) != "another song" || !std::filesystem::exists(othersCopy)) return 3;
+    if (!disk.pullOut() || !disk.plugIn()) return 4;
+    UndoJournal journal(folder, kCap, test::unknownFreeSpace);
+    if (!test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty()) return 5;
+    if (test::namesIn(album) != std::vector<std::string>{"Song.flac"}) return 6;
+    return test::textOf(song) == kAfter ? 0 : 7;
+  });
+  if (result == test::kMountUnavailable) GTEST_SKIP() << "no private mounts here";
+  EXPECT_EQ(result, 0);
+}
+
 // A disk mounted read-only (as a damaged FAT stick is) keeps the copy, and
 // the mark with it, until the disk can be written again.
 TEST(JournalRecovery, AMarkStaysWhileItsCopyCannotBeRemoved) {
@@ -464,7 +516,7 @@ TEST(JournalRecovery, AWrittenRowWaitsForItsSongsDisk) {
 // that row's bytes from before its write: a write's leftover mark, an older
 // row's bytes, a file without a mark or a file on another disk than the
 // row's (its disk not mounted on the song's folder, where it was) are left
-// as they are.
+// as they are; the last keeps its mark until its disk is back.
 TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
   enum class Newest { asWritten, undone, undoneWithBackup };
   struct Case {
@@ -520,7 +572,8 @@ TEST(JournalRecovery, AnUndoPutBackWithoutItsRecordIsRecordedAtOpening) {
     EXPECT_EQ(test::texts(journal.db(), "SELECT status FROM operations ORDER BY id;"), c.statuses);
     EXPECT_EQ(test::namesIn(journal.backupsDir()).size(), c.backupsLeft);
     EXPECT_EQ(test::textOf(song), content);
-    EXPECT_TRUE(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty());
+    // A mark waits for its disk.
+    EXPECT_EQ(test::texts(journal.db(), "SELECT path FROM inflight_writes;").empty(), !c.diskAway);
   }
 }
 
