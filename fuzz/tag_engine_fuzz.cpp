@@ -246,13 +246,32 @@ std::optional<std::vector<Packet>> audioPackets(const std::string& path,
   return audioOnly;
 }
 
-// TagLib takes an MP3 file's ID3v2 tag where FFmpeg reads frames: one that
-// follows other bytes (where no MPEG frame comes first), which TagLib
-// rewrites where it lies, and one at the start whose header FFmpeg refuses
-// (a version or revision of 255, a size byte with its top bit set). The
-// audio of such a file is not told apart here.
-bool taggedWhereFFmpegReadsFrames(const std::uint8_t* data, std::size_t size,
-                                  const std::string& extension) {
+// The length of the ID3v2 tag that starts `data` as FFmpeg skips it (header,
+// body and footer); 0 for none.
+std::size_t leadingId3v2(const std::uint8_t* data, std::size_t size) {
+  if (size < 10 || std::memcmp(data, "ID3", 3) != 0 || data[3] == 0xFF || data[4] == 0xFF) return 0;
+  std::size_t body = 0;
+  for (std::size_t i = 6; i < 10; ++i) {
+    if (data[i] & 0x80) return 0;
+    body = body << 7 | data[i];
+  }
+  return 10 + body + ((data[5] & 0x10) ? 10 : 0);
+}
+
+// TagLib and FFmpeg take different bytes for tags, so the audio of such a
+// file is not told apart here. TagLib takes an MP3 file's ID3v2 tag where
+// FFmpeg reads frames: one that follows other bytes (where no MPEG frame
+// comes first), which TagLib rewrites where it lies, and one at the start
+// whose header FFmpeg refuses (a version or revision of 255, a size byte with
+// its top bit set). TagLib finds a FLAC file's "fLaC" after other bytes and
+// rewrites the metadata blocks that follow it, which FFmpeg, finding no
+// "fLaC" at the start, hands out as part of its first packet.
+bool taggedWhereFFmpegReadsAudio(const std::uint8_t* data, std::size_t size,
+                                 const std::string& extension) {
+  if (extension == "flac") {
+    const std::size_t at = leadingId3v2(data, size);
+    return at > size || size - at < 4 || std::memcmp(data + at, "fLaC", 4) != 0;
+  }
   if (extension != "mp3") return false;
   for (std::size_t at = 1; at + 3 <= size; ++at) {
     if (std::memcmp(data + at, "ID3", 3) == 0) return true;
@@ -290,7 +309,7 @@ void fuzzOne(const std::uint8_t* data, std::size_t size) {
       hidden ? HiddenCopyName::fresh("song." + extension) : "song." + extension;
   const std::string path = workFolder() + "/" + name;
   writeFile(path, data, size);
-  const auto audio = taggedWhereFFmpegReadsFrames(data, size, extension)
+  const auto audio = taggedWhereFFmpegReadsAudio(data, size, extension)
                          ? std::nullopt
                          : audioPackets(path, extension);
 
