@@ -1,8 +1,11 @@
 #include "tagging/mp4_sample_map.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "tagging/mp4_box.h"
 
@@ -50,6 +53,77 @@ std::vector<Inner> inside(Span payload, std::uint64_t at) {
   return out;
 }
 
+// The boxes of a payload as a player reads them: a box whose size runs past
+// its parent ends with the parent, and the walk stops only at a size too
+// small for the box's own header.
+std::vector<Inner> boxesAsPlayed(Span payload, std::uint64_t at) {
+  std::vector<Inner> out;
+  std::uint64_t pos = 0;
+  while (payload.size() - pos >= 8) {
+    const std::uint64_t left = payload.size() - pos;
+    std::uint64_t size = *MP4Box::u32(payload, pos);
+    std::uint64_t header = 8;
+    if (size == 1 && left >= 16) {
+      size = *MP4Box::u64(payload, pos + 8);
+      header = 16;
+    } else if (size == 0) {
+      size = left;
+    }
+    if (size < header) break;
+    size = std::min(size, left);
+    const Span type = payload.subspan(pos + 4, 4);
+    out.push_back({std::string(type.begin(), type.end()),
+                   payload.subspan(pos + header, size - header), at + pos + header});
+    pos += size;
+  }
+  return out;
+}
+
+// The boxes a player opens to read the boxes inside, wherever it meets them
+// in a track or a fragment and whatever box holds them: FFmpeg's demuxer
+// plays a track whose media box is misnamed as another of these. Other boxes
+// hold data, not boxes; a table inside one (an old table left in a "free"
+// box) is not played.
+constexpr std::array<std::string_view, 14> kPlayedContainers{"dinf", "edts", "ilst", "mdia", "meta",
+                                                             "minf", "mvex", "schi", "sinf", "stbl",
+                                                             "traf", "tref", "udta", "wave"};
+constexpr int kDeepestPlayed = 32;
+
+// The payload of a "meta" box from its first box on: a player looks for its
+// handler box four bytes at a time, past the version and flags an ISO
+// "meta" box opens with and a QuickTime one has not.
+Span metaBoxes(Span payload) {
+  for (std::uint64_t at = 4; at + 4 <= payload.size(); at += 4) {
+    if (std::equal(payload.begin() + at, payload.begin() + at + 4, "hdlr")) {
+      return payload.subspan(at - 4);
+    }
+  }
+  return {};
+}
+
+// Every box below `parent` that is not a container a player looks into, in
+// file order.
+void boxesBelow(const Inner& parent, int depth, std::vector<Inner>& out) {
+  if (depth > kDeepestPlayed) return;
+  const bool meta = parent.type == "meta";
+  const Span payload = meta ? metaBoxes(parent.payload) : parent.payload;
+  const std::uint64_t at = parent.at + (parent.payload.size() - payload.size());
+  for (Inner& box : boxesAsPlayed(payload, at)) {
+    if (std::find(kPlayedContainers.begin(), kPlayedContainers.end(), box.type) !=
+        kPlayedContainers.end()) {
+      boxesBelow(box, depth + 1, out);
+    } else {
+      out.push_back(std::move(box));
+    }
+  }
+}
+
+std::vector<Inner> boxesBelow(const Inner& parent) {
+  std::vector<Inner> out;
+  boxesBelow(parent, 0, out);
+  return out;
+}
+
 std::uint32_t flagsOf(Span fullBox) {
   return MP4Box::u32(fullBox, 0).value_or(0) & 0xFFFFFF;
 }
@@ -65,18 +139,65 @@ std::vector<std::uint64_t> chunkOffsets(Span table, std::uint64_t width) {
   return out;
 }
 
+// A track's sample sizes: "stsz" (version and flags, one size for all or 0,
+// a count, then a size each) or "stz2" (version and flags, three reserved
+// bytes and the width of each size in bits, a count, then the sizes packed
+// high bits first).
+class SampleSizes {
+ public:
+  SampleSizes() = default;
+  explicit SampleSizes(const Inner& table) {
+    const Span p = table.payload;
+    const auto first = MP4Box::u32(p, 4);
+    const auto count = MP4Box::u32(p, 8);
+    if (!first || !count) return;
+    count_ = *count;
+    entries_ = p.subspan(12);
+    if (table.type == "stsz") {
+      fixed_ = *first;
+    } else {
+      bits_ = *first & 0xFF;
+      if (bits_ != 4 && bits_ != 8 && bits_ != 16 && bits_ != 32) count_ = 0;
+    }
+  }
+
+  // Whether the table tells any size.
+  bool tells() const { return fixed_ != 0 || count_ != 0; }
+  std::uint32_t fixed() const { return fixed_; }
+
+  std::optional<std::uint32_t> of(std::uint64_t sample) const {
+    if (sample >= count_) return std::nullopt;
+    const std::uint64_t bit = sample * bits_;
+    if (bit / 8 + (bits_ + 7) / 8 > entries_.size()) return std::nullopt;
+    const std::uint8_t* p = entries_.data() + bit / 8;
+    switch (bits_) {
+      case 4:
+        return bit % 8 == 0 ? p[0] >> 4 : p[0] & 0x0F;
+      case 8:
+        return p[0];
+      case 16:
+        return static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+      default:
+        return MP4Box::u32(entries_, bit / 8);
+    }
+  }
+
+ private:
+  std::uint32_t fixed_ = 0;
+  std::uint64_t count_ = 0;
+  std::uint32_t bits_ = 32;
+  Span entries_;
+};
+
 // The bytes of the first chunks of a track, as far as its tables tell them:
 // the sample-to-chunk table (version and flags, a count, then entries of a
 // first chunk, the samples per chunk and a description, each entry holding
 // up to the next one's first chunk) gives each chunk its samples, and the
-// sample size table (version and flags, one size for all or 0, a count, then
-// a size each) their sizes.
-std::vector<std::uint64_t> chunkBytes(Span stsc, Span stsz, std::size_t chunks) {
+// sample sizes their sizes.
+std::vector<std::uint64_t> chunkBytes(Span stsc, const SampleSizes& sizes, std::size_t chunks) {
   std::vector<std::uint64_t> out;
   const auto entries = MP4Box::u32(stsc, 4);
-  const auto fixedSize = MP4Box::u32(stsz, 4);
-  const auto sizes = MP4Box::u32(stsz, 8);
-  if (!entries || !fixedSize || !sizes) return out;
+  if (!entries || !sizes.tells()) return out;
   auto entryAt = [&](std::uint64_t i, std::uint64_t field) {
     return i < *entries ? MP4Box::u32(stsc, 8 + i * 12 + field) : std::nullopt;
   };
@@ -90,11 +211,11 @@ std::vector<std::uint64_t> chunkBytes(Span stsc, Span stsz, std::size_t chunks) 
     const auto perChunk = entryAt(entry, 4);
     if (!first || !perChunk || *first > chunk) break;
     std::uint64_t bytes = 0;
-    if (*fixedSize != 0) {
-      bytes = times(*fixedSize, *perChunk);
+    if (sizes.fixed() != 0) {
+      bytes = times(sizes.fixed(), *perChunk);
     } else {
       for (std::uint64_t i = 0; i < *perChunk; ++i, ++sample) {
-        const auto size = sample < *sizes ? MP4Box::u32(stsz, 12 + sample * 4) : std::nullopt;
+        const auto size = sizes.of(sample);
         if (!size) return out;
         bytes = plus(bytes, *size);
       }
@@ -104,23 +225,28 @@ std::vector<std::uint64_t> chunkBytes(Span stsc, Span stsz, std::size_t chunks) 
   return out;
 }
 
+// The tables of each track, wherever below the track a player finds them.
+// Every chunk-offset table counts, in file order; of the sample-to-chunk and
+// sample size tables, the last that tells anything is the one a player
+// keeps.
 void tracks(const Inner& moov, Map& map) {
-  for (const Inner& trak : inside(moov.payload, moov.at)) {
+  for (const Inner& trak : boxesAsPlayed(moov.payload, moov.at)) {
     if (trak.type != "trak") continue;
-    const auto stbl = MP4Box::find(trak.payload, {"mdia", "minf", "stbl"});
-    if (!stbl) continue;
     std::vector<std::uint64_t> offsets;
-    Span stsc, stsz;
-    for (const Inner& table : inside(*stbl, 0)) {
+    Span stsc;
+    SampleSizes sizes;
+    for (const Inner& table : boxesBelow(trak)) {
       if (table.type == "stco" || table.type == "co64") {
         const auto more = chunkOffsets(table.payload, table.type == "stco" ? 4 : 8);
         offsets.insert(offsets.end(), more.begin(), more.end());
+      } else if (table.type == "stsc" && MP4Box::u32(table.payload, 4).value_or(0) != 0) {
+        stsc = table.payload;
+      } else if (table.type == "stsz" || table.type == "stz2") {
+        if (const SampleSizes more(table); more.tells()) sizes = more;
       }
-      if (table.type == "stsc") stsc = table.payload;
-      if (table.type == "stsz") stsz = table.payload;
     }
     map.samples.insert(map.samples.end(), offsets.begin(), offsets.end());
-    const auto bytes = chunkBytes(stsc, stsz, offsets.size());
+    const auto bytes = chunkBytes(stsc, sizes, offsets.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       map.extents.push_back({offsets[i], plus(offsets[i], bytes[i])});
     }
@@ -162,25 +288,31 @@ std::optional<std::uint32_t> defaultSampleSize(Span tfhd) {
   return MP4Box::u32(tfhd, at);
 }
 
-// The runs of one track fragment. Its data starts at the base data offset it
-// stores, or at its "moof" box when it says so or is the first of the box;
-// otherwise it follows the data of the fragment before it, and its runs are
-// placed by that. A run's data offset counts from that start; a later run
-// without one follows the data of the run before it.
-void trackFragment(const Inner& traf, std::uint64_t moofBegin, bool first, Map& map) {
+// The runs of the track fragments of a "moof" box, wherever below it a
+// player finds them: each track fragment header ("tfhd") starts a fragment,
+// whose runs ("trun") follow it. A fragment's data starts at the base data
+// offset its header stores, or at its "moof" box when the header says so or
+// is the first of the box; otherwise it follows the data of the fragment
+// before it, and its runs are placed by that. A run's data offset counts from
+// that start; a later run without one follows the data of the run before it.
+void fragment(const Inner& moof, std::uint64_t moofBegin, Map& map) {
   std::optional<std::uint64_t> base;
   std::optional<std::uint32_t> defaultSize;
+  bool firstHeader = true;
   bool firstRun = true;
-  for (const Inner& box : inside(traf.payload, traf.at)) {
+  for (const Inner& box : boxesBelow(moof)) {
     if (box.type == "tfhd") {
       const std::uint32_t flags = flagsOf(box.payload);
       defaultSize = defaultSampleSize(box.payload);
+      base.reset();
       if (flags & kBaseDataOffsetPresent) {
         base = MP4Box::u64(box.payload, 8);
         if (base) map.fields.push_back({box.at + 8, 8, *base});
-      } else if ((flags & kDefaultBaseIsMoof) || first) {
+      } else if ((flags & kDefaultBaseIsMoof) || firstHeader) {
         base = moofBegin;
       }
+      firstHeader = false;
+      firstRun = true;
     } else if (box.type == "trun") {
       const bool hasOffset = flagsOf(box.payload) & kDataOffsetPresent;
       const auto offset = hasOffset ? MP4Box::u32(box.payload, 8) : std::nullopt;
@@ -200,15 +332,6 @@ void trackFragment(const Inner& traf, std::uint64_t moofBegin, bool first, Map& 
       }
       firstRun = false;
     }
-  }
-}
-
-void fragment(const Inner& moof, std::uint64_t moofBegin, Map& map) {
-  bool first = true;
-  for (const Inner& traf : inside(moof.payload, moof.at)) {
-    if (traf.type != "traf") continue;
-    trackFragment(traf, moofBegin, first, map);
-    first = false;
   }
 }
 

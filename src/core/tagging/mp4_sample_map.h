@@ -8,7 +8,9 @@
 // Where the audio of an MPEG-4 file lies, as the file's own tables tell a
 // player: every chunk-offset entry of its tracks, every track run of its
 // fragments ("moof"), and the fragment index ("mfra") that leads to the
-// fragments. Positions are absolute byte positions in the file.
+// fragments. Positions are absolute byte positions in the file. The tables
+// are found where a player finds them, not only along the usual path: below
+// every box it opens inside a track or a fragment, wherever that box sits.
 namespace orv::Mp4SampleMap {
 
 // One box at the top level of the file, by its place. The bytes after the

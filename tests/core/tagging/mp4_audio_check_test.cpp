@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "support/file_io.h"
@@ -45,6 +46,7 @@ struct Tiny {
   // of the fragment's one sample as its run tells it.
   std::uint32_t chunkSize = 0;
   std::uint32_t runSize = 0;
+  const char* trackFragment = "traf";  // the name of the box that holds the run
 };
 
 FileBytes tiny(const Tiny& t) {
@@ -77,7 +79,7 @@ FileBytes tiny(const Tiny& t) {
     append32(trun, 1);
     append32(trun, dataOffset);
     if (t.runSize) append32(trun, t.runSize);
-    return box("moof", box("traf", join({box("tfhd", tfhd), box("trun", trun)})));
+    return box("moof", box(t.trackFragment, join({box("tfhd", tfhd), box("trun", trun)})));
   };
   const std::uint32_t dataOffset = static_cast<std::uint32_t>(moofWith(0, 0).size()) + 8;
   const FileBytes moof = moofWith(moofAt + static_cast<std::uint64_t>(t.baseSlip), dataOffset);
@@ -189,12 +191,77 @@ TEST(Mp4AudioCheck, HoldsEveryBoxARunOfSamplesReaches) {
       {"a chunk that runs on into the fragment", {.chunkSize = 40}, false},
       {"a run that ends in its box", {.runSize = 16}, true},
       {"a run that runs on into the index", {.runSize = 40}, false},
+      {"a run held by another box that runs on into the index",
+       {.runSize = 40, .trackFragment = "udta"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tiny saved = c.shape;
     saved.tagBytes = 100;
     EXPECT_EQ(kept(take(tiny(c.shape)), tiny(saved)), c.kept);
+  }
+}
+
+// A file whose "moov" box ends it: "ftyp", the "mdat" of its one chunk, then
+// "moov" with a tag box of `tagBytes` and one track whose sample tables lie
+// below `holder` where the media box ("mdia") belongs. The chunk holds one
+// sample of `sampleBytes`, its size told by a table of the type `sizes`
+// ("stsz", or "stz2" with a byte for each size).
+struct MoovLast {
+  const char* holder = "mdia";
+  const char* sizes = "stsz";
+  std::uint32_t sampleBytes = 16;
+  std::uint32_t tagBytes = 0;
+};
+
+FileBytes moovLast(const MoovLast& m) {
+  const FileBytes ftyp = box("ftyp", {'M', '4', 'A', ' ', 0, 0, 0, 0});
+  const FileBytes mdat = box("mdat", FileBytes(16, 0x11));
+  FileBytes stco{0, 0, 0, 0};
+  append32(stco, 1);
+  append32(stco, static_cast<std::uint32_t>(ftyp.size() + 8));
+  FileBytes stsc{0, 0, 0, 0};
+  for (std::uint32_t n : {1, 1, 1, 1}) append32(stsc, n);  // one entry: chunk 1, 1 sample
+  FileBytes sizes{0, 0, 0, 0};
+  if (std::string_view(m.sizes) == "stsz") {
+    append32(sizes, m.sampleBytes);
+    append32(sizes, 1);
+  } else {
+    append32(sizes, 8);  // 8 bits a size
+    append32(sizes, 1);
+    sizes.push_back(static_cast<std::uint8_t>(m.sampleBytes));
+  }
+  const FileBytes stbl =
+      box("stbl", join({box("stco", stco), box("stsc", stsc), box(m.sizes, sizes)}));
+  const FileBytes trak = box("trak", box(m.holder, box("minf", stbl)));
+  return join({ftyp, mdat, box("moov", join({trak, box("udta", FileBytes(m.tagBytes, 0))}))});
+}
+
+// A player finds a track's tables below every box it opens, wherever that
+// box sits (here where the media box belongs): a chunk whose sample runs on
+// from its "mdat" into "moov", which the save rewrites, is held wherever its
+// tables lie, while tables in a box no player opens ("free") hold nothing.
+TEST(Mp4AudioCheck, HoldsTheAudioOfTablesWhereverAPlayerFindsThem) {
+  struct Case {
+    const char* name;
+    MoovLast shape;
+    bool kept;
+  };
+  const std::vector<Case> cases{
+      {"a chunk that ends in its box", {}, true},
+      {"a chunk that runs into moov", {.sampleBytes = 40}, false},
+      {"its sizes in a compact table", {.sizes = "stz2", .sampleBytes = 40}, false},
+      {"its tables below a second minf", {.holder = "minf", .sampleBytes = 40}, false},
+      {"its tables below udta", {.holder = "udta", .sampleBytes = 40}, false},
+      {"below a second minf, ending in its box", {.holder = "minf"}, true},
+      {"its tables in a free box", {.holder = "free", .sampleBytes = 40}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoovLast saved = c.shape;
+    saved.tagBytes = 100;
+    EXPECT_EQ(kept(take(moovLast(c.shape)), moovLast(saved)), c.kept);
   }
 }
 
