@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "safety/atomic_writer.h"
+#include "support/orvellion_error.h"
 #include "tagging/artwork_spill.h"
 #include "tagging/file_tag_engine.h"
 #include "testlib/audio_tools.h"
@@ -25,6 +27,18 @@ class EngineFilesTest : public ::testing::Test {
     const std::string path = dir_.file(name + "." + ext);
     if (!makeAudioFile(path)) ADD_FAILURE() << "ffmpeg could not make " << path;
     return path;
+  }
+
+  // Writes `tags` to the song at `path` through a hidden copy, as the
+  // application does; the message of the failure, none when it was written.
+  std::optional<std::string> writeThroughCopy(const TagSet& tags, const std::string& path) {
+    try {
+      AtomicWriter::write(path, true, {}, {},
+                          [&](const std::string& copy) { engine_.write(tags, copy); });
+    } catch (const OrvellionError& e) {
+      return e.message();
+    }
+    return std::nullopt;
   }
 
   TempDir dir_;

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "core/tagging/engine_test_files.h"
-#include "safety/atomic_writer.h"
-#include "support/orvellion_error.h"
 #include "testlib/audio_tools.h"
 #include "testlib/temp_dir.h"
 
@@ -69,13 +67,7 @@ TEST_F(FileTagEngineMp3Audio, AnApeSizeThatClaimsAudioFramesNeverCutsThem) {
 
     TagSet tags = engine_.read(path);
     tags.title = "Nordlys (Live at the Old Lighthouse, Remastered)";
-    std::optional<std::string> failure;
-    try {
-      AtomicWriter::write(path, true, {}, {},
-                          [&](const std::string& copy) { engine_.write(tags, copy); });
-    } catch (const OrvellionError& e) {
-      failure = e.message();
-    }
+    const std::optional<std::string> failure = writeThroughCopy(tags, path);
     if (overstated != 0) {
       ASSERT_TRUE(failure) << "the song was replaced";
       EXPECT_EQ(*failure,
@@ -115,13 +107,7 @@ TEST_F(FileTagEngineMp3Audio, ATagAfterOtherBytesNeverTakesTheFramesItsSizeCover
 
   TagSet tags = engine_.read(path);
   tags.title = "Havet (Live at the Old Lighthouse)";
-  std::optional<std::string> failure;
-  try {
-    AtomicWriter::write(path, true, {}, {},
-                        [&](const std::string& copy) { engine_.write(tags, copy); });
-  } catch (const OrvellionError& e) {
-    failure = e.message();
-  }
+  const std::optional<std::string> failure = writeThroughCopy(tags, path);
   ASSERT_TRUE(failure) << "the song was replaced";
   EXPECT_EQ(*failure,
             "Could not read or write tags: write Havet.mp3: Saving its tags would cut the MP3 "

@@ -191,13 +191,7 @@ TEST_F(FileTagEngineMp4, ASaveThatWouldMoveTheAudioNeverReplacesTheSong) {
 
   TagSet tags;
   tags.title = "Harbour Lights (Live at the Old Lighthouse, Remastered)";
-  std::optional<std::string> failure;
-  try {
-    AtomicWriter::write(path, true, {}, {},
-                        [&](const std::string& copy) { engine_.write(tags, copy); });
-  } catch (const OrvellionError& e) {
-    failure = e.message();
-  }
+  const std::optional<std::string> failure = writeThroughCopy(tags, path);
   ASSERT_TRUE(failure) << "the song was replaced";
   EXPECT_EQ(*failure,
             "Could not read or write tags: write two tables.m4a: Saving its tags would leave the "
