@@ -216,7 +216,12 @@ std::vector<std::uint64_t> chunkBytes(Span stsc, const SampleSizes& sizes, std::
     } else {
       for (std::uint64_t i = 0; i < *perChunk; ++i, ++sample) {
         const auto size = sizes.of(sample);
-        if (!size) return out;
+        // A chunk that claims more samples than the sizes tell is played
+        // as far as they go.
+        if (!size) {
+          out.push_back(bytes);
+          return out;
+        }
         bytes = plus(bytes, *size);
       }
     }

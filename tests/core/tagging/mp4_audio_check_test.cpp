@@ -213,6 +213,8 @@ struct MoovLast {
   const char* sizes = "stsz";
   std::uint32_t sampleBytes = 16;
   std::uint32_t tagBytes = 0;
+  std::uint32_t samplesPerChunk = 1;  // as the chunk claims; one size is told
+  bool sizeEach = false;              // "stsz" gives each sample its size, not one for all
 };
 
 FileBytes moovLast(const MoovLast& m) {
@@ -222,11 +224,12 @@ FileBytes moovLast(const MoovLast& m) {
   append32(stco, 1);
   append32(stco, static_cast<std::uint32_t>(ftyp.size() + 8));
   FileBytes stsc{0, 0, 0, 0};
-  for (std::uint32_t n : {1, 1, 1, 1}) append32(stsc, n);  // one entry: chunk 1, 1 sample
+  for (std::uint32_t n : {1u, 1u, m.samplesPerChunk, 1u}) append32(stsc, n);  // one entry
   FileBytes sizes{0, 0, 0, 0};
   if (std::string_view(m.sizes) == "stsz") {
-    append32(sizes, m.sampleBytes);
+    append32(sizes, m.sizeEach ? 0 : m.sampleBytes);
     append32(sizes, 1);
+    if (m.sizeEach) append32(sizes, m.sampleBytes);
   } else {
     append32(sizes, 8);  // 8 bits a size
     append32(sizes, 1);
@@ -256,6 +259,9 @@ TEST(Mp4AudioCheck, HoldsTheAudioOfTablesWhereverAPlayerFindsThem) {
       {"its tables below udta", {.holder = "udta", .sampleBytes = 40}, false},
       {"below a second minf, ending in its box", {.holder = "minf"}, true},
       {"its tables in a free box", {.holder = "free", .sampleBytes = 40}, true},
+      {"a chunk claiming more samples than sizes, into moov",
+       {.sampleBytes = 40, .samplesPerChunk = 3, .sizeEach = true},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
