@@ -79,8 +79,9 @@ void UndoJournal::recoverInterrupted() {
     // gone from a connected disk may come back as well (renamed back), and
     // nothing here asks the user. A file at the path on another disk tells
     // nothing of the song: the row waits for its disk as well.
-    if (songsDiskAway(op)) continue;
-    if (!FileIO::entryExists(op.path) && missingSong(op) != MissingSong::moved) continue;
+    const bool waits =
+        FileIO::entryExists(op.path) ? songsDiskAway(op) : missingSong(op) != MissingSong::moved;
+    if (waits) continue;
     std::optional<std::string> backupDigest = digestOf(*backup);
     if (!backupDigest || *backupDigest != *op.backupSHA) {
       setStatus(op.id, Status::needsAttention);

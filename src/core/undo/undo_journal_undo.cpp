@@ -94,11 +94,12 @@ void UndoJournal::preflightUndo(const Operation& op, bool force) {
   if (FileIdentityReader::sha256Hex(*backup) != *op.backupSHA || *op.backupSHA != op.beforeSHA) {
     throw OrvellionError::undoIntegrityFailed("backup is corrupt for " + op.path);
   }
-  // A file at the path on another disk (a second stick on the same mount
-  // point, or the folder an empty mount point shows) is not the song: it is
-  // neither read nor put back over, and the step stays for the disk.
-  if (songsDiskAway(op)) throw OrvellionError::songFolderNotConnected(op.path);
-  if (!FileIO::entryExists(op.path)) {
+  if (FileIO::entryExists(op.path)) {
+    // A file at the path on another disk (a second stick on the same mount
+    // point, or the folder an empty mount point shows) is not the song: it
+    // is neither read nor put back over, and the step stays for the disk.
+    if (songsDiskAway(op)) throw OrvellionError::songFolderNotConnected(op.path);
+  } else {
     // A song on a disk that is away can go back once the disk is connected
     // again; one moved from a disk that is there, once it is put back. The
     // words say which, or both where the disk cannot be told.
